@@ -38,10 +38,16 @@ set(KORVEX_UNITY_ALONE
   src/admin/upgrade/UpgradeDatabase.cpp
   src/forms/Select.cpp
   src/framework/documents/RootOrderBill.cpp
+  src/framework/documents/RootOrderBillArithmetic.cpp
   src/framework/documents/RootOrderBillFill.cpp
+  src/framework/documents/RootOrderBillGoods.cpp
+  src/framework/documents/RootOrderBillGrid.cpp
   src/framework/documents/RootOrderBillImport.cpp
+  src/framework/documents/RootOrderBillLineLookups.cpp
   src/framework/documents/RootOrderBillPickers.cpp
+  src/framework/documents/RootOrderBillPrinting.cpp
   src/framework/documents/RootOrderBillSettlement.cpp
+  src/framework/documents/RootOrderBillValidation.cpp
   src/framework/finders/RootSelectOrder.cpp
   src/masterdata/basefamily/CategoryDialogs.cpp
   src/masterdata/basefamily/RecordEditors.cpp

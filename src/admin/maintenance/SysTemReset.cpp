@@ -8,7 +8,7 @@
 #include "common/RecordKeys.h"
 #include "common/Rights.h"
 #include "common/ServerAdmin.h"
-#include "framework/posting/Posting.h"
+#include "framework/posting/OpeningStockReset.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/Dialogs.h"
@@ -191,7 +191,7 @@ void TfrmSysTemReset::KeepOpeningValues(bool keep)
         connection().execute(QStringLiteral("Update JBAccountDetail  Set BeginAmount=0 "));
         connection().execute(QStringLiteral("Update JBBank  Set BeginAmount=0 "));
     }
-    posting::callResetOpeningStock(connection(), keep);
+    posting::resetOpeningStock(connection(), keep);
 }
 
 void TfrmSysTemReset::ReloadDefaults()

@@ -935,11 +935,4 @@ void TfrmRootOrder::N15Click()
         common::ShowInfo(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
 }
 
-// ---- Registration ------------------------------------------------------------------------------------------------------
-
-void registerDocument(const QString& className, DocumentSetup (*setup)())
-{
-    forms::registerFormFactory(className, [setup] { return new TfrmRootOrder(setup()); });
-}
-
 } // namespace framework

@@ -239,19 +239,38 @@ private:
 // (fourDetailForm()).
 using TfrmRootOrderSC = TfrmRootOrder;
 
-// Registers a document that is its setup alone: the form registry opens
-// className ("TfrmXxxOrder") as a TfrmRootOrder on a fresh setup().
-void registerDocument(const QString& className, DocumentSetup (*setup)());
+// The framework's window of a setup's kind: the document base opens a
+// DocumentSetup, the line-editing base a BillSetup (RootOrderBill.h).
+template <class Setup>
+struct DocumentWindow;
+template <>
+struct DocumentWindow<DocumentSetup> {
+    using type = TfrmRootOrder;
+};
 
-// The same for a document whose window is a base of its module that adds
-// behaviour to the framework's (Form, built from a Setup): the document
-// itself still adds nothing but its setup.
-//
-//   framework::registerDocument<TfrmZJCheck>("TfrmZJJHCheck", &zjJHCheckSetup);
 template <class Form, class Setup>
+struct DocumentWindowOf {
+    using type = Form;
+};
+template <class Setup>
+struct DocumentWindowOf<void, Setup> {
+    using type = typename DocumentWindow<Setup>::type;
+};
+
+// Registers a document that adds nothing but its setup: the form registry
+// opens className ("TfrmXxxOrder") as a window built from a fresh setup().
+// The window is the framework's of the setup's kind, or Form, a base of the
+// document's module that adds behaviour to the framework's and is built from
+// the module's own kind of setup (the inspection, the stock document, the
+// partner side of a payment):
+//
+//   framework::registerDocument(QStringLiteral("TfrmXxxOrder"), &xxxOrderSetup);
+//   framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJJHCheck"), &zjJHCheckSetup);
+template <class Form = void, class Setup>
 void registerDocument(const QString& className, Setup (*setup)())
 {
-    forms::registerFormFactory(className, [setup] { return new Form(setup()); });
+    using Window = typename DocumentWindowOf<Form, Setup>::type;
+    forms::registerFormFactory(className, [setup] { return new Window(setup()); });
 }
 
 } // namespace framework

@@ -361,11 +361,11 @@ private:
 // details, the four-detail window's settings and goodsAndProcessLinesOnly.
 using TfrmRootOrderBillSC = TfrmRootOrderBill;
 
-// Registers a line-editing document that is its setup alone: the form
-// registry opens className as a TfrmRootOrderBill on a fresh setup().
-inline void registerDocument(const QString& className, BillSetup (*setup)())
-{
-    registerDocument<TfrmRootOrderBill>(className, setup);
-}
+// A line-editing document that is its setup alone opens as this base
+// (registerDocument, RootOrder.h).
+template <>
+struct DocumentWindow<BillSetup> {
+    using type = TfrmRootOrderBill;
+};
 
 } // namespace framework

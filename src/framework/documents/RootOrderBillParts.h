@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace framework::billparts {
@@ -47,6 +48,11 @@ inline void openQuery(db::DataSet& query, const QString& sql, const QString& nam
         query.parameters().set(name, value);
     query.open();
 }
+
+// The goods' inspection columns of a line and the words their codes 0 to 2 show.
+inline const QStringList InspectionColumns = {qs("CGQtyCheck"), qs("XSQtyCheck"), qs("SCQtyCheck"), qs("WWQtyCheck"),
+                                              qs("KCQtyCheck")};
+inline const QStringList InspectionWords = {QStringLiteral("免检"), QStringLiteral("全检"), QStringLiteral("抽检")};
 
 // The widget's "Tag" property (0: none).
 inline int tagOf(const QObject* widget)

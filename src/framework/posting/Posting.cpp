@@ -259,22 +259,6 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
                                                         qtyFieldName, returnQty);
 }
 
-void callResetOpeningStock(db::Connection& connection, bool keep)
-{
-    registered(stockBook().resetOpeningStock)(connection, keep);
-}
-
-bool callLookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
-                   db::DataSet& dataSet, bool pickWhenNone)
-{
-    return registered(stockBook().lookupLot)(connection, lotNo, storeNo, goodsNo, dataSet, pickWhenNone);
-}
-
-double callLastPrice(db::Connection& connection, bool sale, const QString& partnerNo, const QString& goodsNo)
-{
-    return registered(stockBook().lastPrice)(connection, sale, partnerNo, goodsNo);
-}
-
 namespace {
 
 std::map<Progress, ProgressHook>& progressHooks()

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace db { class Connection; class DataSet; }
+namespace db { class Connection; }
 
 namespace posting {
 
@@ -130,21 +130,6 @@ struct StockBook {
                       const QDate& inDate, int valiDay, double quantity, int negInFlag, int inOutFlag,
                       const QString& qtyFieldName, double& returnQty)>
         inOutCurrStockDetail;
-    // The system reset's step on the opening stock, once the account's
-    // tables are emptied: keep posts the audited opening stock to the book
-    // again (cost prices, stock, lot stock); otherwise the opening stock is
-    // emptied with the rest.
-    std::function<void(db::Connection&, bool keep)> resetOpeningStock;
-    // The lot lookup of a document's lines: the lot lotNo of the goods in the
-    // store; pickWhenNone opens the lot picker when no lot matches too.
-    std::function<bool(db::Connection&, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
-                       db::DataSet& dataSet, bool pickWhenNone)>
-        lookupLot;
-    // The partner's last price of the goods: the price on the supplier's
-    // purchase receipt (sale false) or the client's sales delivery (sale
-    // true) of the latest date that holds the goods, the highest number among
-    // those of that date; documents of any status count. 0 when there is none.
-    std::function<double(db::Connection&, bool sale, const QString& partnerNo, const QString& goodsNo)> lastPrice;
     // Moves a document's lines at once, as updateCostPrice, inOutCurrStock and
     // inOutCurrStockDetail move them line by line (see StockMove), reading
     // the rows the lines touch once and writing each statement for all of
@@ -171,10 +156,6 @@ int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
-void callResetOpeningStock(db::Connection& connection, bool keep);
-bool callLookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
-                   db::DataSet& dataSet, bool pickWhenNone);
-double callLastPrice(db::Connection& connection, bool sale, const QString& partnerNo, const QString& goodsNo);
 
 // ---- order progress, through the hooks of the modules that keep it
 

@@ -3,7 +3,6 @@
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
-#include "forms/registry/FormRegistry.h"
 #include "framework/documents/DocumentFlags.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
@@ -58,7 +57,7 @@ framework::DocumentCopyColumns copyColumns(const QStringList& master, const QStr
 
 // ---- setups
 
-framework::BillSetup expenseSetup(bool purchase)
+PartnerBillSetup expenseSetup(bool purchase)
 {
     const PartnerSide& side = purchase ? purchaseSide() : salesSide();
     framework::DocumentSetup document{
@@ -84,10 +83,10 @@ framework::BillSetup expenseSetup(bool purchase)
     document.addHeaderInput(qs("部门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(qs("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(qs("备注"), qs("Memo"));
-    return {.document = std::move(document), .settlement = framework::SettlementOptions::Collate};
+    return {{.document = std::move(document), .settlement = framework::SettlementOptions::Collate}, &side};
 }
 
-framework::BillSetup paySetup(bool purchase)
+PartnerBillSetup paySetup(bool purchase)
 {
     const PartnerSide& side = purchase ? purchaseSide() : salesSide();
     framework::DocumentSetup document{
@@ -117,10 +116,10 @@ framework::BillSetup paySetup(bool purchase)
         .addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"))
         .addHeaderInput(purchase ? qs("付款金额") : qs("收款金额"), qs("Amount"))
         .addHeaderInput(qs("备注"), qs("Memo"));
-    return {.document = std::move(document)};
+    return {{.document = std::move(document)}, &side};
 }
 
-framework::BillSetup accountSetup(AccountPostings::Kind kind)
+AccountBillSetup accountSetup(AccountPostings::Kind kind)
 {
     const bool bank = kind == AccountPostings::Bank;
     const QString master = kind == AccountPostings::Expense ? qs("CWExpense")
@@ -158,8 +157,17 @@ framework::BillSetup accountSetup(AccountPostings::Kind kind)
     else
         document.addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"));
     document.addHeaderInput(qs("备注"), qs("Memo"));
-    return {.document = std::move(document), .incomeExpenses = kind == AccountPostings::Income};
+    return {{.document = std::move(document), .incomeExpenses = kind == AccountPostings::Income}, kind};
 }
+
+// The seven documents' setups, by the window each opens.
+PartnerBillSetup jhExpenseSetup() { return expenseSetup(true); }
+PartnerBillSetup xsExpenseSetup() { return expenseSetup(false); }
+PartnerBillSetup jhPaySetup() { return paySetup(true); }
+PartnerBillSetup xsPaySetup() { return paySetup(false); }
+AccountBillSetup cwExpenseSetup() { return accountSetup(AccountPostings::Expense); }
+AccountBillSetup cwIncomeSetup() { return accountSetup(AccountPostings::Income); }
+AccountBillSetup cwBankSetup() { return accountSetup(AccountPostings::Bank); }
 
 } // namespace
 
@@ -194,8 +202,8 @@ bool TfrmCashBill::isEditing() const
 
 // ---- purchase and sales expenses ------------------------------------------------------------
 
-TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup)
-    : TfrmCashBill(std::move(setup)), side_(side)
+TfrmExpenseBill::TfrmExpenseBill(PartnerBillSetup setup)
+    : TfrmCashBill(std::move(setup.bill)), side_(*setup.side)
 {
     suidbExpenseType = new ui::DBLookupCombo(pnlMain);
     suidbExpenseType->setObjectName(qs("suidbExpenseType"));
@@ -244,22 +252,22 @@ void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
 
 // ---- payments and receipts ------------------------------------------------------------------
 
-TfrmPayBill::TfrmPayBill(const PartnerSide& side, framework::BillSetup setup)
-    : TfrmCashBill(std::move(setup)), side_(side),
+TfrmPayBill::TfrmPayBill(PartnerBillSetup setup)
+    : TfrmCashBill(std::move(setup.bill)), side_(*setup.side),
       postings_(static_cast<PaymentPostings*>(this->setup().postings.get()))
 {
     suicmbPayType = new QComboBox(pnlMain);
     suicmbPayType->setObjectName(qs("suicmbPayType"));
-    if (side.purchase)
+    if (side_.purchase)
         suicmbPayType->addItems({qs("应付款"), qs("预付款"), qs("预付冲应付"), qs("应付转预付"), qs("直接付款")});
     else
         suicmbPayType->addItems({qs("应收款"), qs("预收款"), qs("预收冲应收"), qs("应收转预收"), qs("直接收款")});
     suicmbPayType->setEnabled(false);
-    spbtAutoPay = new QPushButton(side.purchase ? qs("自动付款") : qs("自动收款"), pnlMain);
+    spbtAutoPay = new QPushButton(side_.purchase ? qs("自动付款") : qs("自动收款"), pnlMain);
     spbtAutoPay->setObjectName(qs("spbtAutoPay"));
     spbtAutoPay->setFocusPolicy(Qt::NoFocus);
-    addHeaderRow({{side.purchase ? qs("付款类型") : qs("收款类型"), suicmbPayType}, {QString(), spbtAutoPay}});
-    btBB->setText(side.purchase ? qs("选 单") : qs("选  单"));
+    addHeaderRow({{side_.purchase ? qs("付款类型") : qs("收款类型"), suicmbPayType}, {QString(), spbtAutoPay}});
+    btBB->setText(side_.purchase ? qs("选 单") : qs("选  单"));
     btBB->show();
     connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
     connect(spbtAutoPay, &QPushButton::clicked, this, [this] { spbtAutoPayClick(); });
@@ -522,12 +530,12 @@ void TfrmPayBill::spbtAutoPayClick()
 
 // ---- other expense, other income, bank --------------------------------------------------
 
-TfrmAccountBill::TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup)
-    : TfrmCashBill(std::move(setup)), kind_(kind)
+TfrmAccountBill::TfrmAccountBill(AccountBillSetup setup)
+    : TfrmCashBill(std::move(setup.bill)), kind_(setup.kind)
 {
     // The bank document's amount is the total of its lines.
     for (ui::DBEdit* edit : headerInputs)
-        if (kind == AccountPostings::Bank && edit->objectName() == qs("dbHeaderAmount"))
+        if (kind_ == AccountPostings::Bank && edit->objectName() == qs("dbHeaderAmount"))
             edit->setEnabled(false);
 }
 
@@ -568,16 +576,13 @@ void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
 
 void registerDocuments()
 {
-    const auto account = [](AccountPostings::Kind kind) {
-        return [kind] { return new TfrmAccountBill(kind, accountSetup(kind)); };
-    };
-    forms::registerFormFactory(qs("TfrmJHExpense"), [] { return new TfrmExpenseBill(purchaseSide(), expenseSetup(true)); });
-    forms::registerFormFactory(qs("TfrmXSExpense"), [] { return new TfrmExpenseBill(salesSide(), expenseSetup(false)); });
-    forms::registerFormFactory(qs("TfrmJHPay"), [] { return new TfrmPayBill(purchaseSide(), paySetup(true)); });
-    forms::registerFormFactory(qs("TfrmXSPay"), [] { return new TfrmPayBill(salesSide(), paySetup(false)); });
-    forms::registerFormFactory(qs("TfrmCWExpense"), account(AccountPostings::Expense));
-    forms::registerFormFactory(qs("TfrmCWIncome"), account(AccountPostings::Income));
-    forms::registerFormFactory(qs("TfrmCWBank"), account(AccountPostings::Bank));
+    framework::registerDocument<TfrmExpenseBill>(qs("TfrmJHExpense"), &jhExpenseSetup);
+    framework::registerDocument<TfrmExpenseBill>(qs("TfrmXSExpense"), &xsExpenseSetup);
+    framework::registerDocument<TfrmPayBill>(qs("TfrmJHPay"), &jhPaySetup);
+    framework::registerDocument<TfrmPayBill>(qs("TfrmXSPay"), &xsPaySetup);
+    framework::registerDocument<TfrmAccountBill>(qs("TfrmCWExpense"), &cwExpenseSetup);
+    framework::registerDocument<TfrmAccountBill>(qs("TfrmCWIncome"), &cwIncomeSetup);
+    framework::registerDocument<TfrmAccountBill>(qs("TfrmCWBank"), &cwBankSetup);
 }
 
 } // namespace cash

@@ -4,8 +4,8 @@
 // receipts (TfrmXSPay), other expenses and income (TfrmCWExpense,
 // TfrmCWIncome) and bank deposits and withdrawals (TfrmCWBank). Each is its
 // setup, a few rules and its postings (CashPostings.h): the windows are the
-// three classes below on a document's setup, a twin pair told apart by its
-// partner side, registered under the documents' class names.
+// three classes below on a document's setup, a twin pair told apart by the
+// partner side its setup names, registered under the documents' class names.
 
 #include "framework/documents/RootOrderBill.h"
 #include "trade/cash/CashPostings.h"
@@ -16,6 +16,19 @@ class QPushButton;
 namespace ui { class DBLookupCombo; }
 
 namespace cash {
+
+// The setup of a partner's cash document (an expense, a payment or a
+// receipt): the line-editing base's and the partner side it settles with.
+struct PartnerBillSetup {
+    framework::BillSetup bill;
+    const PartnerSide* side = nullptr;
+};
+
+// The setup of an other expense, other income or bank document.
+struct AccountBillSetup {
+    framework::BillSetup bill;
+    AccountPostings::Kind kind = AccountPostings::Expense;
+};
 
 // What the cash documents share: lines without arithmetic and validation
 // messages shown as errors.
@@ -37,7 +50,7 @@ protected:
 class TfrmExpenseBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup);
+    explicit TfrmExpenseBill(PartnerBillSetup setup);
 
     ui::DBLookupCombo* suidbExpenseType;   // 对方垫付 / 我方垫付 / 自营费用
 
@@ -53,7 +66,7 @@ private:
 class TfrmPayBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmPayBill(const PartnerSide& side, framework::BillSetup setup);
+    explicit TfrmPayBill(PartnerBillSetup setup);
 
     QComboBox* suicmbPayType;   // PayType − 1
     QPushButton* spbtAutoPay;   // 自动付款 / 自动收款
@@ -88,7 +101,7 @@ private:
 class TfrmAccountBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup);
+    explicit TfrmAccountBill(AccountBillSetup setup);
     void SaveDocument(int flag, QString& errorText) override;
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 

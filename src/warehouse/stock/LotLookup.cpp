@@ -1,5 +1,6 @@
 #include "warehouse/stock/LotLookup.h"
 
+#include "framework/documents/LotLookup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "warehouse/stock/SelectLotNo.h"
@@ -74,6 +75,11 @@ bool LookupLotNo(db::Connection& connection, const QString& LotNo, const QString
 bool LookupLotNoOrPick(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
 {
     return lookupLot(connection, LotNo, StoreNo, GoodsNo, DataSet, true);
+}
+
+void registerLotLookup()
+{
+    framework::registerLotLookup(lookupLot);
 }
 
 } // namespace stock

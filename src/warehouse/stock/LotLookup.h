@@ -1,6 +1,6 @@
 #pragma once
 // The lot lookup of the document lines and the stock windows, over the lot
-// stock; registered with the postings' stock book for the document base.
+// stock; registered as the document base's lot lookup (framework::LotLookup).
 
 class QString;
 
@@ -20,5 +20,8 @@ bool LookupLotNoOrPick(db::Connection& connection, const QString& LotNo, const Q
 // LookupLotNo, or LookupLotNoOrPick when pickWhenNone.
 bool lookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
                db::DataSet& dataSet, bool pickWhenNone);
+
+// Registers lookupLot as the document base's lot lookup.
+void registerLotLookup();
 
 } // namespace stock

@@ -2,15 +2,10 @@
 
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Rows.h"
 #include "platform/db/StoredProc.h"
 #include "warehouse/stock/InOutCurrStock.h"
-#include "warehouse/stock/LotLookup.h"
 
 #include <QDateTime>
-#include <QMap>
-#include <algorithm>
-#include <tuple>
 
 namespace stock {
 
@@ -72,93 +67,6 @@ int callLotStockProcedure(db::Connection& connection, const QString& goodsNo, co
     return runStockProcedure(proc, returnQty);
 }
 
-// The audited opening stock posted to the book again: cost prices and book
-// stock per goods, store and price; lot stock per lot, a line without a lot
-// booked on the default lot, as every stock movement books it.
-void repostOpeningStock(db::Connection& connection)
-{
-    db::forEachRow(connection,
-                   QStringLiteral("Select GoodsNo,Sum(ISNull(Quantity,0))AS Quantity,StoreNo,CKPrice  From CKInitStoreDetail a"
-                                  "    Left Join CKInitStore b On a.OrderNo=b.OrderNo  Where IsNull(CheckFlag,0)=1"
-                                  "   Group By GoodsNo,StoreNo,CKPrice"),
-                   [&](const db::Row& row) {
-                       const QString goods = row.toString(0);
-                       const double quantity = row.toDouble(1);
-                       callCostPriceProcedure(connection, goods, 0, quantity, row.toDouble(3));
-                       double stock = 0;
-                       callStockProcedure(connection, goods, row.toString(2), quantity, 0, 0, QStringLiteral("Quantity"), stock);
-                   });
-
-    struct LotKey {
-        QString goods, store, lot;
-        QDateTime inDate;
-        bool operator<(const LotKey& o) const
-        {
-            return std::tie(goods, store, lot, inDate) < std::tie(o.goods, o.store, o.lot, o.inDate);
-        }
-    };
-    struct LotStock {
-        int valiDay = 0;
-        double quantity = 0;
-    };
-    QMap<LotKey, LotStock> lots;
-    db::forEachRow(connection,
-                   QStringLiteral("Select a.GoodsNo,b.StoreNo,a.LotNo,a.InDate,a.ValiDay,a.Quantity From CKInitStoreDetail a"
-                                  " Left Join CKInitStore b On a.OrderNo=b.OrderNo Where IsNull(b.CheckFlag,0)=1"),
-                   [&](const db::Row& row) {
-                       const QString lot = row.toString(2).trimmed();
-                       const QDateTime inDate = row.isNull(3) ? QDateTime(QDate(1999, 1, 1), QTime(0, 0))
-                                                              : row.value(3).toDateTime();
-                       LotStock& stock = lots[{row.toString(0), row.toString(1),
-                                              lot.isEmpty() ? QStringLiteral("无") : lot, inDate}];
-                       stock.valiDay = std::max(stock.valiDay, int(row.toInt(4)));
-                       stock.quantity += row.toDouble(5);
-                   });
-    for (auto lot = lots.cbegin(); lot != lots.cend(); ++lot) {
-        db::Parameters params;
-        params.set(QStringLiteral("GoodsNo"), lot.key().goods);
-        params.set(QStringLiteral("StoreNo"), lot.key().store);
-        params.set(QStringLiteral("LotNo"), lot.key().lot);
-        params.set(QStringLiteral("InDate"), lot.key().inDate);
-        params.set(QStringLiteral("ValiDay"), lot.value().valiDay);
-        params.set(QStringLiteral("Quantity"), lot.value().quantity);
-        connection.execute(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
-                                          "Values(:GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay,:Quantity)"),
-                           &params);
-    }
-}
-
-void resetOpeningStock(db::Connection& connection, bool keep)
-{
-    if (keep) {
-        repostOpeningStock(connection);
-        return;
-    }
-    connection.execute(QStringLiteral("Delete From CKInitStoreDetail"));
-    connection.execute(QStringLiteral("Delete From CKInitStore"));
-}
-
-// The price of the goods on the partner's document of the latest date that
-// holds them, the highest number among those of that date: the supplier's
-// purchase receipt, or with sale the client's sales delivery.
-double lastPrice(db::Connection& connection, bool sale, const QString& partnerNo, const QString& goodsNo)
-{
-    const QString table = sale ? QStringLiteral("CKXSCheck") : QStringLiteral("CKJHCheck");
-    const QString partnerColumn = sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo");
-    const QString sql =
-        QStringLiteral("Select Top 1 Price From %1Detail a  Left Join %1 b On a.OrderNo=b.OrderNo"
-                       " Where %2=:PartnerNo And GoodsNo=:GoodsNo"
-                       " And OrderDate=(Select Max(OrderDate) From %1 a "
-                       " Left Join %1Detail b On a.OrderNo=b.OrderNo Where %2=:PartnerNo And GoodsNo=:GoodsNo )"
-                       " Order By a.OrderNo Desc")
-            .arg(table, partnerColumn);
-    db::Parameters params;
-    params.set(QStringLiteral("PartnerNo"), partnerNo);
-    params.set(QStringLiteral("GoodsNo"), goodsNo);
-    const std::optional<db::Result> result = db::query(connection, sql, &params);
-    return result && !result->rows.empty() ? result->rows.front().front().toDouble() : 0;
-}
-
 } // namespace
 
 void registerStockBook()
@@ -167,9 +75,6 @@ void registerStockBook()
         {.updateCostPrice = callCostPriceProcedure,
          .inOutCurrStock = callStockProcedure,
          .inOutCurrStockDetail = callLotStockProcedure,
-         .resetOpeningStock = resetOpeningStock,
-         .lookupLot = lookupLot,
-         .lastPrice = lastPrice,
          .moveStock = moveStock});
 }
 

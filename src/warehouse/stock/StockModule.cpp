@@ -1,6 +1,9 @@
 #include "warehouse/stock/StockModule.h"
 
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/LastPrices.h"
+#include "warehouse/stock/LotLookup.h"
+#include "warehouse/stock/OpeningStockReset.h"
 #include "warehouse/stock/ReservationCheck.h"
 #include "warehouse/stock/StockBook.h"
 #include "warehouse/stock/StockFollowUps.h"
@@ -21,6 +24,9 @@ void registerModule()
         registerUpdateCostPrice();
         registerFollowUps();
         registerStockBook();
+        registerOpeningStockReset();
+        registerLotLookup();
+        registerLastPrices();
         registerReservationCheck();
         // A goods deleted takes its empty stock rows along; stock it holds refuses the delete.
         goods::registerGoodsDeleteStep([](db::Connection& connection, const QString& goodsNo) {

@@ -2,8 +2,9 @@
 
 #include "common/GoodsQueries.h"
 #include "common/ProcessValues.h"
-#include "framework/posting/Posting.h"
 #include "platform/db/Rows.h"
+
+#include <utility>
 
 namespace framework {
 
@@ -32,7 +33,7 @@ double firstNumber(db::Connection& connection, const QString& sql, Bindings bind
 }
 
 // The two sides of the default price: the partner table and the goods'
-// columns each reads, and whose last price it asks the stock book for.
+// columns each reads, and whose last price it asks for.
 struct PartnerPrices {
     const char* refPriceColumn;      // BRefPrice / SRefPrice
     const char* levelColumn;         // BPriceLevel / SPriceLevel
@@ -56,11 +57,19 @@ double refPrice(db::Connection& connection, const PartnerPrices& side, const QSt
                        {{"GoodsNo", goodsNo}});
 }
 
-// The partner's last price, from the stock book (the receipts and deliveries
-// are the stock module's).
+LastPriceLookup& registeredLastPrice()
+{
+    static LastPriceLookup lookup;
+    return lookup;
+}
+
+// The partner's last price, from the registered lookup (the receipts and
+// deliveries are the stock module's).
 double lastPrice(db::Connection& connection, const PartnerPrices& side, const QString& partnerNo, const QString& goodsNo)
 {
-    return posting::callLastPrice(connection, side.sale, partnerNo, goodsNo);
+    if (!registeredLastPrice())
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("No module keeps the partners' last prices."));
+    return registeredLastPrice()(connection, side.sale, partnerNo, goodsNo);
 }
 
 // The goods' price of the partner's level; 0 for a partner without a level
@@ -113,6 +122,12 @@ double defaultPrice(db::Connection& connection, const PartnerPrices& side, int s
 }
 
 } // namespace
+
+void registerLastPriceLookup(LastPriceLookup lookup)
+{
+    if (!registeredLastPrice())
+        registeredLastPrice() = std::move(lookup);
+}
 
 double GetBuyRefPrice(db::Connection& connection, const QString& goodsNo)
 {

@@ -9,7 +9,7 @@
 //   1  the partner's last price: the price on the supplier's purchase
 //      receipt or the client's sales delivery of the latest date, the highest
 //      number among those of that date; documents of any status count (the
-//      stock module registers it with the stock book, posting::StockBook)
+//      stock module registers it, registerLastPriceLookup below)
 //   2  the partner's level price (BPriceLevelN / SPriceLevelN for the
 //      partner's PriceLevel N); when it is 0 the reference price; when that
 //      is 0 too the last price
@@ -26,11 +26,20 @@
 #include "framework/documents/lines/LineArithmetic.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace db { class Connection; }
 
 namespace framework {
+
+// The partner's last price of the goods, registered by the module that keeps
+// the purchase receipts and sales deliveries: the supplier's (sale false) or
+// the client's (sale true); 0 when there is none. The first registration
+// stands; none registered is refused (db::Error).
+using LastPriceLookup =
+    std::function<double(db::Connection&, bool sale, const QString& partnerNo, const QString& goodsNo)>;
+void registerLastPriceLookup(LastPriceLookup lookup);
 
 // The purchase rule's parts.
 double GetBuyRefPrice(db::Connection& connection, const QString& goodsNo);

@@ -1,0 +1,192 @@
+// The goods lines of the line-editing base: a typed name, code or barcode
+// found or picked, the line filled from the goods with its proposed prices,
+// and the goods and employees a picker sends.
+
+#include "framework/documents/RootOrderBill.h"
+
+#include "framework/documents/RootOrderBillParts.h"
+#include "framework/documents/lines/LinePrices.h"
+#include "masterdata/lookups/SelectGoods.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/FormMessages.h"
+
+#include <optional>
+#include <utility>
+
+namespace framework {
+
+using namespace billparts;
+
+// ---- Goods -------------------------------------------------------------------------------------------------
+
+void TfrmRootOrderBill::ResolveGoods(db::Field field)
+{
+    const QString text = field.asString();
+    const QString condition = GoodsFilter.trimmed().isEmpty() ? qs(" 1=1 ") : GoodsFilter;
+    const QString queries[] = {
+        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + qs(" And GoodsName=:Text"),
+        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + qs("  And GoodsCode=:Text"),
+        // An empty barcode never matches (said so the barcode's index serves it).
+        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition
+            + qs("  And BarCode=:Text And BarCode<>''"),
+        qs("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
+            + condition + qs(" And a.BarCode=:Text"),
+    };
+    {
+        db::Connection::OneLook once(connection());
+        for (const QString& sql : queries) {
+            db::Parameters params;
+            params.set(qs("Text"), text);
+            std::optional<std::pair<QString, QString>> found;
+            db::forEachRow(
+                connection(), sql,
+                [&](const db::Row& row) {
+                    if (!found)
+                        found.emplace(row.toString(0), row.toString(1));
+                },
+                &params);
+            if (found) {
+                FillGoodsLine(found->first, found->second);
+                return;
+            }
+        }
+    }
+    // None: the goods picker; each goods chosen arrives as a message.
+    masterdata::TfrmSelectGoods picker(this);
+    picker.WorkOn(connection());
+    picker.CodeText = text;
+    picker.NameText = text;
+    picker.ExtraWhere = qs(" a.StopFlag=0 And ") + condition + qs(" ");
+    picker.ShowModal();
+}
+
+void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
+{
+    db::Connection::OneLook once(connection());
+    FieldHandlers::Detached quiet(handlers(), {qs("GoodsCode"), qs("GoodsName"), qs("Unit")});
+    // The goods' columns the line takes, not the whole goods row.
+    db::Parameters params;
+    params.set(qs("goodsNo"), goodsNo);
+    const std::optional<db::Result> read =
+        db::query(connection(),
+                  qs("Select GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,"
+                     "ProduceArea,ProduceName,CostPrice,CGQtyCheck,XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay "
+                     "From JBGoods Where GoodsNo=:goodsNo"),
+                  &params);
+    const auto goods = [&](const QString& name) { return read->value(0, name); };
+    db::DataSet& line = lines();
+    ui::beginEditing(line);
+    if (!read || read->rows.empty()) {
+        clearIf(line, qs("GoodsNo"));
+        clearIf(line, qs("GoodsCode"));
+        for (const char* name : {"GoodsName", "Model", "BaseUnit"})
+            setIf(line, QString::fromLatin1(name), QString());
+        return;
+    }
+    for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName"})
+        setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
+    setIf(line, qs("BarCode"), barCode.isEmpty() ? goods(qs("BarCode")) : db::Value(barCode));
+    for (const char* name : {"Model", "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
+        setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
+    setIf(line, qs("CKPrice"), goods(qs("CostPrice")));
+    if (hasField(line, qs("Unit"))) {
+        const QString base = goods(qs("BaseUnit")).toString();
+        setIf(line, qs("Unit"), base);
+        setIf(line, qs("UnitRate"), 1);
+        setIf(line, qs("MixUnit"), QStringLiteral("1") + base);
+    }
+    for (const QString& column : InspectionColumns) {
+        if (billSetup_.goodsAndProcessLinesOnly || !hasField(line, column))
+            continue;
+        setIf(line, qs("QtyCheckOK"), 1);
+        const db::Value kind = goods(column);
+        if (kind.isNull())
+            continue;
+        const qint64 code = kind.toInt();
+        if (code < 0 || code > 2)
+            continue;
+        setIf(line, column, InspectionWords[int(code)]);
+        if (code == 0)
+            setIf(line, qs("QtyCheckOK"), 0);
+    }
+    if (!billSetup_.goodsAndProcessLinesOnly) {
+        setIf(line, qs("IsLotLotNo"), goods(qs("IsLotLotNo")));
+        setIf(line, qs("ValiDay"), goods(qs("ValiDay")));
+    }
+    // Through the arithmetic, once per write.
+    setIf(line, qs("UnitQuantity"), 1);
+    setIf(line, qs("Quantity"), 1);
+    setIf(line, qs("Discount"), 100);
+
+    // The proposed prices, each through its row of the arithmetic.
+    const LineDocumentRules& document = billSetup_.lineRules;
+    const QString partner =
+        valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? qs("SupplierNo") : qs("ClientNo")).toString();
+    const DefaultPrices prices = GetDefaultPrices(connection(), document, partner, goodsNo);
+    if (prices.line.OrigPrice)
+        setIf(line, qs("OrigPrice"), *prices.line.OrigPrice);
+    if (prices.line.Price)
+        setIf(line, qs("Price"), *prices.line.Price);
+    if (prices.LastPrice)
+        setIf(line, qs("LastPrice"), *prices.LastPrice);
+    if (prices.CPrice)
+        setIf(line, qs("CPrice"), *prices.CPrice);
+    if (prices.CKPrice)
+        setIf(line, qs("CKPrice"), *prices.CKPrice);
+    if (hasField(line, qs("Price")))
+        setIf(line, qs("UnitPrice"), valueOf(line, qs("Price")));
+
+    CopyHeaderStoreToLine(line);
+    AfterFillGoodsLine();
+}
+
+void TfrmRootOrderBill::FillGoodsLine(db::DataSet& lines, const QString& goodsNo, const QString& barCode)
+{
+    OnLines on(*this, lines);
+    FillGoodsLine(goodsNo, barCode);
+}
+
+void TfrmRootOrderBill::AfterFillGoodsLine() {}
+
+void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
+{
+    if (!hasField(lines, qs("StoreNo")) || !hasField(lines, qs("StoreName")))
+        return;
+    FieldHandlers::Detached quiet(handlers(), {qs("StoreName")});
+    setIf(lines, qs("StoreNo"), valueOf(*dtsMain, qs("StoreNo")));
+    if (hasField(lines, qs("StoreCode")) && hasField(*dtsMain, qs("StoreCode")))
+        setIf(lines, qs("StoreCode"), valueOf(*dtsMain, qs("StoreCode")));
+    setIf(lines, qs("StoreName"), valueOf(*dtsMain, qs("StoreName")));
+}
+
+void TfrmRootOrderBill::moveToNextLine()
+{
+    if (lines().state() != db::DataSetState::Browse)
+        lines().post();
+    if (lines().recNo() >= lines().recordCount())
+        lines().append();
+    else
+        lines().next();
+}
+
+bool TfrmRootOrderBill::handleMessage(int message, qint64 wParam, qint64 lParam)
+{
+    if (message == ui::GoodsPicked) {
+        // The goods go into the active tab's detail.
+        OnLines on(*this, document->activeDetailSet());
+        FillGoodsLine(QString::number(wParam), QString());
+        if (lParam == 1)
+            moveToNextLine();
+        return true;
+    }
+    if (message == ui::EmployeePicked) {
+        if (FillEmployeeLine(QString::number(wParam)) && lParam == 1)
+            moveToNextLine();
+        return true;
+    }
+    return TfrmRootOrder::handleMessage(message, wParam, lParam);
+}
+
+} // namespace framework

@@ -1,0 +1,32 @@
+#include "framework/posting/OpeningStockReset.h"
+
+#include "platform/db/Connection.h"
+
+#include <utility>
+
+namespace posting {
+
+namespace {
+
+OpeningStockReset& registeredReset()
+{
+    static OpeningStockReset reset;
+    return reset;
+}
+
+} // namespace
+
+void registerOpeningStockReset(OpeningStockReset reset)
+{
+    if (!registeredReset())
+        registeredReset() = std::move(reset);
+}
+
+void resetOpeningStock(db::Connection& connection, bool keep)
+{
+    if (!registeredReset())
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("No module keeps the opening stock."));
+    registeredReset()(connection, keep);
+}
+
+} // namespace posting
