@@ -498,6 +498,35 @@ TEST_F(PostgresConnection, ContainsSearchesReadTheTrigramIndexAndFindThePlainLik
     }
 }
 
+// A statement that comes again is prepared once for the session; its table
+// changed since (a column added, the table made anew) gives it the new
+// columns, not an error.
+TEST_F(PostgresConnection, AStatementThatComesAgainReadsItsTableAsItIsNow)
+{
+    const QString read = QStringLiteral("Select * From Goods Where GoodsNo = :No");
+    db::Parameters p;
+    p.set(QStringLiteral("No"), QStringLiteral("g1"));
+    const auto columns = [&] {
+        const auto found = db::query(*c, read, &p);
+        EXPECT_EQ(found->rows.size(), 1u);
+        QStringList names;
+        for (const auto& column : found->columns)
+            names << column.name;
+        return names.join(QLatin1Char(','));
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(columns(), QStringLiteral("GoodsNo,GoodsName,Price,InDate,StopFlag"));
+    c->execute(QStringLiteral("Alter Table Goods Add Memo varchar(10) Null"));
+    EXPECT_EQ(columns(), QStringLiteral("GoodsNo,GoodsName,Price,InDate,StopFlag,Memo"));
+    c->beginTrans();
+    c->execute(QStringLiteral("Drop Table Goods"));
+    c->execute(QStringLiteral("Create Table Goods(GoodsNo varchar(20) Not Null Primary Key, Qty int Null)"));
+    c->execute(QStringLiteral("Insert Into Goods(GoodsNo, Qty) Values('g1', 3)"));
+    EXPECT_EQ(columns(), QStringLiteral("GoodsNo,Qty"));
+    c->commitTrans();   // the transaction went on past the statement's first try
+    EXPECT_EQ(db::query(*c, QStringLiteral("Select Qty From Goods"))->rows.at(0).at(0).toInt(), 3);
+}
+
 // A trigram index keeps the rows written to it waiting in a short list, which
 // every search reads whole: one made with the server's long list (a database
 // of an earlier version) is shortened when the database is opened, and what
