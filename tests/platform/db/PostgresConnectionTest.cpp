@@ -508,4 +508,67 @@ TEST_F(PostgresConnection, ContainsSearchesReadTheTrigramIndexAndFindThePlainLik
     }
 }
 
+// A statement that comes again is prepared once for the session; its table
+// changed since (a column added, the table made anew) gives it the new
+// columns, not an error.
+TEST_F(PostgresConnection, AStatementThatComesAgainReadsItsTableAsItIsNow)
+{
+    const QString read = QStringLiteral("Select * From Goods Where GoodsNo = :No");
+    db::Parameters p;
+    p.set(QStringLiteral("No"), QStringLiteral("g1"));
+    const auto columns = [&] {
+        const auto found = db::query(*c, read, &p);
+        EXPECT_EQ(found->rows.size(), 1u);
+        QStringList names;
+        for (const auto& column : found->columns)
+            names << column.name;
+        return names.join(QLatin1Char(','));
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(columns(), QStringLiteral("GoodsNo,GoodsName,Price,InDate,StopFlag"));
+    c->execute(QStringLiteral("Alter Table Goods Add Memo varchar(10) Null"));
+    EXPECT_EQ(columns(), QStringLiteral("GoodsNo,GoodsName,Price,InDate,StopFlag,Memo"));
+    c->beginTrans();
+    c->execute(QStringLiteral("Drop Table Goods"));
+    c->execute(QStringLiteral("Create Table Goods(GoodsNo varchar(20) Not Null Primary Key, Qty int Null)"));
+    c->execute(QStringLiteral("Insert Into Goods(GoodsNo, Qty) Values('g1', 3)"));
+    EXPECT_EQ(columns(), QStringLiteral("GoodsNo,Qty"));
+    c->commitTrans();   // the transaction went on past the statement's first try
+    EXPECT_EQ(db::query(*c, QStringLiteral("Select Qty From Goods"))->rows.at(0).at(0).toInt(), 3);
+}
+
+// A trigram index keeps the rows written to it waiting in a short list, which
+// every search reads whole: one made with the server's long list (a database
+// of an earlier version) is shortened when the database is opened, and what
+// waits in it goes into the index then.
+TEST_F(PostgresConnection, TrigramIndexKeepsTheRowsWaitingForItFew)
+{
+    db::SearchIndex::declare(QStringLiteral("PgSearch"), {QStringLiteral("Code"), QStringLiteral("Name")});
+    c->execute(QStringLiteral("Create Table PgSearch(Id int Not Null Primary Key, Code varchar(20) Null, Name varchar(40) Null)"));
+    auto session = testsupport::pgTestSession();
+    const auto options = [&] {
+        QStringList out;
+        for (const char* index : {"__trgm_pgsearch_code", "__trgm_pgsearch_name"})
+            out << session->execute("SELECT coalesce(array_to_string(reloptions, ','), '') FROM pg_class WHERE oid = $1::text::regclass",
+                                    {QStringLiteral("pgacc.") + QLatin1String(index)})
+                       .rows.at(0).at(0).toString();
+        return out;
+    };
+    const QStringList shortList{QStringLiteral("gin_pending_list_limit=64"), QStringLiteral("gin_pending_list_limit=64")};
+    EXPECT_EQ(options(), shortList);
+
+    for (const char* index : {"__trgm_pgsearch_code", "__trgm_pgsearch_name"})
+        session->execute(std::string("ALTER INDEX pgacc.") + index + " RESET (gin_pending_list_limit)");
+    c->execute(QStringLiteral("Insert Into PgSearch(Id, Code, Name) Select Id, 'K' + Cast(Id As varchar(10)), N'六角螺栓' "
+                              "From (Select 1 As Id Union All Select 2 Union All Select 3) t"));
+    c = connectTo(QStringLiteral("PgAcc"));
+    EXPECT_EQ(options(), shortList);
+    // nothing left waiting: the rows were moved into the index as it was opened
+    EXPECT_EQ(session->execute("SELECT gin_clean_pending_list('pgacc.__trgm_pgsearch_code'::regclass)").rows.at(0).at(0).toInt(), 0);
+    db::Parameters p;
+    p.set(QStringLiteral("Code"), db::likeContains(QStringLiteral("k2")));
+    const auto found = db::query(*c, QStringLiteral("Select Id From PgSearch Where Code like :Code"), &p);
+    EXPECT_EQ(joined(*found), QStringList{QStringLiteral("2")});
+}
+
 } // namespace

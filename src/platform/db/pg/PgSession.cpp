@@ -386,6 +386,43 @@ void Session::fail(const QString& sqlState, const QString& message, const QStrin
     throw serverErrorOf(sqlState, message, detail, column);
 }
 
+void Session::keepPreparedFew()
+{
+    // The statements kept prepared stay few: past that many they all go.
+    if (preparedWrites_.size() >= keptWrites) {
+        PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+        preparedWrites_.clear();
+    }
+    if (seenOnce_.size() > 4 * keptWrites)
+        seenOnce_.clear();
+}
+
+bool Session::sendNamed(const Statement& statement, Named& how, const std::function<void()>& preparing)
+{
+    const auto placed = statement.textTakesItsPlace ? placedTypes_.find(placedKey(statement)) : placedTypes_.end();
+    const Bound b(statement.parameters, statement.textTakesItsPlace, placed == placedTypes_.end() ? nullptr : &placed->second);
+    // A statement seen before (a goods look-up of each line typed, a
+    // document's reads on each save) is parsed and planned once for the
+    // connection: prepared under a name the second time it comes.
+    how.key = statement.sql;
+    how.key += '\x01';
+    how.key.append(reinterpret_cast<const char*>(b.types.data()), b.types.size() * sizeof(Oid));
+    bool sent = true;
+    if (const auto kept = preparedWrites_.find(how.key); kept != preparedWrites_.end()) {
+        how.name = kept->second;
+        how.kept = true;
+    } else if (!seenOnce_.insert(how.key).second) {
+        how.name = "korvex_write" + std::to_string(++writeNames_);   // a name never used before
+        preparing();
+        sent = PQsendPrepare(conn_, how.name.c_str(), statement.sql.c_str(), b.count(), b.types.data()) == 1;
+    }
+    if (how.name.empty())
+        return sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                         b.lengths.data(), b.formats.data(), 0) == 1;
+    return sent && PQsendQueryPrepared(conn_, how.name.c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                       b.formats.data(), 0) == 1;
+}
+
 std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
 {
     // Savepoint, statements and release go out in one message (a pipeline
@@ -393,12 +430,30 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     // ends the pipeline's own implicit transaction: all or nothing.
     drainStream();
     const bool guarded = inTransaction_;
+    keepPreparedFew();
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    // What each query sent gives back: the statement's result (its place),
+    // or none (savepoint, release, a prepare, whose key is kept once made).
+    struct Query {
+        std::size_t statement = SIZE_MAX;
+        const std::string* preparing = nullptr;
+        std::string name;
+        bool kept = false;   // run under a name prepared before this pipeline
+    };
+    std::vector<Query> queries;
+    std::vector<Named> named(statements.size());
     bool sent = !guarded || sendPlain(conn_, savepoint);
-    for (const Statement& statement : statements)
-        sent = sent && send(statement);
+    if (guarded)
+        queries.push_back({});
+    for (std::size_t i = 0; i < statements.size() && sent; ++i) {
+        Named& how = named[i];
+        sent = sendNamed(statements[i], how, [&] { queries.push_back({SIZE_MAX, &how.key, how.name}); });
+        queries.push_back({i, nullptr, how.name, how.kept});
+    }
     sent = sent && (!guarded || sendPlain(conn_, releaseSavepoint));
+    if (guarded)
+        queries.push_back({});
     sent = sent && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -409,18 +464,18 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     std::vector<Result> out(statements.size());
     QString failedState, failedMessage, failedDetail, failedColumn;
     bool failed = false;
-    // The results of [savepoint], the statements and [release], each ended
-    // by a null; then the sync's.
-    const int first = guarded ? 1 : 0;
-    const int queries = static_cast<int>(statements.size()) + (guarded ? 2 : 0);
-    for (int q = 0; q < queries && !lost(); ++q) {
-        const bool ours = q >= first && q < first + static_cast<int>(statements.size());
-        Result* result = ours ? &out[static_cast<std::size_t>(q - first)] : nullptr;
+    bool keptFailed = false;   // a statement run under a name kept from before
+    // The results of each query, each ended by a null; then the sync's.
+    for (const Query& query : queries) {
+        if (lost())
+            break;
+        Result* result = query.statement != SIZE_MAX ? &out[query.statement] : nullptr;
         while (PGresult* raw = PQgetResult(conn_)) {
             ResultHolder r(raw);
             const ExecStatusType status = PQresultStatus(raw);
             if (status == PGRES_FATAL_ERROR && !failed) {
                 failed = true;
+                keptFailed = result && query.kept;
                 failedState = errorField(raw, PG_DIAG_SQLSTATE);
                 failedMessage = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
                 failedDetail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
@@ -435,6 +490,8 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                     result->rows.push_back(rowValues(raw, row));
             } else if (status == PGRES_COMMAND_OK && result) {
                 result->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+            } else if (status == PGRES_COMMAND_OK && query.preparing) {
+                preparedWrites_.emplace(*query.preparing, query.name);
             }
             if (lost())
                 break;
@@ -450,6 +507,13 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
         // Back to before the statements: the transaction goes on.
         if (guarded)
             PQclear(PQexec(conn_, backToSavepoint));
+        // A statement kept prepared whose table changed its columns since
+        // (0A000, "cached plan must not change result type"): made anew.
+        if (keptFailed && failedState == QLatin1String("0A000")) {
+            for (const Named& how : named)
+                preparedWrites_.erase(how.key);
+            return pipeline(statements);
+        }
         // A parameter whose place gives it no type, or whose first place
         // gives none (":From IS NULL OR DateDiff(day, :From, OrderDate) >= 0"):
         // its type found once, and the statements sent again with it.
@@ -1051,7 +1115,10 @@ Result Session::execute(const Statement& statement, RowStream& stream)
     s.guarded = inTransaction_;
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    const bool sent = (!s.guarded || sendPlain(conn_, savepoint)) && send(statement)
+    keepPreparedFew();
+    Named how;
+    bool preparing = false;
+    const bool sent = (!s.guarded || sendPlain(conn_, savepoint)) && sendNamed(statement, how, [&] { preparing = true; })
                    && (!s.guarded || sendPlain(conn_, releaseSavepoint)) && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -1062,6 +1129,13 @@ Result Session::execute(const Statement& statement, RowStream& stream)
     if (s.guarded)   // the savepoint's result
         while (PGresult* raw = PQgetResult(conn_)) {
             ResultHolder r(raw);
+            readStreamRow(s, raw, nullptr, chunk);
+        }
+    if (preparing)   // the prepare's: the name kept once the server made it
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            if (PQresultStatus(raw) == PGRES_COMMAND_OK && !s.failed)
+                preparedWrites_.emplace(how.key, how.name);
             readStreamRow(s, raw, nullptr, chunk);
         }
     Result result;
@@ -1107,6 +1181,11 @@ Result Session::execute(const Statement& statement, RowStream& stream)
     if (lost())
         fail(s.failure.state, s.failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : s.failure.message);
     if (s.failed) {
+        // Kept prepared, its table's columns changed since (see pipeline()): made anew.
+        if (!begun && how.kept && s.failure.state == QLatin1String("0A000")) {
+            preparedWrites_.erase(how.key);
+            return execute(statement, stream);
+        }
         // A parameter whose place gives it no type (see pipeline()): found
         // once, and the statement sent again; no row has come yet.
         if (!begun && placesUnknown(s.failure.state) && statement.textTakesItsPlace

@@ -17,9 +17,11 @@
 #include "platform/db/Value.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct pg_conn;
@@ -156,6 +158,15 @@ private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
     // Queues a statement in the pipeline, its parameters typed as their places say.
     bool send(const Statement& statement);
+    // The same, under the name it is kept prepared by (the second time it
+    // comes, it is prepared first: `preparing` is called before that prepare
+    // is queued, whose result comes before the statement's).
+    struct Named {
+        std::string key, name;
+        bool kept = false;   // prepared before: its plan may be older than its table
+    };
+    bool sendNamed(const Statement& statement, Named& how, const std::function<void()>& preparing);
+    void keepPreparedFew();
     // Sends statements[from..] each in its savepoint, after `first` and
     // followed by `last` when they are given; returns the place of the
     // first that failed (its savepoint rolled back) or statements.size().
@@ -197,11 +208,13 @@ private:
     // The first key of the write locks' advisory locks, which keeps them
     // apart from any other advisory lock taken on the server.
     static constexpr int WriteLockClass = 0x6b76;
-    // The writes of batches prepared under a name for the connection, by
-    // their text and parameter types: a statement that comes again (a run
-    // of a save's lines, a posting's grouped update) is parsed and planned
-    // once. Names are never used twice.
+    // The statements prepared under a name for the connection, by their
+    // text and parameter types: a statement that comes again (a run of a
+    // save's lines, a posting's grouped update, a read each line typed runs)
+    // is parsed and planned once. Names are never used twice.
     std::unordered_map<std::string, std::string> preparedWrites_;
+    // Statements pipeline() sent once unnamed: prepared the next time they come.
+    std::unordered_set<std::string> seenOnce_;
     std::uint64_t writeNames_ = 0;
     static constexpr std::size_t keptWrites = 400;
 };

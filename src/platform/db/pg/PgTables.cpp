@@ -131,6 +131,17 @@ std::string identityCatchUp(const QString& schema, const QString& table, const Q
         .toStdString();
 }
 
+namespace {
+
+// Rows written to a trigram index wait in a list of their own until it
+// fills, and every search reads all of that list: the server's default of
+// 4 MB (some 20,000 goods written since the last vacuum) makes a picker's
+// search read hundreds of pages. A list of the least size the server takes
+// keeps a search to a few pages and still gathers a bulk write's rows.
+constexpr const char* shortPendingList = "gin_pending_list_limit=64";
+
+} // namespace
+
 QSet<QString> ensureSearchIndexes(Session& session, const QString& schema, const QString& onlyTable)
 {
     QStringList wanted;
@@ -141,10 +152,12 @@ QSet<QString> ensureSearchIndexes(Session& session, const QString& schema, const
     QSet<QString> indexed;
     if (wanted.isEmpty())
         return indexed;
-    // The declared columns the schema's tables have, and whether each has its index.
+    // The declared columns the schema's tables have, and whether each has its
+    // index (1), and that with its short list of pending rows (2).
     const Result columns = session.execute(
-        "SELECT c.relname::text, a.attname::text, EXISTS (SELECT 1 FROM pg_class i WHERE i.relnamespace = c.relnamespace "
-        "AND i.relname = left('__trgm_' || c.relname || '_' || a.attname, 63)) "
+        "SELECT c.relname::text, a.attname::text, coalesce((SELECT CASE WHEN i.reloptions @> ARRAY['" + std::string(shortPendingList)
+            + "'] THEN 2 ELSE 1 END FROM pg_class i WHERE i.relnamespace = c.relnamespace "
+        "AND i.relname = left('__trgm_' || c.relname || '_' || a.attname, 63)), 0) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
         "WHERE n.nspname = $1::text AND c.relkind = 'r' AND (c.relname || '.' || a.attname) IN ("
@@ -152,15 +165,26 @@ QSet<QString> ensureSearchIndexes(Session& session, const QString& schema, const
         {schema});
     for (const auto& row : columns.rows) {
         const QString table = row[0].toString(), column = row[1].toString();
-        if (!row[2].toBool()) {
-            const QString index = (QStringLiteral("__trgm_") + table + QLatin1Char('_') + column).left(63);
+        const QString index = (QStringLiteral("__trgm_") + table + QLatin1Char('_') + column).left(63);
+        const std::int64_t state = row[2].toInt();
+        if (state == 0) {
             try {
                 session.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 USING gin (lower(%4::text COLLATE \"default\") "
-                                               "public.gin_trgm_ops)")
-                                    .arg(quoted(index), quoted(schema), quoted(table), quoted(column))
+                                               "public.gin_trgm_ops) WITH (%5)")
+                                    .arg(quoted(index), quoted(schema), quoted(table), quoted(column),
+                                         QLatin1String(shortPendingList))
                                     .toStdString());
             } catch (const Error&) {
                 continue;   // not this login's to make (or made meanwhile): the search reads the rows
+            }
+        } else if (state == 1) {
+            // made with the server's long list: shortened, and what waits in it moved into the index
+            try {
+                const std::string name = quoted(schema).toStdString() + "." + quoted(index).toStdString();
+                session.execute("ALTER INDEX " + name + " SET (" + shortPendingList + ")");
+                session.execute("SELECT gin_clean_pending_list($1::text::regclass)", {QString::fromStdString(name)});
+            } catch (const Error&) {
+                // not this login's to change: the index serves as it is
             }
         }
         indexed.insert(table + QLatin1Char('.') + column);
