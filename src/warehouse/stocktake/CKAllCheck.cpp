@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <unordered_set>
 
@@ -182,8 +184,13 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         common::ShowInfo(QStringLiteral("该单的盘点数据录入单(方法2)有单据未审核,请先审核！"));
         return false;
     }
+    // Read again only when another program may have changed it since, or
+    // the window shows changes of its own: the audit then checks what it
+    // posts against the stored rows under its write lock.
+    const bool shownAsStored = showsStoredDocument(orderNo);
     CurrentOrderNo = orderNo;
-    ReloadDocument();
+    if (!shownAsStored)
+        ReloadDocument();
     const std::vector<ExcessCount> extra = storedExcessCounts(counted, orderNo);
     QString missed, excess;
     if (mode == 2) {
@@ -226,6 +233,49 @@ QString TfrmCKAllCheck::takeCounts(const SheetCounts& counted)
             missed += checkListEntry(lines.recNo(), name.asString());
     }
     return missed;
+}
+
+bool TfrmCKAllCheck::showsStoredDocument(const QString& orderNo)
+{
+    if (!document->hasMasterRow() || masterText(qs("OrderNo")) != orderNo || dtsMain->state() != db::DataSetState::Browse
+        || dtsMain->hasPendingChanges() || !dtsDetail->isOpen() || dtsDetail->state() != db::DataSetState::Browse)
+        return false;
+    const db::DataSet& lines = *dtsDetail;
+    const int code = lines.fieldIndex(qs("GoodsCode"));
+    const char* const summed[] = {"AccountQuantity", "RealQuantity", "Quantity", "CKAmount"};
+    int columns[4];
+    for (int k = 0; k < 4; ++k)
+        if ((columns[k] = lines.fieldIndex(qs(summed[k]))) < 0)
+            return false;
+    int count = 0;
+    double sums[4] = {};
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const db::RowStatus status = lines.rowStatus(row);
+        if (status == db::RowStatus::Inserted && lines.value(row, code).toString().trimmed().isEmpty())
+            continue;   // a blank line the window pads with
+        if (status != db::RowStatus::Unchanged)
+            return false;
+        ++count;
+        for (int k = 0; k < 4; ++k)
+            sums[k] += lines.value(row, columns[k]).toDouble();
+    }
+    db::DataSet stored(&connection());
+    stored.setLockType(db::LockType::ReadOnly);
+    stored.setCommandText(qs("Select a.BeginTime,a.CheckFlag,Count(b.OrderNo) As LineCount,Sum(b.AccountQuantity) As S0,"
+                             "Sum(b.RealQuantity) As S1,Sum(b.Quantity) As S2,Sum(b.CKAmount) As S3 From CKWholeCheck a "
+                             "Left Join CKWholeCheckDetail b On b.OrderNo=a.OrderNo Where a.OrderNo=:OrderNo "
+                             "Group By a.BeginTime,a.CheckFlag"));
+    stored.parameters().set(qs("OrderNo"), orderNo);
+    stored.open();
+    if (stored.isEmpty() || stored.fieldByName(qs("BeginTime")).asString() != masterText(qs("BeginTime"))
+        || stored.fieldByName(qs("CheckFlag")).asInteger() != 0 || stored.fieldByName(qs("LineCount")).asInteger() != count)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const double sum = stored.fieldByName(qs("S") + QString::number(k)).asFloat();
+        if (std::abs(sum - sums[k]) > 1e-6 * std::max(1.0, std::abs(sum)))
+            return false;
+    }
+    return true;
 }
 
 std::vector<ExcessCount> TfrmCKAllCheck::storedExcessCounts(const SheetCounts& counted, const QString& orderNo) const

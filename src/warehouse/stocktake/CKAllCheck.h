@@ -48,6 +48,11 @@ public:
     bool SummarizeCounts(const QString& orderNo, int mode);
 
 private:
+    // Whether the window shows the document as stored: its rows as it read
+    // or saved them, nothing changed since (blank lines aside), and one
+    // read of the stored header's save time and audit mark and of the stored
+    // lines' count and sums finds them as it holds them.
+    bool showsStoredDocument(const QString& orderNo);
     // The approved counts into the lines (0 where none): the check list of
     // the goods possibly missed.
     QString takeCounts(const SheetCounts& counted);

@@ -351,6 +351,51 @@ TEST_F(WholeStocktakeTest, TheAuditPostsTheStoredLinesAsTheyAreStored)
     }
 }
 
+// A window that saved the summary holds what it wrote and posts it without
+// reading it again; another program's save after it (its own save time,
+// counts moved between lines with the same totals) is read and posted, and
+// a change that bypasses the saves is refused, never posted unseen.
+TEST_F(WholeStocktakeTest, TheAuditAfterTheWindowsSaveSeesAnotherProgramsChange)
+{
+    enum class Other { None, Saved, Unstamped };
+    for (const Other other : {Other::None, Other::Saved, Other::Unstamped}) {
+        SCOPED_TRACE(int(other));
+        TfrmCKAllCheck* form = started();
+        sheet(form->CurrentOrderNo, {{"G01", 16}, {"G02", 8}, {"G03", 5}}, true);
+        form->bEdit->trigger();
+        form->suibtDistrCheck->click();
+        form->bSave->trigger();
+        ASSERT_EQ(line(form, "G1"), QStringLiteral("15/16/1/2"));
+        const auto stockOf = [&](const char* goods) {
+            return account.scalar(QStringLiteral("Select Sum(Quantity) From CKCurrStore Where StoreNo='S1' And GoodsNo='%1'")
+                                      .arg(QLatin1String(goods)))
+                .toDouble();
+        };
+        const double g1 = stockOf("G1"), g2 = stockOf("G2");
+        if (other != Other::None) {
+            account.exec(QStringLiteral("Update CKWholeCheckDetail Set RealQuantity=20,Quantity=5 Where GoodsNo='G1'"));
+            account.exec(QStringLiteral("Update CKWholeCheckDetail Set RealQuantity=4,Quantity=-4 Where GoodsNo='G2'"));
+        }
+        if (other == Other::Saved)
+            account.exec(QStringLiteral("Update CKWholeCheck Set BeginTime='2020-01-02 08:00:00'"));
+        if (other == Other::Unstamped)
+            script.answer(ui::Answer::Ok, u("该单据已被其他用户修改，请刷新后再操作。"));
+        form->bCheck->trigger();
+        EXPECT_TRUE(script.allUsed());
+        const bool audited = other != Other::Unstamped;
+        EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From CKWholeCheck Where OrderNo='%1'").arg(form->CurrentOrderNo)).toInt(),
+                  audited ? 1 : 0);
+        const bool moved = other != Other::None;
+        EXPECT_EQ(stockOf("G1") - g1, !audited ? 0.0 : moved ? 5.0 : 1.0);
+        EXPECT_EQ(stockOf("G2") - g2, audited && moved ? -4.0 : 0.0);
+        EXPECT_EQ(line(form, "G1"), moved ? QStringLiteral("15/20/5/2") : QStringLiteral("15/16/1/2")) << "the stored line shown";
+        if (audited)
+            form->bUnCheck->trigger();
+        EXPECT_EQ(stockOf("G1"), g1);
+        delete form;
+    }
+}
+
 TEST(CheckListEntry, PadsTheRecordNumberToSixCharacters)
 {
     const struct {
