@@ -278,12 +278,11 @@ TEST_F(ListFixture, AnAdministratorChangesTheListsColumnsThroughTheGridMenu)
 TEST_F(ListFixture, TheClientListsApplyTheOperatorsClientFilter)
 {
     account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) "
-                                "Values('SQLDemoClient','客户','基本资料','Select * From JBClient Where %s')"));
+                                "Values('SQLDemoClient','客户','基本资料','Select * From JBClient a Where %s')"));
     account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
                                 "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) "
                                 "Values('SQLDemoClient',1,'ClientNo','序号',80,1,1,0,1,'序号',80,1)"));
-    account.exec(QStringLiteral("Insert Into XTFCondition(FilterID,ModuleNo,FieldsName,CFieldName,DataType,TypeValue,DemandFlag) "
-                                "Values('D2','frmClientInfo','ClientName','客户名称',1,1,0)"));
+    // The client list's 客户名称 condition (a.ClientName) comes with the account.
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C1','C1','共享客户',Null)"));
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C2','C2','我的客户','P002P')"));
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C3','C3','别人的客户','P003P')"));
