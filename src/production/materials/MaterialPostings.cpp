@@ -134,15 +134,8 @@ void registerReservations(const MaterialSchedule& s)
     else if (s.reservedThroughOrder == posting::LinkedLines::FromSourceOrder)
         where += QStringLiteral(" And IsNull(d.RelatedOrderNo,'')=''");
     for (const QString& column : s.reservations)
-        posting::registerReservationRule(
-            {.kind = s.mainTable,
-             .column = column,
-             .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,IsNull(d.Quantity,0)%1 From %2 d Inner Join %3 o On o.OrderNo=d.OrderNo")
-                           .arg(s.reservedLots ? QStringLiteral(",d.LotNo,d.InDate") : QString(), s.detailTable, s.mainTable),
-             .where = where,
-             .open = QStringLiteral("IsNull(o.CheckFlag,0)=0"),
-             .number = QStringLiteral("o.OrderNo"),
-             .lots = s.reservedLots});
+        posting::registerUnauditedLines(
+            {.kind = s.mainTable, .lineTable = s.detailTable, .column = column, .where = where, .lots = s.reservedLots});
 }
 
 void MaterialPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
