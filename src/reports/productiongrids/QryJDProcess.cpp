@@ -226,15 +226,38 @@ void TfrmQryJDProcess::suiBtQueryClick()
 {
     const QDate first = QDate::fromString(dtBeginDate->text().trimmed(), PanelDateFormat);
     const QDate last = QDate::fromString(dtEndDate->text().trimmed(), PanelDateFormat);
+    if (acceptedPeriod(first, last))
+        build(ShownCondition(TakePanelFilter()), first, last);
+}
+
+bool TfrmQryJDProcess::acceptedPeriod(const QDate& first, const QDate& last)
+{
     if (!first.isValid() || !last.isValid() || first > last) {
         common::ShowInfo(QStringLiteral("请开始日期和结束日期"));
-        return;
+        return false;
     }
     if (first.daysTo(last) >= 45) {
         common::ShowInfo(QStringLiteral("开始日期和结束日期不能相差45天"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmQryJDProcess::ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate,
+                                   const QDate& endDate)
+{
+    if (simpleVisible) {
+        TfrmBuiltGridReport::ApplyPeriod(simpleVisible, explain, beginDate, endDate);
         return;
     }
-    build(ShownCondition(TakePanelFilter()), first, last);
+    // With the panel hidden the grid is built over the period on the
+    // planned start alone, as the query button chooses its rows; the
+    // user's condition stays for the next query.
+    if (!acceptedPeriod(beginDate, endDate))
+        return;
+    ConditionText = explain;
+    lblExplain->setText(ConditionText);
+    build(QStringLiteral(" and ") + PeriodCondition(QStringLiteral("BeginDate"), beginDate, endDate), beginDate, endDate);
 }
 
 void TfrmQryJDProcess::build(const QString& condition, const QDate& first, const QDate& last)

@@ -55,11 +55,14 @@ public:
     void suiBtQueryClick() override;
     void Refresh() override;
     void AdvancedQuery() override;
+    void ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate, const QDate& endDate) override;
 
 protected:
     void ShowGrid() override;
 
 private:
+    // Whether first..last is a period the grid can be built over; says why not.
+    static bool acceptedPeriod(const QDate& first, const QDate& last);
     // Builds the grid over first..last on the condition; the period and
     // condition are kept for 刷新.
     void build(const QString& condition, const QDate& first, const QDate& last);

@@ -14,6 +14,7 @@
 #include "support/Screenshots.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -235,6 +236,8 @@ TEST_F(DispatchProgressTest, TheAdvancedQueryOffersTheBlocksColumnsAndNarrowsThe
 
 TEST_F(DispatchProgressTest, PeriodsAreCheckedBeforeTheGridIsBuilt)
 {
+    // The period menu counts from the server's day.
+    account.setClock(QDateTime(QDate(2024, 3, 4), QTime(10, 0)));
     document(QStringLiteral("PG1"), "2024-03-02", step(QStringLiteral("SC1"), 1, 1), true, {{"E1", 10, "2024-03-02"}});
     TfrmQryJDProcess* grid = openGrid();
     ASSERT_NE(grid, nullptr);
@@ -270,6 +273,24 @@ TEST_F(DispatchProgressTest, PeriodsAreCheckedBeforeTheGridIsBuilt)
     grid->PeriodClick(5);
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(dayColumns(grid), 31);
+
+    // With the panel hidden the menu builds the grid over its period all the
+    // same, checked alike; the date boxes are left as they are.
+    grid->pnlSimpleQuery->setVisible(false);
+    grid->dtBeginDate->setText(QStringLiteral("2024-03-01"));
+    grid->dtEndDate->setText(QStringLiteral("2024-03-05"));
+    grid->PeriodClick(0);
+    EXPECT_EQ(dayColumns(grid), 1);
+    EXPECT_EQ(grid->dtsReport->recordCount(), 0) << "nothing planned on the day";
+    grid->PeriodClick(3);
+    EXPECT_EQ(dayColumns(grid), 31);
+    EXPECT_EQ(rowsOf(grid).at(1), u("已审核派工数 03-02:10 合计:10"));
+    script.answer(ui::Answer::Ok, u("开始日期和结束日期不能相差45天"));
+    grid->PeriodClick(6);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(dayColumns(grid), 31);
+    EXPECT_EQ(grid->dtBeginDate->text(), QStringLiteral("2024-03-01"));
+    grid->pnlSimpleQuery->setVisible(true);
 
     // Nothing selected: the columns and no row; 刷新 builds the same grid again.
     query(grid, "2024-01-01", "2024-01-02");
