@@ -2,8 +2,8 @@
 // rows below src/, and db/account.mis.sql) into the files the program expects
 // beside it:
 //   Data/Korv.dat   backup of a new account with real data (the template),
-//                   the reports' advanced-query fields made from their
-//                   templates among its rows (ReportFilters.h)
+//                   the reports' and the finders' advanced-query fields
+//                   made from their templates among its rows (ReportFilters.h)
 //   Data/yszt.dat   backup of a demonstration account
 //   account.mis     the registry script for MSDB.dbo.AccountInfo
 //   Upgrade.dat     upgrade file (Jet stand-in) with the system tables
@@ -134,9 +134,10 @@ void buildAll(const QString& sourceTree, const QString& outFolder)
     if (const QString templates = defaultPrintTemplatesScript(source.modules); !templates.isEmpty())
         account->execute(templates);
     writer.checkTemplates(source.meta.templates);
-    // The reports' advanced-query fields, made from their templates, join the
-    // meta rows: the account files and the upgrade file carry them.
-    const std::vector<Row> filters = reportFilterRows(source, *account);
+    // The reports' and the finders' advanced-query fields, made from their
+    // templates, join the meta rows: the account files and the upgrade file
+    // carry them.
+    const std::vector<Row> filters = advancedQueryRows(source, *account);
     writer.insertRows(filters);
     source.meta.rows.insert(source.meta.rows.end(), filters.begin(), filters.end());
     backup(*account, stage + QStringLiteral("/Data/Korv.dat"));

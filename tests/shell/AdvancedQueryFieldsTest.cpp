@@ -1,26 +1,37 @@
 // The fields 高级查询 offers, walked over every report and list of the form
-// catalogue on the demonstration account (a new account holds the same
-// fields, tests/db): each window
-// that shows 高级查询 offers every column its grid shows, captioned as the
-// grid captions it (a column its template totals over the lines excepted:
-// no condition on the lines names a total), and every field it offers runs
-// in its template as the filter dialog writes the condition.
+// catalogue and every document finder of the finder registry on the
+// demonstration account (a new account holds the same fields, tests/db):
+// each window that shows 高级查询 offers every column its grid shows,
+// captioned as the grid captions it (a column its template totals over the
+// lines excepted: no condition on the lines names a total), and every field
+// it offers runs in its template as the filter dialog writes the condition
+// (a finder's behind its fixed condition). A finder's 高级查询 narrows the
+// documents its caller allows and never reaches past them.
 #include "common/FilterWhere.h"
 #include "common/SqlTemplates.h"
 #include "forms/RootBaseInfo.h"
+#include "forms/FilterCondition.h"
 #include "forms/registry/FormRegistry.h"
+#include "framework/finders/FinderRegistry.h"
+#include "framework/finders/RootSelectOrder.h"
 #include "framework/reports/RootReport.h"
 #include "framework/reports/TemplateColumns.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/FormHost.h"
 #include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
@@ -28,19 +39,22 @@ namespace {
 
 // Whatever a window says as it opens (a setting it misses on a new account)
 // is acknowledged: the walk is about the fields, not the openings.
+// A modal run goes to onModal once, when it is set.
 struct Acknowledge : ui::DialogProvider {
     ui::DialogProvider* previous = ui::setDialogProvider(this);
+    std::function<int(QDialog&)> onModal;
     ~Acknowledge() override { ui::setDialogProvider(previous); }
     ui::Answer message(const ui::MessageRequest& request) override { return request.defaultAnswer; }
-    int runModal(QDialog&) override { return 0; }
+    int runModal(QDialog& frame) override { return onModal ? std::exchange(onModal, {})(frame) : 0; }
     QString chooseFile(const ui::FileRequest&) override { return {}; }
     bool openExternal(const QString&) override { return false; }
 };
 
 struct Offered {
     QString moduleNo;
-    QString sql;
+    QString sql;   // one "%s" where the condition goes
     std::vector<ui::GridColumn> columns;
+    QString fixed;   // a finder's fixed condition, before the filter
 };
 
 // The windows that show 高级查询, with their template and the columns their grid shows.
@@ -74,6 +88,30 @@ std::vector<Offered> windowsWithAdvancedQuery(QMdiArea& area, db::Connection& co
     return windows;
 }
 
+// The finders, each made through the registry and shown on the account,
+// with their documents' template and the columns their document grid shows.
+std::vector<Offered> findersWithAdvancedQuery(db::Connection& connection, Acknowledge& acknowledge)
+{
+    std::vector<Offered> finders;
+    for (const QString& name : framework::finderNames()) {
+        std::unique_ptr<framework::TfrmRootSelectOrder> finder = framework::createFinder(name, nullptr);
+        finder->WorkOn(connection);
+        acknowledge.onModal = [&](QDialog& frame) {
+            frame.show();
+            testing_support::settle();
+            // A finder whose template is chosen by its caller has none here.
+            if (finder->btAdvanced->isVisible() && !finder->MainSql.isEmpty())
+                finders.push_back({finder->ModuleNo, finder->MainSql + QStringLiteral("\n where %s"),
+                                   finder->dbgMain->columnsInViewOrder(),
+                                   finder->MainCondition.isEmpty() ? QStringLiteral(" 1=1 ") : finder->MainCondition});
+            return 0;
+        };
+        finder->ShowModal();
+        acknowledge.onModal = {};
+    }
+    return finders;
+}
+
 void checkTheFieldsOffered(const QString& backup)
 {
     testing_support::AccountFixture account{{.backup = backup}};
@@ -84,9 +122,12 @@ void checkTheFieldsOffered(const QString& backup)
     Acknowledge acknowledge;
     shell::registerModules();
 
-    const std::vector<Offered> windows = windowsWithAdvancedQuery(area, account.connection());
+    std::vector<Offered> windows = windowsWithAdvancedQuery(area, account.connection());
     ui::setMdiArea(nullptr);
     EXPECT_GT(windows.size(), 150u) << "the reports of the modules' tables";
+    const std::vector<Offered> finders = findersWithAdvancedQuery(account.connection(), acknowledge);
+    EXPECT_GT(finders.size(), 50u) << "the finders of the modules";
+    windows.insert(windows.end(), finders.begin(), finders.end());
     QStringList missing, failing;
     for (const Offered& w : windows) {
         QStringList captions;
@@ -124,9 +165,10 @@ void checkTheFieldsOffered(const QString& backup)
         if (filter.recordCount() == 0)
             continue;
         const common::FilterWhere where = common::BuildFilterWhere(filter);
+        const QString condition = w.fixed.isEmpty() ? QStringLiteral(" 1=2 ") + where.where
+                                                    : w.fixed + QStringLiteral(" And ( 1=2 ") + where.where + QStringLiteral(")");
         try {
-            testing_support::openReadOnly(account.connection(),
-                                          QString(w.sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=2 ") + where.where));
+            testing_support::openReadOnly(account.connection(), QString(w.sql).replace(QStringLiteral("%s"), condition));
         } catch (const db::Error& e) {
             failing << w.moduleNo + QStringLiteral(": ") + e.message();
         }
@@ -140,4 +182,73 @@ void checkTheFieldsOffered(const QString& backup)
 TEST(AdvancedQueryFields, EveryWindowWithAdvancedQueryOffersTheColumnsItShows)
 {
     checkTheFieldsOffered(QStringLiteral("Data/yszt.dat"));
+}
+
+TEST(AdvancedQueryFields, AFindersAdvancedQueryNarrowsTheDocumentsItsCallerAllows)
+{
+    testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
+    shell::registerModules();
+    for (const char* supplier : {"AQS1", "AQS2"})
+        account.exec(QStringLiteral("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName) Values('%1','%1','%1')")
+                         .arg(QLatin1String(supplier)));
+    for (const auto& [no, supplier, memo] : {std::tuple{"AQ-01", "AQS1", "甲"}, std::tuple{"AQ-02", "AQS2", "甲"},
+                                             std::tuple{"AQ-03", "AQS1", "乙"}, std::tuple{"AQ-04", "AQS1", "丙"}})
+        account.exec(QStringLiteral("Insert Into JHOrder(OrderNo,OrderDate,SupplierNo,SupplierName,Memo,CheckFlag) "
+                                    "Values('%1','2023-06-01','%2','%2','%3',0)")
+                         .arg(QLatin1String(no), QLatin1String(supplier), QString::fromUtf8(memo)));
+    const auto orders = [](framework::TfrmRootSelectOrder& f) {
+        QStringList numbers;
+        for (f.dtsMain->first(); !f.dtsMain->eof(); f.dtsMain->next())
+            numbers << f.dtsMain->fieldByName(QStringLiteral("OrderNo")).asString();
+        numbers.sort();
+        return numbers;
+    };
+    // Each row: the field's caption, the text it contains, 或者 to join it to the row before.
+    struct Row {
+        const char* caption;
+        const char* text;
+        bool orBefore;
+    };
+    const struct {
+        std::vector<Row> rows;
+        QStringList found;
+    } cases[] = {
+        {{{"备注", "甲", false}}, {"AQ-01"}},
+        {{{"单据编号", "AQ-0", false}, {"备注", "乙", false}}, {"AQ-03"}},
+        // Joined by 或者, the rows still stay within the caller's supplier.
+        {{{"单据编号", "AQ-03", false}, {"备注", "甲", true}}, {"AQ-01", "AQ-03"}},
+    };
+    for (const auto& c : cases) {
+        testing_support::ScriptedDialogs script;
+        std::unique_ptr<framework::TfrmRootSelectOrder> finder =
+            framework::createFinder(QStringLiteral("frmSelectBOrder"), nullptr);
+        finder->WorkOn(account.connection());
+        finder->MainCondition = QStringLiteral(" a.SupplierNo='AQS1' ");
+        QStringList found;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            testing_support::settle();
+            EXPECT_EQ(orders(*finder), QStringList()) << "the orders lie before the finder's sixteen days";
+            script.modal([&](QDialog& dialog) {
+                dialog.show();
+                auto* form = dialog.findChild<forms::TfrmFilterCondition*>();
+                for (const Row& row : c.rows) {
+                    form->cmbFieldName->setCurrentIndex(form->cmbFieldName->findText(QString::fromUtf8(row.caption)));
+                    form->cmbOperator->setCurrentIndex(form->cmbOperator->findText(QStringLiteral("包含")));
+                    form->edtValue->setText(QString::fromUtf8(row.text));
+                    form->cmbAndOr->setCurrentIndex(row.orBefore ? 1 : 0);
+                    form->suitbAdd->click();
+                }
+                form->suitbSave->click();
+                return dialog.result();
+            });
+            finder->btAdvanced->click();
+            found = orders(*finder);
+            EXPECT_TRUE(finder->dbtBeginDate->isNull()) << "the date range no longer applies";
+            return 0;
+        });
+        finder->ShowModal();
+        EXPECT_EQ(found, c.found) << c.rows.front().caption << " " << c.rows.back().text;
+        EXPECT_TRUE(script.messageTexts().isEmpty()) << script.messageTexts().join(QLatin1Char('|')).toStdString();
+    }
 }

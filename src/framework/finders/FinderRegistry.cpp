@@ -51,6 +51,17 @@ bool isFinderRegistered(const QString& name)
     return makers().contains(name);
 }
 
+QStringList finderNames()
+{
+    QStringList names;
+    {
+        const std::lock_guard<std::mutex> lock(guard());
+        names = makers().keys();
+    }
+    names.sort();
+    return names;
+}
+
 std::unique_ptr<TfrmRootSelectOrder> createFinder(const QString& name, QWidget* owner)
 {
     FinderMaker maker;

@@ -11,6 +11,7 @@
 #include "framework/finders/FinderSetup.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ void registerLinePicker(const FinderSetup& setup);
 // A finder with a class of its own. Registering a name again replaces it.
 void registerFinder(const QString& name, FinderMaker maker);
 bool isFinderRegistered(const QString& name);
+// The names of every finder registered, sorted.
+QStringList finderNames();
 
 // A new finder of that name, owned by the caller (null for an unknown name).
 std::unique_ptr<TfrmRootSelectOrder> createFinder(const QString& name, QWidget* owner);

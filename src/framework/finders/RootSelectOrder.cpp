@@ -304,7 +304,9 @@ void TfrmRootSelectOrder::btAdvancedClick()
     const std::optional<common::FilterWhere> filter = AskFilterCondition();
     if (!filter || filter->where.trimmed().isEmpty() || MainSql.isEmpty())
         return;
-    const QString condition = mainCondition() + QStringLiteral(" And ") + filter->where + QStringLiteral(" And ")
+    // The filter's rows may be joined by 或者: bracketed, they narrow the
+    // caller's documents and never reach past them.
+    const QString condition = mainCondition() + QStringLiteral(" And (") + filter->where + QStringLiteral(") And ")
                               + documentsHook();
     ConditionText = filter->explain;
     dbtBeginDate->setNull();

@@ -126,10 +126,18 @@ inline std::pair<QString, QString> nameAndExpression(const QString& item)
 } // namespace templatecolumns
 
 // The source of `column` in a report template holding one "%s"; nothing when
-// the SELECT of the condition gives no column of that name.
+// the SELECT of the condition gives no column of that name. A column no item
+// names comes from the list's one star ("a.*": a.Column; "*": Column), if it
+// has one; whether the star's table has it is for the caller to try.
 inline std::optional<TemplateColumn> templateColumn(const QString& sql, const QString& column)
 {
-    for (const QString& item : templatecolumns::selectItems(sql)) {
+    const QStringList items = templatecolumns::selectItems(sql);
+    static const QRegularExpression star(QStringLiteral("^(?:(\\w+)\\s*\\.\\s*)?\\*$"));
+    QStringList stars;
+    for (const QString& item : items)
+        if (const auto m = star.match(item); m.hasMatch())
+            stars << m.captured(1);
+    for (const QString& item : items) {
         const auto [name, expression] = templatecolumns::nameAndExpression(item);
         if (name.compare(column, Qt::CaseInsensitive) != 0)
             continue;
@@ -156,6 +164,9 @@ inline std::optional<TemplateColumn> templateColumn(const QString& sql, const QS
             return TemplateColumn{TemplateColumn::Total, expression};
         return TemplateColumn{TemplateColumn::Expression, expression};
     }
+    if (stars.size() == 1 && !column.isEmpty())
+        return TemplateColumn{TemplateColumn::Expression,
+                              stars.front().isEmpty() ? column : stars.front() + QLatin1Char('.') + column};
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 // Where a report template's column comes from, as its condition can name it:
 // found in the select list of the SELECT whose WHERE holds the "%s", a
 // group's Max or Min taken as the lines' value, a sum, count or average a
-// total that no condition on the lines names.
+// total that no condition on the lines names, a column no item names taken
+// from the list's one star.
 #include "framework/reports/TemplateColumns.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,11 @@ TEST(TemplateColumns, FindsTheExpressionTheConditionNames)
         {"Select a.No,Count(*) As Lines From T a Where %s Group By a.No", "Lines", "TOTAL"},
         {"Select a.No,Row_Number() Over (Order By a.No) As RowNo From T a Where %s", "RowNo", "TOTAL"},
         {"Select a.No From T a Where %s", "Missing", nullptr},
+        // A column of the list's one star; a named item goes first; two stars name no table.
+        {"Select a.* From Pay a\n where %s", "SupplierName", "a.SupplierName"},
+        {"Select * From Pay Where %s", "Amount", "Amount"},
+        {"Select a.*, b.Name As SupplierName From T a Join S b On b.No=a.No Where %s", "SupplierName", "b.Name"},
+        {"Select a.*, b.* From T a Join S b On b.No=a.No Where %s", "Name", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
