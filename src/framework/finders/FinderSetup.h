@@ -3,7 +3,10 @@
 // condition its callers give most often and, for a line picker, the filter
 // panel over the lines and the tick column. A module registers a value for
 // each of its finders by name (FinderRegistry.h); the finder bases take it
-// as their constructor argument. Texts are UTF-8.
+// as their constructor argument. Texts are UTF-8. The account build reads a
+// module's setups as written, `.name = "…"` then `.dataNo = "…"` as literals,
+// and makes each finder's advanced-query fields (module key: its name) from
+// its master template (db/tool/ReportFilters.h).
 //
 //     {.name = "frmSelectBOrder", .caption = "选择采购订单",
 //      .dataNo = "SQLSelectBOrder", .detailDataNo = "SQLSelectBOrderDetail"}
