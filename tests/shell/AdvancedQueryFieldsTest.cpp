@@ -99,6 +99,7 @@ std::vector<Offered> findersWithAdvancedQuery(db::Connection& connection, Acknow
         acknowledge.onModal = [&](QDialog& frame) {
             frame.show();
             testing_support::settle();
+            EXPECT_EQ(finder->ModuleNo, name) << "the account build keys a finder's fields by its name";
             // A finder whose template is chosen by its caller has none here.
             if (finder->btAdvanced->isVisible() && !finder->MainSql.isEmpty())
                 finders.push_back({finder->ModuleNo, finder->MainSql + QStringLiteral("\n where %s"),
