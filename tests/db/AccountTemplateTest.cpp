@@ -601,6 +601,10 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         {"src/masterdata/goods/module.txt", "marks: JBGoods.GoodsNo", "marks: JBGoods.GoodNo", "marks: JBGoods"},
         // A table-list row of a table no module creates.
         {"src/production/bom/tables.rows", "| JBBOMProcess |", "| JBBOMProcesss |", "| JBBOMProcesss |"},
+        // A finder whose master template no module has, and a finder name set up twice with another template.
+        {"src/trade/purchase/PurchaseFinders.cpp", ".dataNo = \"SQLSelectBOrder\",", ".dataNo = \"SQLSelectBOrdr\",",
+         ".name = \"frmSelectBOrder\""},
+        {"src/trade/sales/SalesFinders.cpp", ".name = \"frmSelectSOrder\"", ".name = \"frmSelectBOrder\"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
