@@ -388,7 +388,9 @@ void TfrmRootBaseInfo::bQueryClick()
     const std::optional<common::FilterWhere> filter = AskFilterCondition();
     if (!filter || filter->where.trimmed().isEmpty())
         return;
-    QString condition = ListCondition + QStringLiteral(" And ") + filter->where;
+    // The filter's rows may be joined by 或者: bracketed, they narrow the
+    // list and never reach past its own condition or the operator's clients.
+    QString condition = ListCondition + QStringLiteral(" And (") + filter->where + QLatin1Char(')');
     if (AppliesClientFilter == ClientFilter::OnEachQuery)
         condition += QStringLiteral(" And ") + common::UserClientFilter;
     OpenList(condition);

@@ -22,6 +22,7 @@
 #include "platform/ui/FormHost.h"
 #include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
+#include "support/FilterDialog.h"
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
 #include "support/ScriptedDialogs.h"
@@ -204,20 +205,14 @@ TEST(AdvancedQueryFields, AFindersAdvancedQueryNarrowsTheDocumentsItsCallerAllow
         numbers.sort();
         return numbers;
     };
-    // Each row: the field's caption, the text it contains, 或者 to join it to the row before.
-    struct Row {
-        const char* caption;
-        const char* text;
-        bool orBefore;
-    };
     const struct {
-        std::vector<Row> rows;
+        std::vector<testing_support::FilterRow> rows;
         QStringList found;
     } cases[] = {
-        {{{"备注", "甲", false}}, {"AQ-01"}},
-        {{{"单据编号", "AQ-0", false}, {"备注", "乙", false}}, {"AQ-03"}},
+        {{{"备注", "包含", "甲"}}, {"AQ-01"}},
+        {{{"单据编号", "包含", "AQ-0"}, {"备注", "包含", "乙"}}, {"AQ-03"}},
         // Joined by 或者, the rows still stay within the caller's supplier.
-        {{{"单据编号", "AQ-03", false}, {"备注", "甲", true}}, {"AQ-01", "AQ-03"}},
+        {{{"单据编号", "包含", "AQ-03"}, {"备注", "包含", "甲", true}}, {"AQ-01", "AQ-03"}},
     };
     for (const auto& c : cases) {
         testing_support::ScriptedDialogs script;
@@ -230,26 +225,14 @@ TEST(AdvancedQueryFields, AFindersAdvancedQueryNarrowsTheDocumentsItsCallerAllow
             frame.show();
             testing_support::settle();
             EXPECT_EQ(orders(*finder), QStringList()) << "the orders lie before the finder's sixteen days";
-            script.modal([&](QDialog& dialog) {
-                dialog.show();
-                auto* form = dialog.findChild<forms::TfrmFilterCondition*>();
-                for (const Row& row : c.rows) {
-                    form->cmbFieldName->setCurrentIndex(form->cmbFieldName->findText(QString::fromUtf8(row.caption)));
-                    form->cmbOperator->setCurrentIndex(form->cmbOperator->findText(QStringLiteral("包含")));
-                    form->edtValue->setText(QString::fromUtf8(row.text));
-                    form->cmbAndOr->setCurrentIndex(row.orBefore ? 1 : 0);
-                    form->suitbAdd->click();
-                }
-                form->suitbSave->click();
-                return dialog.result();
-            });
+            testing_support::answerFilter(script, c.rows);
             finder->btAdvanced->click();
             found = orders(*finder);
             EXPECT_TRUE(finder->dbtBeginDate->isNull()) << "the date range no longer applies";
             return 0;
         });
         finder->ShowModal();
-        EXPECT_EQ(found, c.found) << c.rows.front().caption << " " << c.rows.back().text;
+        EXPECT_EQ(found, c.found) << c.rows.front().field << " " << c.rows.back().value;
         EXPECT_TRUE(script.messageTexts().isEmpty()) << script.messageTexts().join(QLatin1Char('|')).toStdString();
     }
 }

@@ -39,8 +39,12 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-const SettleDetailSetup PayDetail{"frmSelectPayDetail", "付款选择进货单", "SQLSelectPayDetail", "SupplierNo", "查询"};
-const SettleDetailSetup ReciveDetail{"frmSelectReciveDetail", "收款选择销售单", "SQLSelectReciveDetail", "ClientNo", "查找"};
+// Named as the account build reads a finder's setup: it makes the fields of
+// 高级查询 from the list's template.
+const SettleDetailSetup PayDetail{.name = "frmSelectPayDetail", .caption = "付款选择进货单",
+                                  .dataNo = "SQLSelectPayDetail", .partnerColumn = "SupplierNo", .searchCaption = "查询"};
+const SettleDetailSetup ReciveDetail{.name = "frmSelectReciveDetail", .caption = "收款选择销售单",
+                                     .dataNo = "SQLSelectReciveDetail", .partnerColumn = "ClientNo", .searchCaption = "查找"};
 
 } // namespace
 
@@ -186,7 +190,8 @@ void TfrmSelectSettleDetail::btAdvancedClick()
     dbtEndDate->setNull();
     edtOrderNo->clear();
     dtsMain->parameters() = db::Parameters();
-    openDocuments(condition_ + QStringLiteral(" And ") + filter->where, QStringLiteral("\n"));
+    // Bracketed: rows joined by 或者 stay within the documents the caller allows.
+    openDocuments(condition_ + QStringLiteral(" And (") + filter->where + QLatin1Char(')'), QStringLiteral("\n"));
 }
 
 void TfrmSelectSettleDetail::btExportClick()

@@ -16,6 +16,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 #include "masterdata/lookups/RecordChoice.h"
+#include "support/FilterDialog.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
@@ -201,6 +202,38 @@ TEST_F(PartnersFixture, CategoryClicksNarrowTheListAndPresetNewRecordsTheTopNode
     EXPECT_EQ(codes().size(), 3);
     EXPECT_EQ(list->SelectedTypeNo, QStringLiteral("111100001")) << "the top node keeps the preset category";
     testing_support::saveScreenshot(list, QStringLiteral("frmSupplierInfo"));
+}
+
+TEST_F(PartnersFixture, TheAdvancedQueryStaysWithinTheClientsTheOperatorMaySee)
+{
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) "
+                                "Values('111100002','0004','别人的客户','P001P')"));
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) "
+                                "Values('111100003','0005','共享客户','P001PP009P')"));
+    const QString kept = std::exchange(common::UserClientFilter, QStringLiteral(" IsNull(OperatorRight,'%P009P%') Like '%P009P%'"));
+    auto* list = openList<TfrmClientInfo>();
+    const auto shown = [list] {
+        QStringList codes;
+        for (list->dtsBaseData->first(); !list->dtsBaseData->eof(); list->dtsBaseData->next())
+            codes << list->dtsBaseData->fieldByName(QStringLiteral("ClientCode")).asString();
+        codes.sort();
+        return codes;
+    };
+    const struct {
+        std::vector<testing_support::FilterRow> rows;
+        QStringList found;
+    } cases[] = {
+        {{{"客户编号", "包含", "000"}}, {"0003", "0005"}},
+        {{{"客户名称", "包含", "共享"}, {"客户编号", "包含", "0004", true}}, {"0005"}},
+        {{{"客户编号", "包含", "0004"}, {"客户名称", "包含", "客户", true}}, {"0003", "0005"}},
+    };
+    for (const auto& c : cases) {
+        testing_support::answerFilter(script, c.rows);
+        list->bQueryClick();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(shown(), c.found) << c.rows.back().value;
+    }
+    common::UserClientFilter = kept;
 }
 
 TEST_F(PartnersFixture, QuickSearchFindsTheTypedTextLiterally)

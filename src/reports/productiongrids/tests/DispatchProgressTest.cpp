@@ -9,7 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "production/shopfloor/tests/ShopfloorFixture.h"
-#include "reports/productiongrids/tests/FilterDialog.h"
+#include "support/FilterDialog.h"
 #include "reports/productiongrids/tests/TextLines.h"
 #include "support/Screenshots.h"
 
@@ -214,7 +214,7 @@ TEST_F(DispatchProgressTest, TheAdvancedQueryOffersTheBlocksColumnsAndNarrowsThe
     EXPECT_TRUE(grid->bQuery->isVisible());
 
     QStringList offered;
-    productiongridstest::answerFilterEquals(script, "员工名称", "李四", &offered);
+    testing_support::answerFilter(script, {{"员工名称", "等于", "李四"}}, &offered);
     grid->SetQueryMode(true);
     EXPECT_TRUE(script.allUsed());
     // Each column that names the block's line, employee, product, step or planned dates.

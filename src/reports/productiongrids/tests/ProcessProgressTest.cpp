@@ -7,7 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "production/shopfloor/tests/ShopfloorFixture.h"
-#include "reports/productiongrids/tests/FilterDialog.h"
+#include "support/FilterDialog.h"
 #include "support/Screenshots.h"
 
 #include <QComboBox>
@@ -139,7 +139,7 @@ TEST_F(ProcessProgressTest, ThePanelAndTheAdvancedFilterChooseTheOrdersAndTheirP
     // The advanced filter after the query, on the panel's rows: its own
     // condition beside the fixed one.
     QStringList offered;
-    productiongridstest::answerFilterEquals(script, "工序名称", "焊接", &offered);
+    testing_support::answerFilter(script, {{"工序名称", "等于", "焊接"}}, &offered);
     pivot->SetQueryMode(true);
     EXPECT_TRUE(script.allUsed());
     // The columns before the processes are offered, each by its title.

@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/Screenshots.h"
 #include "trade/cash/SelectSettleDetail.h"
+#include "support/FilterDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -270,6 +271,27 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
     form->dtsDetail->setRecNo(2);
     EXPECT_EQ(form->dtsDetail->fieldByName("NeedPayAmount").displayText(), "70.00");
     EXPECT_EQ(form->dtsDetail->fieldByName("CollateType").type(), db::FieldType::Boolean);
+
+    // 高级查询 offers the list's columns; rows joined by 或者 stay within the
+    // audited, unsettled documents of the payment's supplier.
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        auto* dialog = frame.findChild<cash::TfrmSelectPayDetail*>();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return 0;
+        testing_support::answerFilter(script, {{"单据编号", "包含", "RK1"}, {"单据编号", "包含", "RK4", true},
+                                               {"单据编号", "包含", "RK3", true}});
+        dialog->btAdvanced->click();
+        offered.clear();
+        for (int r = 0; r < dialog->dtsMain->rowCount(); ++r)
+            offered << dialog->dtsMain->value(r, dialog->dtsMain->fieldIndex("PDOrderNo")).toString();
+        dialog->btQuit->click();
+        return 0;
+    });
+    form->btBB->click();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(offered.join(','), "RK1");
 
     // Picked again: refused by name, the others of the pick still added. The
     // typed number is a bound text: a quote is matched, not pasted.
