@@ -106,45 +106,36 @@ struct Account : bench::Held<Account> {
         exec("COMMIT");
     }
 
+    // The four values of a one-row query.
+    std::vector<double> values(const char* sql)
+    {
+        sqlite3* h = account.connection().handle();
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+        check(sqlite3_step(s), h);
+        std::vector<double> row;
+        for (int i = 0; i < 4; ++i)
+            row.push_back(sqlite3_column_double(s, i));
+        sqlite3_finalize(s);
+        return row;
+    }
     // The figures a day-end leaves, both sides alike: the retail account,
     // the book stock and the lot stock in all, and the lot rows.
     std::vector<double> figures()
     {
-        sqlite3* h = account.connection().handle();
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h,
-                                 "SELECT (SELECT IFNULL(SUM(Amount),0) FROM JBAccountDetail WHERE AccSubjectNo='003'),"
-                                 "(SELECT SUM(Quantity) FROM CKCurrStore),(SELECT SUM(Quantity) FROM CKCurrStoreDetail),"
-                                 "(SELECT COUNT(*) FROM CKCurrStoreDetail)",
-                                 -1, &s, nullptr),
-              h);
-        check(sqlite3_step(s), h);
-        std::vector<double> values;
-        for (int i = 0; i < 4; ++i)
-            values.push_back(sqlite3_column_double(s, i));
-        sqlite3_finalize(s);
-        return values;
+        return values("SELECT (SELECT IFNULL(SUM(Amount),0) FROM JBAccountDetail WHERE AccSubjectNo='003'),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStore),(SELECT SUM(Quantity) FROM CKCurrStoreDetail),"
+                      "(SELECT COUNT(*) FROM CKCurrStoreDetail)");
     }
     // What the open till data says they must be: the till's amounts less
     // its write-offs in the account, its quantities out of the stock and
     // the default lots, no lot row added.
     std::vector<double> expected()
     {
-        sqlite3* h = account.connection().handle();
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h,
-                                 "SELECT (SELECT SUM(Amount) FROM QTSaleORderDetail)-(SELECT SUM(AdjustAmount) FROM QTSaleORder),"
-                                 "(SELECT SUM(Quantity) FROM CKCurrStore)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
-                                 "(SELECT SUM(Quantity) FROM CKCurrStoreDetail)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
-                                 "(SELECT COUNT(*) FROM CKCurrStoreDetail)",
-                                 -1, &s, nullptr),
-              h);
-        check(sqlite3_step(s), h);
-        std::vector<double> values;
-        for (int i = 0; i < 4; ++i)
-            values.push_back(sqlite3_column_double(s, i));
-        sqlite3_finalize(s);
-        return values;
+        return values("SELECT (SELECT SUM(Amount) FROM QTSaleORderDetail)-(SELECT SUM(AdjustAmount) FROM QTSaleORder),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStore)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStoreDetail)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
+                      "(SELECT COUNT(*) FROM CKCurrStoreDetail)");
     }
     bool sameFigures(const std::vector<double>& want)
     {

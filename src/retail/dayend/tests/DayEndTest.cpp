@@ -54,6 +54,16 @@ struct Till : ::testing::Test {
                          .arg(no).arg(serial).arg(goods, qty).arg(price).arg(discount).arg(q * price).arg(ckPrice).arg(q * ckPrice));
     }
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
+    // The text of the refusal a run ends in ("" when it goes through).
+    QString refusal()
+    {
+        try {
+            dayend::RunDayEnd(account.connection());
+        } catch (const dayend::DayEndError& refused) {
+            return refused.text();
+        }
+        return {};
+    }
     double stock(const QString& goods, const QString& store)
     {
         return number(QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='%1' And StoreNo='%2'").arg(goods, store));
@@ -189,13 +199,8 @@ TEST_F(Till, ShortageRollsTheWholeRunBackUnlessNegativeStockIsAllowed)
     sale("T7", "2024-03-05 13:00:00", "W2", "E1", 0);
     line("T7", 1, "G2", "1", 5, "0", 5);
     const double ordersBefore = number("Select Count(*) From XSOrder");
-    try {
-        dayend::RunDayEnd(account.connection());
-        FAIL() << "the run went through";
-    } catch (const dayend::DayEndError& refused) {
-        EXPECT_EQ(refused.text(), QStringLiteral("商品\"螺母\" 的出库数量可能使库存变为负数！，该商品当前库存为0\r\n\r\n"
-                                                 "如果允许负库存，请在帐套参数中设置。"));
-    }
+    EXPECT_EQ(refusal(), QStringLiteral("商品\"螺母\" 的出库数量可能使库存变为负数！，该商品当前库存为0\r\n\r\n"
+                                        "如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(number("Select Count(*) From XSOrder"), ordersBefore);
     EXPECT_EQ(number("Select Count(*) From CKXSCheck"), 0);
     EXPECT_EQ(number("Select Count(*) From XSReceive"), 0);
@@ -219,13 +224,8 @@ TEST_F(Till, SalesOfEveryDayGoOutBeforeTheReturnsComeBack)
     line("T1", 2, "G1", "-3", 8, "Null", 10);
     sale("T2", "2024-03-05 09:00:00", "W1", "", 0);
     line("T2", 1, "G1", "5", 8, "Null", 10);
-    try {
-        dayend::RunDayEnd(account.connection());
-        FAIL() << "the run went through";
-    } catch (const dayend::DayEndError& refused) {
-        EXPECT_EQ(refused.text(), QStringLiteral("商品\"螺丝\" 的出库数量可能使库存变为负数！，该商品当前库存为4\r\n\r\n"
-                                                 "如果允许负库存，请在帐套参数中设置。"));
-    }
+    EXPECT_EQ(refusal(), QStringLiteral("商品\"螺丝\" 的出库数量可能使库存变为负数！，该商品当前库存为4\r\n\r\n"
+                                        "如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(stock("G1", "W1"), 10);
     EXPECT_EQ(lotStock("G1", "W1"), 10);
     EXPECT_EQ(number("Select Count(*) From XSOrder"), 0);
