@@ -3,8 +3,9 @@
 // return): the grouping into sales orders and returns, their lines, a
 // stock-out per document with its lines and each line's stock and lot
 // stock, a receipt, the retail account and the closing of the sales. The
-// plain side does the same grouping, inserts and stock updates with
-// statements prepared once on SQLite's handle, in one transaction. The
+// plain side does the same grouping, write-offs, numbering, inserts and
+// stock updates with statements prepared once on SQLite's handle, the
+// orders' numbers committed before the one transaction of the rest. The
 // check of the same till data is measured on its own. Between iterations
 // the documents are deleted and the stock and sales restored (not timed).
 
@@ -17,6 +18,8 @@
 #include "support/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <QDate>
+#include <cmath>
 #include <map>
 #include <sqlite3.h>
 #include <tuple>
@@ -40,7 +43,7 @@ struct Account : bench::Held<Account> {
     Account()
     {
         common::AllowNegativeStock = false;
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-1"), [this] { fill(); },
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-2"), [this] { fill(); },
                                       bench::KeptAccount::Copied);
     }
 
@@ -55,8 +58,10 @@ struct Account : bench::Held<Account> {
         sqlite3_stmt* employee = p.prepare("INSERT INTO JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) VALUES(?1,?1,?1)");
         sqlite3_stmt* goods = p.prepare("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) VALUES(?1,?1,?1,5)");
         sqlite3_stmt* stock = p.prepare("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) VALUES(?1,?2,100000)");
-        sqlite3_stmt* lot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
-                                      "VALUES(?1,?2,'无','1999-01-01 00:00:00',0,100000)");
+        // Each goods' default lot as the account keeps it: its in-date stored
+        // as the database layer stores that day, at the goods' cost price.
+        sqlite3_stmt* lot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+                                      "VALUES(?1,?2,'无','1999-01-01',0,100000,5)");
         sqlite3_stmt* sale = p.prepare("INSERT INTO QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount,TotalFlag) "
                                        "VALUES(?1,'2024-03-05 10:00:00',?2,?3,0.1,0)");
         sqlite3_stmt* line = p.prepare("INSERT INTO QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
@@ -101,6 +106,46 @@ struct Account : bench::Held<Account> {
         exec("COMMIT");
     }
 
+    // The four values of a one-row query.
+    std::vector<double> values(const char* sql)
+    {
+        sqlite3* h = account.connection().handle();
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+        check(sqlite3_step(s), h);
+        std::vector<double> row;
+        for (int i = 0; i < 4; ++i)
+            row.push_back(sqlite3_column_double(s, i));
+        sqlite3_finalize(s);
+        return row;
+    }
+    // The figures a day-end leaves, both sides alike: the retail account,
+    // the book stock and the lot stock in all, and the lot rows.
+    std::vector<double> figures()
+    {
+        return values("SELECT (SELECT IFNULL(SUM(Amount),0) FROM JBAccountDetail WHERE AccSubjectNo='003'),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStore),(SELECT SUM(Quantity) FROM CKCurrStoreDetail),"
+                      "(SELECT COUNT(*) FROM CKCurrStoreDetail)");
+    }
+    // What the open till data says they must be: the till's amounts less
+    // its write-offs in the account, its quantities out of the stock and
+    // the default lots, no lot row added.
+    std::vector<double> expected()
+    {
+        return values("SELECT (SELECT SUM(Amount) FROM QTSaleORderDetail)-(SELECT SUM(AdjustAmount) FROM QTSaleORder),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStore)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStoreDetail)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
+                      "(SELECT COUNT(*) FROM CKCurrStoreDetail)");
+    }
+    bool sameFigures(const std::vector<double>& want)
+    {
+        const std::vector<double> got = figures();
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (std::abs(got[i] - want[i]) > 1e-6)
+                return false;
+        return true;
+    }
+
     // Deletes what a run made and opens the sales and the stock again.
     void restore()
     {
@@ -120,11 +165,14 @@ struct Account : bench::Held<Account> {
 void dayEnd(benchmark::State& state)
 {
     Account& a = Account::instance();
+    const std::vector<double> want = a.expected();
     for (auto _ : state) {
         const dayend::DayEndOutcome outcome = dayend::RunDayEnd(a.account.connection());
         state.PauseTiming();
         if (outcome.salesOrders != Stores * Assistants / 2 && outcome.salesOrders != Stores * Assistants)
             state.SkipWithError("the documents were not made");
+        if (!a.sameFigures(want))
+            state.SkipWithError("the account, stock or lots are not as the till says");
         a.restore();
         state.ResumeTiming();
     }
@@ -140,23 +188,29 @@ void check100000(benchmark::State& state)
 [[maybe_unused]] const bool checkRegistered = bench::firstInProcessAndWarm("BM_CheckOf100000TillLines", check100000);
 
 // The same day-end by hand: the marked lines grouped per day, store,
-// assistant, goods and price in one query, each group's document and lines
-// inserted, a stock-out per document with its lines, each line's stock and
-// lot stock moved, a receipt, the account, the sales closed.
+// assistant, goods and price in one query, the marked sales' write-offs per
+// day, store and assistant in another (on the group's order, or on its
+// return where it has none: the receipts and the account take the amounts
+// less them), the orders' numbers drawn and committed, then in one
+// transaction each group's document and lines inserted, a stock-out per
+// document with its lines, each line's stock and lot stock moved, a receipt,
+// the account, the sales closed. Each number is drawn as the day-end draws
+// it: the type's JBBill row moved on by the day's serial and read back.
 void plainDayEnd(benchmark::State& state)
 {
     Account& a = Account::instance();
     sqlite3* h = a.account.connection().handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
+    const std::vector<double> want = a.expected();
     for (auto _ : state) {
         bench::Plain p{h};
         exec("UPDATE QTSaleORder SET Memo='1' WHERE IFNULL(TotalFlag,0)=0");
-        exec("BEGIN IMMEDIATE");
-        // The retail client and the retail account, made when missing, as the day-end makes them.
-        exec("INSERT INTO JBClient(ClientNo,ClientCode,ClientName,PriceLevel,AccounType,PreAmount,AdvanceAmount,NeedRecive,StopFlag,NewFlag) "
-             "SELECT '0','RetailClient-999','零售顾客',0,0,0,0,0,0,0 WHERE NOT EXISTS (SELECT 1 FROM JBClient WHERE ClientNo='0')");
-        exec("INSERT INTO JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo) "
-             "SELECT '003','003','零售帐户','21120015' WHERE NOT EXISTS (SELECT 1 FROM JBAccountDetail WHERE AccSubjectNo='003')");
+        sqlite3_stmt* writeOffs = p.prepare(
+            "SELECT substr(OrderDate,1,10),StoreNo,IFNULL(EmployeeNo,''),SUM(IFNULL(AdjustAmount,0)) FROM QTSaleORder "
+            "WHERE IFNULL(TotalFlag,0)=0 AND Memo='1' GROUP BY 1,2,3");
+        sqlite3_stmt* take = p.prepare(
+            "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
+            "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2 RETURNING PreNo,BillLine,BillDate");
         sqlite3_stmt* groups = p.prepare(
             "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
             "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
@@ -169,7 +223,7 @@ void plainDayEnd(benchmark::State& state)
         sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
         sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
         sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
-                                      "AND InDate='1999-01-01 00:00:00'");
+                                      "AND InDate='1999-01-01'");
         sqlite3_stmt* receipt = p.prepare("INSERT INTO XSReceive(OrderNo,OrderDate,ClientNo,CheckFlag,Amount) VALUES(?1,?2,'0',1,?3)");
         sqlite3_stmt* receiptLine = p.prepare("INSERT INTO XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,NowCollated) VALUES(?1,1,?2,?3)");
         sqlite3_stmt* account = p.prepare("UPDATE JBAccountDetail SET Amount=IFNULL(Amount,0)+?1 WHERE AccSubjectNo='003'");
@@ -182,8 +236,20 @@ void plainDayEnd(benchmark::State& state)
             bool isReturn;
             std::vector<Line> lines;
             double amount = 0;
+            double writeOff = 0;
         };
         std::vector<Document> documents;
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
+        const auto number = [&](const char* bill) {
+            sqlite3_bind_text(take, 1, today.constData(), int(today.size()), SQLITE_STATIC);
+            sqlite3_bind_text(take, 2, bill, -1, SQLITE_STATIC);
+            check(sqlite3_step(take), h);
+            const QByteArray taken = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(take, 0)))
+                                     + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(take, 2))).left(10).replace("-", "")
+                                     + '-' + QByteArray::number(sqlite3_column_int64(take, 1)).rightJustified(4, '0');
+            sqlite3_reset(take);
+            return taken;
+        };
         const auto column = [](sqlite3_stmt* s, int i) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i))); };
         while (sqlite3_step(groups) == SQLITE_ROW) {
             const bool isReturn = sqlite3_column_int(groups, 7) != 0;
@@ -196,11 +262,33 @@ void plainDayEnd(benchmark::State& state)
             documents.back().amount += l.amount;
             documents.back().lines.push_back(std::move(l));
         }
-        int number = 0;
+        sqlite3_reset(groups);
+        std::map<std::tuple<QByteArray, QByteArray, QByteArray>, double> writeOff;
+        while (sqlite3_step(writeOffs) == SQLITE_ROW)
+            writeOff[{column(writeOffs, 0), column(writeOffs, 1), column(writeOffs, 2)}] = sqlite3_column_double(writeOffs, 3);
+        sqlite3_reset(writeOffs);
+        std::map<std::tuple<QByteArray, QByteArray, QByteArray>, bool> hasOrder;
+        for (Document& d : documents) {
+            const auto group = std::tuple{d.date, d.store, d.employee};
+            d.writeOff = d.isReturn && hasOrder.count(group) ? 0.0 : writeOff[group];
+            hasOrder[group] = hasOrder[group] || !d.isReturn;
+        }
+        std::vector<QByteArray> orderNumbers;
+        exec("BEGIN IMMEDIATE");
+        for (const Document& d : documents)
+            orderNumbers.push_back(number(d.isReturn ? "XSReOrder" : "XSOrder"));
+        exec("COMMIT");
+        exec("BEGIN IMMEDIATE");
+        // The retail client and the retail account, made when missing, as the day-end makes them.
+        exec("INSERT INTO JBClient(ClientNo,ClientCode,ClientName,PriceLevel,AccounType,PreAmount,AdvanceAmount,NeedRecive,StopFlag,NewFlag) "
+             "SELECT '0','RetailClient-999','零售顾客',0,0,0,0,0,0,0 WHERE NOT EXISTS (SELECT 1 FROM JBClient WHERE ClientNo='0')");
+        exec("INSERT INTO JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo) "
+             "SELECT '003','003','零售帐户','21120015' WHERE NOT EXISTS (SELECT 1 FROM JBAccountDetail WHERE AccSubjectNo='003')");
         const auto text = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
+        std::size_t numbered = 0;
         for (const Document& d : documents) {
-            const QByteArray no = "D" + QByteArray::number(++number), outNo = "O" + QByteArray::number(number),
-                             receiptNo = "R" + QByteArray::number(number);
+            const QByteArray no = orderNumbers[numbered++], outNo = number("CKXSCheck"), receiptNo = number("XSReceive");
+            const double collected = d.isReturn ? -(d.amount - d.writeOff) : d.amount - d.writeOff;
             sqlite3_stmt* master = d.isReturn ? reOrder : order;
             sqlite3_stmt* lines = d.isReturn ? reOrderLine : orderLine;
             text(master, 1, no); text(master, 2, d.date); text(master, 3, d.store); text(master, 4, d.employee);
@@ -230,14 +318,16 @@ void plainDayEnd(benchmark::State& state)
             sqlite3_bind_double(receipt, 3, d.isReturn ? -d.amount : d.amount);
             bench::stepDone(receipt, h);
             text(receiptLine, 1, receiptNo); text(receiptLine, 2, outNo);
-            sqlite3_bind_double(receiptLine, 3, d.isReturn ? -d.amount : d.amount);
+            sqlite3_bind_double(receiptLine, 3, collected);
             bench::stepDone(receiptLine, h);
-            sqlite3_bind_double(account, 1, d.isReturn ? -d.amount : d.amount);
+            sqlite3_bind_double(account, 1, collected);
             bench::stepDone(account, h);
         }
         exec("UPDATE QTSaleORder SET TotalFlag=1,Memo='' WHERE IFNULL(TotalFlag,0)=0 AND Memo='1'");
         exec("COMMIT");
         state.PauseTiming();
+        if (!a.sameFigures(want))
+            state.SkipWithError("the account, stock or lots are not as the till says");
         a.restore();
         state.ResumeTiming();
     }

@@ -5,9 +5,11 @@
 #include "common/ServerAccess.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 #include "retail/shops/RetailTransaction.h"
 
+#include <QHash>
 #include <map>
 #include <tuple>
 
@@ -49,8 +51,9 @@ bool sessionAlive(db::Connection& connection, std::int64_t sessionId)
     return alive;
 }
 
-// Claims the account's day-end for this session; another live session's
-// claim refuses the run.
+// Claims the account's day-end for this session and marks the open till
+// sales the run takes, committed together; another live session's claim
+// refuses the run.
 void claimDayEnd(db::Connection& connection)
 {
     const std::int64_t mine = connection.sessionId();
@@ -64,6 +67,7 @@ void claimDayEnd(db::Connection& connection)
         params.set(QStringLiteral("SessionId"), mine);
         connection.execute(QStringLiteral("Delete From QTDayEndRun"));
         connection.execute(QStringLiteral("Insert Into QTDayEndRun(SessionId,StartTime) Values(:SessionId,GetDate())"), &params);
+        MarkOpenTillSales(connection);
     });
 }
 
@@ -76,20 +80,23 @@ void releaseDayEnd(db::Connection& connection)
 
 // ---- the grouped till lines ---------------------------------------------------------------
 
-QString groupedLinesSql(Direction direction)
+// Sales lines (quantities of 0 and more) and returns apart, the returns
+// first flagged 1 and summed taken back, so that both come positive.
+QString groupedLinesSql()
 {
-    const bool sales = direction == Direction::Sales;
-    const QString sign = sales ? QString() : QStringLiteral("-");
-    return QStringLiteral(" Select convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
+    const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
+    return QStringLiteral(" Select Case When %1 Then 1 Else 0 End As Returned,convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
                           "      a.GoodsNo,Convert(Numeric(18,3),(Price*100/(Case IsNull(a.Discount,0) When 0 then 100 Else a.Discount End)))AS OrigPrice,"
                           "      Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
-                          "      Sum(ISNull(%1Quantity,0)) AS Quantity,Sum(ISNull(%1a.Amount,0))As Amount,Sum(IsNull(%1CKAmount,0))AS CKAmount"
+                          "      Sum(ISNull(Case When %1 Then -Quantity Else Quantity End,0)) AS Quantity,"
+                          "      Sum(ISNull(Case When %1 Then -a.Amount Else a.Amount End,0))As Amount,"
+                          "      Sum(IsNull(Case When %1 Then -CKAmount Else CKAmount End,0))AS CKAmount"
                           " From QTSaleORderDetail  a   Left Join QTSaleORder b On a.OrderNo=b.ORderNo"
-                          " Where IsNull(a.Quantity,0)%2 And IsNull(TotalFlag,0)=0 And b.Memo=1 "
-                          " Group By convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,"
+                          " Where IsNull(TotalFlag,0)=0 And b.Memo=1 "
+                          " Group By Case When %1 Then 1 Else 0 End,convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,"
                           "       a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')"
-                          " Order By convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,a.GoodsNo,Price")
-        .arg(sign, sales ? QStringLiteral(">=0") : QStringLiteral("<0"));
+                          " Order By Case When %1 Then 1 Else 0 End,convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,a.GoodsNo,Price")
+        .arg(returned);
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -110,65 +117,108 @@ void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
     params.set(QStringLiteral("EmployeeNo"), employee ? db::Value(*employee) : db::Value());
 }
 
-// The store's stock of each line, through P_InOutCurrStock on the book
-// quantity (the procedure's default column), and its default lot.
-void PostRetailStock(db::Connection& connection, const RetailDocument& document)
+// A key as the server compares it: trailing spaces dropped, letter case aside.
+QString serverKey(const QString& text)
 {
-    const int inOutFlag = document.direction == Direction::Sales ? posting::Issue : posting::Receipt;
-    db::Parameters params;
-    params.set(QStringLiteral("GoodsNo"), QString());
-    params.set(QStringLiteral("StoreNo"), document.storeNo);
-    params.set(QStringLiteral("Quantity"), 0.0);
-    params.set(QStringLiteral("NegInFlag"), common::AllowNegativeStock ? 0 : 1);
-    params.set(QStringLiteral("InOutFlag"), inOutFlag);
-    params[QStringLiteral("ReturnMsg")].output = true;
-    params[QStringLiteral("ReturnQty")].output = true;
-    // Each line's answer is read before the next line is sent.
-    const RetailLine* sent = nullptr;
-    auto refuseShortage = [&] {
-        if (!sent || common::AllowNegativeStock || params[QStringLiteral("ReturnMsg")].value.toInt() != 1)
-            return;
-        const db::Value stock = params[QStringLiteral("ReturnQty")].value;
-        db::Parameters goods;
-        goods.set(QStringLiteral("GoodsNo"), sent->goodsNo);
-        QString name;
-        db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
-                       [&](const db::Row& row) { name = row.toString(0); }, &goods);
-        throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
-                          + QString::number(stock.isNull() ? 0 : stock.toDouble(), 'g', 15)
-                          + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
-    };
-    std::size_t next = 0;
-    connection.executeEach(QStringLiteral("Exec P_InOutCurrStock @GoodsNo=:GoodsNo,@StoreNo=:StoreNo,@Quantity=:Quantity,"
-                                          "@NegInFlag=:NegInFlag,@InOutFlag=:InOutFlag,@ReturnMsg=:ReturnMsg output,"
-                                          "@ReturnQty=:ReturnQty output"),
-                           params, [&] {
-                               refuseShortage();
-                               if (next == document.lines.size())
-                                   return false;
-                               sent = &document.lines[next++];
-                               params.set(QStringLiteral("GoodsNo"), sent->goodsNo);
-                               params.set(QStringLiteral("Quantity"), sent->quantity);
-                               params.set(QStringLiteral("ReturnMsg"), db::Value());
-                               return true;
-                           });
-    // The default lot of each line (the procedure's when none is named).
-    next = 0;
-    db::Parameters lot;
-    lot.set(QStringLiteral("GoodsNo"), QString());
-    lot.set(QStringLiteral("StoreNo"), document.storeNo);
-    lot.set(QStringLiteral("Quantity"), 0.0);
-    lot.set(QStringLiteral("InOutFlag"), inOutFlag);
-    connection.executeEach(QStringLiteral("Exec P_InOutCurrStockDetail @GoodsNo=:GoodsNo,@StoreNo=:StoreNo,@Quantity=:Quantity,"
-                                          "@InOutFlag=:InOutFlag"),
-                           lot, [&] {
-                               if (next == document.lines.size())
-                                   return false;
-                               const RetailLine& line = document.lines[next++];
-                               lot.set(QStringLiteral("GoodsNo"), line.goodsNo);
-                               lot.set(QStringLiteral("Quantity"), line.quantity);
-                               return true;
-                           });
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return db::caseFolded(text.left(n));
+}
+
+QString stockKey(const QString& storeNo, const QString& goodsNo)
+{
+    return serverKey(storeNo) + QChar(0x1f) + serverKey(goodsNo);
+}
+
+// What the run moves in a store's stock of a goods (as the server compares
+// them): the net quantity its sales take out and its returns bring back.
+struct StockMove {
+    QString storeNo;
+    QString goodsNo;
+    double delta = 0;
+};
+
+std::vector<StockMove> netMoves(const std::vector<RetailDocument>& sales, const std::vector<RetailDocument>& returns)
+{
+    std::vector<StockMove> moves;
+    QHash<QString, std::size_t> at;
+    for (const std::vector<RetailDocument>* documents : {&sales, &returns})
+        for (const RetailDocument& d : *documents) {
+            const double sign = d.direction == Direction::Sales ? -1 : 1;
+            for (const RetailLine& l : d.lines) {
+                auto found = at.constFind(stockKey(d.storeNo, l.goodsNo));
+                if (found == at.cend()) {
+                    found = at.insert(stockKey(d.storeNo, l.goodsNo), moves.size());
+                    moves.push_back({d.storeNo, l.goodsNo, 0});
+                }
+                moves[*found].delta += sign * l.quantity;
+            }
+        }
+    return moves;
+}
+
+// The run's moves in a table of the connection's own (#DayEndStock, made
+// on the first run and emptied after each), which the stock statements
+// join: every store's rows moved at once.
+class MovesTable {
+public:
+    MovesTable(db::Connection& connection, const std::vector<StockMove>& moves) : connection_(connection)
+    {
+        connection_.execute(QStringLiteral("If Object_Id('tempdb..#DayEndStock') Is Null Create Table #DayEndStock ("
+                                           "StoreNo varchar(20) Not Null, GoodsNo varchar(20) Not Null, Delta float Not Null)"));
+        db::Parameters params;
+        std::size_t next = 0;
+        connection_.executeEach(QStringLiteral("Insert Into #DayEndStock(StoreNo,GoodsNo,Delta) Values(:StoreNo,:GoodsNo,:Delta)"),
+                                params, [&] {
+                                    if (next == moves.size())
+                                        return false;
+                                    const StockMove& move = moves[next++];
+                                    params.set(QStringLiteral("StoreNo"), move.storeNo);
+                                    params.set(QStringLiteral("GoodsNo"), move.goodsNo);
+                                    params.set(QStringLiteral("Delta"), move.delta);
+                                    return true;
+                                });
+    }
+    ~MovesTable()
+    {
+        try {
+            connection_.execute(QStringLiteral("Delete From #DayEndStock"));
+        } catch (const db::Error&) {
+            // the transaction that failed takes the rows with it
+        }
+    }
+    MovesTable(const MovesTable&) = delete;
+    MovesTable& operator=(const MovesTable&) = delete;
+
+private:
+    db::Connection& connection_;
+};
+
+// Refuses the run at the first sales line, in the order the documents are
+// made, that would take its store's book quantity below zero.
+void refuseShortage(db::Connection& connection, const std::vector<RetailDocument>& sales)
+{
+    QHash<QString, double> stock;   // by store and goods, as the lines before leave it
+    db::forEachRow(connection,
+                   QStringLiteral("Select m.StoreNo,m.GoodsNo,IsNull(s.Quantity,0) From #DayEndStock m "
+                                  "Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo"),
+                   [&](const db::Row& row) { stock.insert(stockKey(row.toString(0), row.toString(1)), row.toDouble(2)); });
+    for (const RetailDocument& d : sales)
+        for (const RetailLine& l : d.lines) {
+            double& before = stock[stockKey(d.storeNo, l.goodsNo)];
+            if (l.quantity > 0 && before - l.quantity < -1e-9) {
+                db::Parameters goods;
+                goods.set(QStringLiteral("GoodsNo"), l.goodsNo);
+                QString name;
+                db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+                               [&](const db::Row& row) { name = row.toString(0); }, &goods);
+                throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
+                                  + QString::number(before, 'g', 15)
+                                  + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+            }
+            before -= l.quantity;
+        }
 }
 
 } // namespace
@@ -193,14 +243,16 @@ void EnsureRetailAccount(db::Connection& connection)
         "JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo) Values('003','003','零售帐户','21120015') "));
 }
 
-std::vector<RetailDocument> BuildRetailDocuments(db::Connection& connection, Direction direction)
+RetailDocuments BuildRetailDocuments(db::Connection& connection)
 {
     EnsureRetailClient(connection);
-    std::vector<RetailDocument> documents;
-    db::forEachRow(connection, groupedLinesSql(direction), [&](const db::Row& row) {
-        const QDate date = QDate::fromString(row.toString(0), QStringLiteral("yyyy-MM-dd"));
-        const QString store = row.toString(1);
-        const std::optional<QString> employee = row.isNull(2) ? std::nullopt : std::optional<QString>(row.toString(2));
+    RetailDocuments built;
+    db::forEachRow(connection, groupedLinesSql(), [&](const db::Row& row) {
+        const Direction direction = row.toInt(0) == 0 ? Direction::Sales : Direction::Returns;
+        std::vector<RetailDocument>& documents = direction == Direction::Sales ? built.sales : built.returns;
+        const QDate date = QDate::fromString(row.toString(1), QStringLiteral("yyyy-MM-dd"));
+        const QString store = row.toString(2);
+        const std::optional<QString> employee = row.isNull(3) ? std::nullopt : std::optional<QString>(row.toString(3));
         if (documents.empty() || documents.back().date != date || documents.back().storeNo != store
             || documents.back().employeeNo != employee) {
             RetailDocument document;
@@ -212,31 +264,32 @@ std::vector<RetailDocument> BuildRetailDocuments(db::Connection& connection, Dir
         }
         RetailDocument& document = documents.back();
         RetailLine line;
-        line.goodsNo = row.toString(3);
-        line.origPrice = row.toDouble(4);
-        line.price = row.toDouble(5);
-        if (!row.isNull(6))
-            line.discount = row.toDouble(6);
-        line.ckPrice = row.toDouble(7);
-        line.memo = row.toString(8);
-        line.quantity = row.toDouble(9);
-        line.amount = row.toDouble(10);
-        line.ckAmount = row.toDouble(11);
+        line.goodsNo = row.toString(4);
+        line.origPrice = row.toDouble(5);
+        line.price = row.toDouble(6);
+        if (!row.isNull(7))
+            line.discount = row.toDouble(7);
+        line.ckPrice = row.toDouble(8);
+        line.memo = row.toString(9);
+        line.quantity = row.toDouble(10);
+        line.amount = row.toDouble(11);
+        line.ckAmount = row.toDouble(12);
         document.amount += line.amount;
         document.ckAmount += line.ckAmount;
         document.lines.push_back(std::move(line));
     });
     // The numbers are taken for good, whatever becomes of the run: in a
-    // transaction of their own, committed before the documents are written.
-    const QString billName = masterTable(direction);
+    // transaction of their own, committed before the documents are written;
+    // the sales orders' first.
     shops::RunInTransaction(connection, [&] {
-        for (RetailDocument& document : documents) {
-            document.orderNo = common::NextDocumentNumber(connection, billName, 1);
-            if (document.orderNo.isEmpty())
-                throw DayEndError(QStringLiteral("未找到该表相关单类型名"));
-        }
+        for (std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
+            for (RetailDocument& document : *documents) {
+                document.orderNo = common::NextDocumentNumber(connection, masterTable(document.direction), 1);
+                if (document.orderNo.isEmpty())
+                    throw DayEndError(QStringLiteral("未找到该表相关单类型名"));
+            }
     });
-    return documents;
+    return built;
 }
 
 void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)
@@ -400,8 +453,6 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                                           "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo=:OrderNo"),
                            &key);
 
-            PostRetailStock(connection, d);
-
         const QString receiptNo = common::NextDocumentNumber(connection, QStringLiteral("XSReceive"), 1);
         const double nowCollated = sales ? collected : -collected;
         db::Parameters receipt;
@@ -429,6 +480,46 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
     }
 }
 
+void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
+                     const std::vector<RetailDocument>& returns)
+{
+    const std::vector<StockMove> moves = netMoves(sales, returns);
+    if (moves.empty())
+        return;
+    const MovesTable table(connection, moves);
+    if (!common::AllowNegativeStock)
+        refuseShortage(connection, sales);
+    // The store's rows and its default lot's (no lot, in-date 1999-01-01),
+    // made where missing; then every lot of the goods holds its cost price.
+    db::Parameters lot;
+    lot.set(QStringLiteral("LotNo"), QStringLiteral("无"));
+    lot.set(QStringLiteral("InDate"), QDateTime(QDate(1999, 1, 1), QTime(0, 0)));
+    std::int64_t inStore = 0, inLot = 0;
+    db::Connection::Batch updates(connection);
+    updates.add(QStringLiteral("Update CKCurrStore Set Quantity=IsNull(Quantity,0)+m.Delta From #DayEndStock m "
+                               "Where CKCurrStore.GoodsNo=m.GoodsNo And CKCurrStore.StoreNo=m.StoreNo"),
+                nullptr, &inStore);
+    updates.add(QStringLiteral("Update CKCurrStoreDetail Set Quantity=IsNull(Quantity,0)+m.Delta From #DayEndStock m "
+                               "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=m.StoreNo "
+                               "And CKCurrStoreDetail.LotNo=:LotNo And CKCurrStoreDetail.InDate=:InDate"),
+                &lot, &inLot);
+    updates.run();
+    db::Connection::Batch rest(connection);
+    if (std::size_t(inStore) < moves.size())
+        rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Select m.GoodsNo,m.StoreNo,m.Delta From #DayEndStock m "
+                                "Where Not Exists (Select 1 From CKCurrStore s Where s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo)"));
+    if (std::size_t(inLot) < moves.size())
+        rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
+                                "Select m.GoodsNo,m.StoreNo,:LotNo,:InDate,0,m.Delta From #DayEndStock m "
+                                "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
+                                "And d.StoreNo=m.StoreNo And d.LotNo=:LotNo And d.InDate=:InDate)"),
+                 &lot);
+    rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From JBGoods g "
+                            "Where g.GoodsNo=CKCurrStoreDetail.GoodsNo And CKCurrStoreDetail.GoodsNo In (Select GoodsNo From #DayEndStock) "
+                            "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
+    rest.run();
+}
+
 void CloseTillSales(db::Connection& connection)
 {
     connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where IsNull(TotalFlag,0)=0 And Memo=1"));
@@ -448,7 +539,6 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
         }
     } release{connection};
 
-    MarkOpenTillSales(connection);
     DayEndOutcome outcome;
     // Numbers are taken while the documents are built, so a run with nothing
     // to close looks first.
@@ -460,14 +550,16 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
         return outcome;
     }
     report(progress, 10);
-    std::vector<RetailDocument> sales = BuildRetailDocuments(connection, Direction::Sales);
+    RetailDocuments built = BuildRetailDocuments(connection);
+    std::vector<RetailDocument>& sales = built.sales;
+    std::vector<RetailDocument>& returns = built.returns;
     report(progress, 20);
-    std::vector<RetailDocument> returns = BuildRetailDocuments(connection, Direction::Returns);
-    report(progress, 30);
     AssignWriteOffs(connection, sales, returns);
+    report(progress, 30);
 
     shops::RunInTransaction(connection, [&] {
         EnsureRetailAccount(connection);
+        PostRetailStock(connection, sales, returns);
         WriteRetailDocuments(connection, sales);
         report(progress, 65);
         PostRetailDocuments(connection, sales);

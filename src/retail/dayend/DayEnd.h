@@ -70,9 +70,14 @@ QString EnsureRetailClient(db::Connection& connection);
 // The retail account "003", made when missing.
 void EnsureRetailAccount(db::Connection& connection);
 
-// The documents of one direction from the marked open till lines, each with
-// its number taken (committed at once).
-std::vector<RetailDocument> BuildRetailDocuments(db::Connection& connection, Direction direction);
+// The sales orders and the returns a run makes.
+struct RetailDocuments {
+    std::vector<RetailDocument> sales;
+    std::vector<RetailDocument> returns;
+};
+// The documents of both directions from the marked open till lines, each
+// with its number taken (committed at once, the sales orders' first).
+RetailDocuments BuildRetailDocuments(db::Connection& connection);
 
 // Gives each document its write-off: the sum of AdjustAmount of the marked
 // open sales of its day, store and assistant, on the group's sales order, or
@@ -81,8 +86,15 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
 
 // Writes the documents and their lines.
 void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
-// Each document's stock-out with its stock, receipt and account posting.
+// Each document's stock-out, receipt and account posting.
 void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
+// The run's stock: each store's book quantity and its default lot's, the
+// sales taken out and the returns brought back, the goods' lots holding
+// their cost price. Unless the account allows negative stock, the first
+// sales line (in the documents' order) that would take its store's book
+// quantity below zero refuses the run (DayEndError) before anything moves.
+void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
+                     const std::vector<RetailDocument>& returns);
 
 // Closes the sales this run took.
 void CloseTillSales(db::Connection& connection);

@@ -54,6 +54,16 @@ struct Till : ::testing::Test {
                          .arg(no).arg(serial).arg(goods, qty).arg(price).arg(discount).arg(q * price).arg(ckPrice).arg(q * ckPrice));
     }
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
+    // The text of the refusal a run ends in ("" when it goes through).
+    QString refusal()
+    {
+        try {
+            dayend::RunDayEnd(account.connection());
+        } catch (const dayend::DayEndError& refused) {
+            return refused.text();
+        }
+        return {};
+    }
     double stock(const QString& goods, const QString& store)
     {
         return number(QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='%1' And StoreNo='%2'").arg(goods, store));
@@ -189,13 +199,8 @@ TEST_F(Till, ShortageRollsTheWholeRunBackUnlessNegativeStockIsAllowed)
     sale("T7", "2024-03-05 13:00:00", "W2", "E1", 0);
     line("T7", 1, "G2", "1", 5, "0", 5);
     const double ordersBefore = number("Select Count(*) From XSOrder");
-    try {
-        dayend::RunDayEnd(account.connection());
-        FAIL() << "the run went through";
-    } catch (const dayend::DayEndError& refused) {
-        EXPECT_EQ(refused.text(), QStringLiteral("商品\"螺母\" 的出库数量可能使库存变为负数！，该商品当前库存为0\r\n\r\n"
-                                                 "如果允许负库存，请在帐套参数中设置。"));
-    }
+    EXPECT_EQ(refusal(), QStringLiteral("商品\"螺母\" 的出库数量可能使库存变为负数！，该商品当前库存为0\r\n\r\n"
+                                        "如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(number("Select Count(*) From XSOrder"), ordersBefore);
     EXPECT_EQ(number("Select Count(*) From CKXSCheck"), 0);
     EXPECT_EQ(number("Select Count(*) From XSReceive"), 0);
@@ -207,6 +212,54 @@ TEST_F(Till, ShortageRollsTheWholeRunBackUnlessNegativeStockIsAllowed)
     dayend::RunDayEnd(account.connection());
     EXPECT_EQ(stock("G2", "W2"), -1);
     EXPECT_EQ(number("Select Count(*) From QTSaleORder Where IsNull(TotalFlag,0)=0"), 0);
+}
+
+// The stock follows the documents' order: every sales order is taken out
+// before any return comes back, so a return of day 1 does not cover a sale
+// of day 2 of the same goods and store.
+TEST_F(Till, SalesOfEveryDayGoOutBeforeTheReturnsComeBack)
+{
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0);
+    line("T1", 1, "G1", "6", 8, "Null", 10);
+    line("T1", 2, "G1", "-3", 8, "Null", 10);
+    sale("T2", "2024-03-05 09:00:00", "W1", "", 0);
+    line("T2", 1, "G1", "5", 8, "Null", 10);
+    EXPECT_EQ(refusal(), QStringLiteral("商品\"螺丝\" 的出库数量可能使库存变为负数！，该商品当前库存为4\r\n\r\n"
+                                        "如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(stock("G1", "W1"), 10);
+    EXPECT_EQ(lotStock("G1", "W1"), 10);
+    EXPECT_EQ(number("Select Count(*) From XSOrder"), 0);
+}
+
+// Stock and lot rows: fractions of a store and a lot summed over several
+// documents and lines, a row made where a goods had none (its lot at the
+// goods' cost price), the lots of the goods moved holding its cost price.
+TEST_F(Till, StockAndLotRowsOfEveryStoreMoveByTheRunsLines)
+{
+    account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity,CostPrice) Values('G1','W1','L7','2023-05-01',4,3)");
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0);
+    line("T1", 1, "G1", "0.1", 8, "Null", 10);
+    line("T1", 2, "G1", "0.2", 9, "Null", 10);
+    line("T1", 3, "G2", "-0.7", 5, "Null", 5);
+    sale("T2", "2024-03-04 10:00:00", "W1", "", 0);
+    line("T2", 1, "G1", "0.3", 8, "Null", 10);
+    line("T2", 2, "G2", "1.3", 5, "Null", 5);
+    sale("T3", "2024-03-04 11:00:00", "W2", "E1", 0);
+    line("T3", 1, "G2", "-2.5", 5, "Null", 5);
+    line("T3", 2, "G1", "0", 8, "Null", 10);
+    dayend::RunDayEnd(account.connection());
+
+    EXPECT_EQ(account.column("Select StoreNo+'|'+GoodsNo+'|'+Convert(varchar(20),Quantity) From CKCurrStore Order By StoreNo,GoodsNo"),
+              (QStringList{"W1|G1|9.4000", "W1|G2|9.4000", "W2|G1|10.0000", "W2|G2|2.5000"}));
+    EXPECT_EQ(account.column("Select StoreNo+'|'+GoodsNo+'|'+LotNo+'|'+convert(varchar(10),InDate,20)+'|'+Convert(varchar(20),Quantity)"
+                             "+'|'+IsNull(Convert(varchar(20),CostPrice),'-')+'|'+Convert(varchar(5),IsNull(ValiDay,0)) From CKCurrStoreDetail "
+                             "Order By StoreNo,GoodsNo,LotNo"),
+              (QStringList{"W1|G1|L7|2023-05-01|4.0000|10.0000|0", "W1|G1|无|1999-01-01|9.4000|10.0000|0",
+                           "W1|G2|无|1999-01-01|9.4000|5.0000|0", "W2|G1|无|1999-01-01|10.0000|10.0000|0",
+                           "W2|G2|无|1999-01-01|2.5000|5.0000|0"}));
+    EXPECT_EQ(stock("G1", "W1"), 9.4);
+    EXPECT_EQ(lotStock("G2", "W1"), 9.4);
+    EXPECT_EQ(number("Select CostPrice From JBGoods Where GoodsNo='G1'"), 10);
 }
 
 TEST_F(Till, CheckFindsDeletedRecordsAndShortages)
