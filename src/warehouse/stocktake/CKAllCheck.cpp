@@ -112,6 +112,15 @@ struct CountColumns {
         d.setAsFloat(real.asFloat() - account.asFloat());
         a.setAsFloat(d.asFloat() * price.asFloat());
     }
+    // Whether the line holds this count with the difference and amount that
+    // follow it (as a summary run again mostly finds its lines).
+    bool holds(double counted) const
+    {
+        if (real.isNull() || difference.isNull() || amount.isNull() || real.asFloat() != counted)
+            return false;
+        const double d = counted - account.asFloat();
+        return difference.asFloat() == d && amount.asFloat() == d * price.asFloat();
+    }
     db::Field real, account, difference, price, amount;
 };
 
@@ -254,10 +263,12 @@ QString TfrmCKAllCheck::takeCounts(CountedGoods& counted)
     QString missed;
     for (lines.first(); !lines.eof(); lines.next()) {
         const double* sum = counted.ofLine(goods.asString());
-        lines.edit();
-        db::Field(count.real).setAsFloat(sum ? *sum : 0);
-        count.follow();
-        lines.post();
+        if (!count.holds(sum ? *sum : 0)) {
+            lines.edit();
+            db::Field(count.real).setAsFloat(sum ? *sum : 0);
+            count.follow();
+            lines.post();
+        }
         if (!sum)
             missed += checkListEntry(lines.recNo(), name.asString());
     }

@@ -399,8 +399,8 @@ TEST_F(WholeStocktakeTest, TheAuditAfterTheWindowsSaveSeesAnotherProgramsChange)
 }
 
 // The summary after 修改 keeps the lines shown only when they are the
-// stored ones: a line another program added since is read before the
-// counts go in. A count stored under the goods number in other letters
+// stored ones: a line another program added or changed since is read before
+// the counts go in. A count stored under the goods number in other letters
 // counts for that goods, in the summary and in the audit's check.
 TEST_F(WholeStocktakeTest, TheSummaryAfterEditingSeesAnotherProgramsLineAndCountsAGoodsUnderAnyLetterCase)
 {
@@ -417,8 +417,15 @@ TEST_F(WholeStocktakeTest, TheSummaryAfterEditingSeesAnotherProgramsLineAndCount
     EXPECT_EQ(line(form, "G4"), QStringLiteral("0/2/2/10")) << "the other program's line, counted";
     EXPECT_EQ(line(form, "G2"), QStringLiteral("8/9/1/3")) << "both counts of G2";
     form->bSave->trigger();
+    // Summed again, a line keeping its count gets the difference that follows it.
+    account.exec(QStringLiteral("Update CKWholeCheckDetail Set Quantity=0,CKAmount=0 Where GoodsNo='G1'"));
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();
+    EXPECT_EQ(line(form, "G1"), QStringLiteral("15/16/1/2"));
+    form->bSave->trigger();
     form->bCheck->trigger();   // the check finds nothing missed nor in excess either
     EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From CKWholeCheck Where OrderNo='%1'").arg(number)).toInt(), 1);
+    EXPECT_EQ(stock("S1", "G1"), 16);
     EXPECT_EQ(stock("S1", "G2"), 9);
     EXPECT_EQ(stock("S1", "G4"), 2);
     EXPECT_TRUE(script.allUsed());
