@@ -4,6 +4,7 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <unordered_set>
 
 namespace stocktake {
 
@@ -113,8 +112,33 @@ struct CountColumns {
         d.setAsFloat(real.asFloat() - account.asFloat());
         a.setAsFloat(d.asFloat() * price.asFloat());
     }
+    // Whether the line holds this count with the difference and amount that
+    // follow it (as a summary run again mostly finds its lines).
+    bool holds(double counted) const
+    {
+        if (real.isNull() || difference.isNull() || amount.isNull() || real.asFloat() != counted)
+            return false;
+        const double d = counted - account.asFloat();
+        return difference.asFloat() == d && amount.asFloat() == d * price.asFloat();
+    }
     db::Field real, account, difference, price, amount;
 };
+
+// The header holds what was read or saved: browsed without a change, or
+// being edited (as after 修改) with every field as it was.
+bool headerAsRead(db::DataSet& master)
+{
+    if (master.state() == db::DataSetState::Browse)
+        return !master.hasPendingChanges();
+    if (master.state() != db::DataSetState::Edit || master.rowCount() != 1 || master.rowStatus(0) != db::RowStatus::Unchanged)
+        return false;
+    for (int column = 0; column < master.fieldCount(); ++column) {
+        const db::Field field = master.field(column);
+        if (!(field.value() == field.oldValue()))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -191,30 +215,44 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
     CurrentOrderNo = orderNo;
     if (!shownAsStored)
         ReloadDocument();
-    const std::vector<ExcessCount> extra = storedExcessCounts(counted, orderNo);
-    QString missed, excess;
+    // Goods counted that all have a line are no excess: the read of the
+    // excess is asked only when a counted goods has none.
+    CountedGoods goods(counted);
+    QString excess;
     if (mode == 2) {
-        // The audit posts the stored lines as they are: the check only lists them.
-        std::tie(missed, excess) = checkLists(counted, extra);
-    } else {
-        db::DataSet& lines = *dtsDetail;
-        lines.disableControls();
-        common::DeleteEmptyRows(lines, qs("GoodsCode"));
-        missed = takeCounts(counted);
-        excess = addExcessCounts(extra);
-        lines.first();
-        lines.enableControls();
+        // The audit posts the stored lines as they are: the check only lists
+        // them, the goods counted in excess numbered after them.
+        const auto [missed, listed] = missedLines(goods);
+        if (goods.anyWithoutLine()) {
+            int recNo = listed;
+            for (const ExcessCount& extra : excessCounts(connection(), orderNo))
+                excess += checkListEntry(++recNo, extra.goodsName);
+        }
+        return confirmCheck(missed, excess, true);
     }
+    db::DataSet& lines = *dtsDetail;
+    lines.disableControls();
+    common::DeleteEmptyRows(lines, qs("GoodsCode"));
+    const QString missed = takeCounts(goods);
+    if (goods.anyWithoutLine())
+        excess = addExcessCounts(excessCounts(connection(), orderNo));
+    lines.first();
+    lines.enableControls();
+    return confirmCheck(missed, excess, false);
+}
+
+bool TfrmCKAllCheck::confirmCheck(const QString& missed, const QString& excess, bool auditing)
+{
     if (missed.isEmpty() && excess.isEmpty())
         return true;
     TfrmAllCheckMsg check(this);
     check.WorkOn(connection());
-    check.setLists(masterText(qs("StoreName")), missed, excess, mode == 2);
+    check.setLists(masterText(qs("StoreName")), missed, excess, auditing);
     check.ShowModal();
     return check.Confirmed;
 }
 
-QString TfrmCKAllCheck::takeCounts(const SheetCounts& counted)
+QString TfrmCKAllCheck::takeCounts(CountedGoods& counted)
 {
     db::DataSet& lines = *dtsDetail;
     // The difference follows each count here, the line's fields found once
@@ -224,21 +262,41 @@ QString TfrmCKAllCheck::takeCounts(const SheetCounts& counted)
     const CountColumns count(lines);
     QString missed;
     for (lines.first(); !lines.eof(); lines.next()) {
-        const auto sum = counted.find(goods.asString());
-        lines.edit();
-        db::Field(count.real).setAsFloat(sum == counted.end() ? 0 : sum->second);
-        count.follow();
-        lines.post();
-        if (sum == counted.end())
+        const double* sum = counted.ofLine(goods.asString());
+        if (!count.holds(sum ? *sum : 0)) {
+            lines.edit();
+            db::Field(count.real).setAsFloat(sum ? *sum : 0);
+            count.follow();
+            lines.post();
+        }
+        if (!sum)
             missed += checkListEntry(lines.recNo(), name.asString());
     }
     return missed;
 }
 
+std::pair<QString, int> TfrmCKAllCheck::missedLines(CountedGoods& counted) const
+{
+    // The record numbers the lines get once those without goods are dropped.
+    const db::DataSet& lines = *dtsDetail;
+    const int code = lines.fieldIndex(qs("GoodsCode")), goods = lines.fieldIndex(qs("GoodsNo")),
+              name = lines.fieldIndex(qs("GoodsName"));
+    QString missed;
+    int recNo = 0;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (lines.value(row, code).toString().trimmed().isEmpty())
+            continue;
+        ++recNo;
+        if (!counted.ofLine(lines.value(row, goods).toString()))
+            missed += checkListEntry(recNo, lines.value(row, name).toString());
+    }
+    return {missed, recNo};
+}
+
 bool TfrmCKAllCheck::showsStoredDocument(const QString& orderNo)
 {
-    if (!document->hasMasterRow() || masterText(qs("OrderNo")) != orderNo || dtsMain->state() != db::DataSetState::Browse
-        || dtsMain->hasPendingChanges() || !dtsDetail->isOpen() || dtsDetail->state() != db::DataSetState::Browse)
+    if (!document->hasMasterRow() || masterText(qs("OrderNo")) != orderNo || !headerAsRead(*dtsMain) || !dtsDetail->isOpen()
+        || dtsDetail->state() != db::DataSetState::Browse)
         return false;
     const db::DataSet& lines = *dtsDetail;
     const int code = lines.fieldIndex(qs("GoodsCode"));
@@ -259,60 +317,29 @@ bool TfrmCKAllCheck::showsStoredDocument(const QString& orderNo)
         for (int k = 0; k < 4; ++k)
             sums[k] += lines.value(row, columns[k]).toDouble();
     }
-    db::DataSet stored(&connection());
-    stored.setLockType(db::LockType::ReadOnly);
-    stored.setCommandText(qs("Select a.BeginTime,a.CheckFlag,Count(b.OrderNo) As LineCount,Sum(b.AccountQuantity) As S0,"
-                             "Sum(b.RealQuantity) As S1,Sum(b.Quantity) As S2,Sum(b.CKAmount) As S3 From CKWholeCheck a "
-                             "Left Join CKWholeCheckDetail b On b.OrderNo=a.OrderNo Where a.OrderNo=:OrderNo "
-                             "Group By a.BeginTime,a.CheckFlag"));
-    stored.parameters().set(qs("OrderNo"), orderNo);
-    stored.open();
-    if (stored.isEmpty() || stored.fieldByName(qs("BeginTime")).asString() != masterText(qs("BeginTime"))
-        || stored.fieldByName(qs("CheckFlag")).asInteger() != 0 || stored.fieldByName(qs("LineCount")).asInteger() != count)
+    db::Parameters params;
+    params.set(qs("OrderNo"), orderNo);
+    bool stored = false;
+    db::forEachRow(connection(), qs("Select BeginTime,IsNull(CheckFlag,0) From CKWholeCheck Where OrderNo=:OrderNo"),
+                   [&](const db::Row& row) {
+                       stored = row.toString(0) == masterText(qs("BeginTime")) && row.toInt(1) == 0;
+                   },
+                   &params);
+    if (!stored)
         return false;
-    for (int k = 0; k < 4; ++k) {
-        const double sum = stored.fieldByName(qs("S") + QString::number(k)).asFloat();
-        if (std::abs(sum - sums[k]) > 1e-6 * std::max(1.0, std::abs(sum)))
-            return false;
-    }
-    return true;
-}
-
-std::vector<ExcessCount> TfrmCKAllCheck::storedExcessCounts(const SheetCounts& counted, const QString& orderNo) const
-{
-    // Goods counted that all have a line are no excess: the read of the
-    // excess is asked only when a counted goods has none.
-    const db::DataSet& lines = *dtsDetail;
-    const int goods = lines.fieldIndex(qs("GoodsNo"));
-    std::unordered_set<QString> stored;
-    stored.reserve(std::size_t(lines.rowCount()));
-    for (int row = 0; goods >= 0 && row < lines.rowCount(); ++row)
-        stored.insert(lines.value(row, goods).toString());
-    for (const auto& [goodsNo, quantity] : counted)
-        if (!goodsNo.isEmpty() && !stored.contains(goodsNo))
-            return excessCounts(connection(), orderNo);
-    return {};
-}
-
-std::pair<QString, QString> TfrmCKAllCheck::checkLists(const SheetCounts& counted, const std::vector<ExcessCount>& excess) const
-{
-    // The record numbers the lines get once those without goods are dropped,
-    // the goods counted in excess numbered after them.
-    const db::DataSet& lines = *dtsDetail;
-    const int code = lines.fieldIndex(qs("GoodsCode")), goods = lines.fieldIndex(qs("GoodsNo")),
-              name = lines.fieldIndex(qs("GoodsName"));
-    QString missed, excessList;
-    int recNo = 0;
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        if (lines.value(row, code).toString().trimmed().isEmpty())
-            continue;
-        ++recNo;
-        if (!counted.contains(lines.value(row, goods).toString()))
-            missed += checkListEntry(recNo, lines.value(row, name).toString());
-    }
-    for (const ExcessCount& extra : excess)
-        excessList += checkListEntry(++recNo, extra.goodsName);
-    return {missed, excessList};
+    // The lines summed without grouping: a grouped read sorts them first.
+    db::forEachRow(connection(),
+                   qs("Select Count(*),Sum(AccountQuantity),Sum(RealQuantity),Sum(Quantity),Sum(CKAmount) From CKWholeCheckDetail "
+                      "Where OrderNo=:OrderNo"),
+                   [&](const db::Row& row) {
+                       stored = row.toInt(0) == count;
+                       for (int k = 0; k < 4 && stored; ++k) {
+                           const double sum = row.toDouble(k + 1);
+                           stored = std::abs(sum - sums[k]) <= 1e-6 * std::max(1.0, std::abs(sum));
+                       }
+                   },
+                   &params);
+    return stored;
 }
 
 QString TfrmCKAllCheck::addExcessCounts(const std::vector<ExcessCount>& extras)

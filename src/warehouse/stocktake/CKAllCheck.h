@@ -49,18 +49,20 @@ public:
 
 private:
     // Whether the window shows the document as stored: its rows as it read
-    // or saved them, nothing changed since (blank lines aside), and one
+    // or saved them, nothing changed since (blank lines aside; a header
+    // being edited whose fields all hold what was read), and one
     // read of the stored header's save time and audit mark and of the stored
     // lines' count and sums finds them as it holds them.
     bool showsStoredDocument(const QString& orderNo);
     // The approved counts into the lines (0 where none): the check list of
     // the goods possibly missed.
-    QString takeCounts(const SheetCounts& counted);
-    // The counts of goods without a stored line, read while the lines shown
-    // are the stored ones.
-    std::vector<ExcessCount> storedExcessCounts(const SheetCounts& counted, const QString& orderNo) const;
-    // Both check lists of the lines as shown, which stay as they are.
-    std::pair<QString, QString> checkLists(const SheetCounts& counted, const std::vector<ExcessCount>& excess) const;
+    QString takeCounts(CountedGoods& counted);
+    // The check list of the goods possibly missed among the lines as shown,
+    // which stay as they are, and the number of lines with goods.
+    std::pair<QString, int> missedLines(CountedGoods& counted) const;
+    // The check lists shown and, when they are not empty, whether the clerk
+    // goes on.
+    bool confirmCheck(const QString& missed, const QString& excess, bool auditing);
     // A line for each goods counted without a line of the stocktake: the
     // check list of the goods possibly counted in excess.
     QString addExcessCounts(const std::vector<ExcessCount>& excess);

@@ -5,6 +5,7 @@
 #include "framework/posting/Posting.h"
 #include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
@@ -254,17 +255,41 @@ void CostPricePostings::unaudit(db::Connection& connection, const QString& order
 
 // ---- count sheets
 
+QString SheetCounts::key(const QString& goodsNo)
+{
+    qsizetype size = goodsNo.size();
+    while (size > 0 && goodsNo.at(size - 1) == QLatin1Char(' '))
+        --size;
+    return db::caseFolded(size == goodsNo.size() ? goodsNo : goodsNo.left(size));
+}
+
+const double* SheetCounts::find(const QString& goodsNo) const
+{
+    const auto count = counts_.find(key(goodsNo));
+    return count == counts_.end() ? nullptr : &count->second;
+}
+
 SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved)
 {
     db::Parameters params;
     params.set(QStringLiteral("WholeOrderNo"), wholeOrderNo);
     SheetCounts counts;
+    // Summed here rather than grouped by the server, which sorts every line
+    // by its goods first.
     db::forEachRow(connection,
-                   QStringLiteral(" Select GoodsNo,sum(Quantity) as Quantity from CKSaveCheckDetail a   left join CKSaveCheck b "
-                                  "on a.OrderNo=b.OrderNo where IsNull(CheckFlag,0)=%1 and WholeOrderNo=:WholeOrderNo group by GoodsNo ")
+                   QStringLiteral("Select a.GoodsNo,a.Quantity From CKSaveCheckDetail a Join CKSaveCheck b On a.OrderNo=b.OrderNo "
+                                  "Where IsNull(b.CheckFlag,0)=%1 And b.WholeOrderNo=:WholeOrderNo")
                        .arg(approved ? 1 : 0),
-                   [&](const db::Row& row) { counts[row.toString(0)] = row.toDouble(1); }, &params);
+                   [&](const db::Row& row) { counts.add(row.toString(0), row.toDouble(1)); }, &params);
     return counts;
+}
+
+const double* CountedGoods::ofLine(const QString& goodsNo)
+{
+    const double* count = counts_.find(goodsNo);
+    if (count && count != blank_)
+        found_.insert(count);
+    return count;
 }
 
 bool hasUnapprovedCounts(db::Connection& connection, const QString& wholeOrderNo)

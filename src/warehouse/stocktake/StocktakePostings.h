@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <unordered_map>
+#include <unordered_set>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -86,10 +87,44 @@ public:
 // A master column of a stored document (empty when none).
 QString storedHeader(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
 
+// Counts summed per goods, a goods by its number as the server compares it
+// (letter case and trailing blanks aside).
+class SheetCounts {
+public:
+    void add(const QString& goodsNo, double quantity) { counts_[key(goodsNo)] += quantity; }
+    // The count of a goods; none when it was not counted.
+    const double* find(const QString& goodsNo) const;
+    bool empty() const { return counts_.empty(); }
+    // The goods counted (a blank goods number names none).
+    std::size_t goodsCount() const { return counts_.size() - counts_.count(QString()); }
+    static QString key(const QString& goodsNo);
+
+private:
+    std::unordered_map<QString, double> counts_;
+};
 // The approved (or not yet approved) counts of the count sheets of a
-// whole-store stocktake, summed per goods.
-using SheetCounts = std::unordered_map<QString, double>;
+// whole-store stocktake.
 SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved);
+// The counts looked up by the goods of a stocktake's lines, which learn
+// whether every goods counted has a line.
+class CountedGoods {
+public:
+    explicit CountedGoods(const SheetCounts& counts)
+        : counts_(counts), blank_(counts.find(QString())), named_(counts.goodsCount())
+    {
+        found_.reserve(named_);
+    }
+    // The count of a line's goods; none when it was not counted.
+    const double* ofLine(const QString& goodsNo);
+    // Whether a goods counted has no line among those looked up.
+    bool anyWithoutLine() const { return found_.size() < named_; }
+
+private:
+    const SheetCounts& counts_;
+    const double* blank_;   // the count of a blank goods number, which names no goods
+    std::unordered_set<const double*> found_;
+    std::size_t named_;
+};
 // Whether a count sheet of the stocktake not yet approved holds a count
 // (sheetCounts(…, false) would not be empty).
 bool hasUnapprovedCounts(db::Connection& connection, const QString& wholeOrderNo);

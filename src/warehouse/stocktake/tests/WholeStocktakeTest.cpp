@@ -273,7 +273,9 @@ TEST_F(WholeStocktakeTest, ACountSheetsApprovalMovesNoStockAndItsRedEntryChanges
     for (int round = 0; round < 2; ++round) {
         steps.audit();
         EXPECT_EQ(account.scalar("Select CheckFlag From CKSaveCheck").toInt(), 1);
-        EXPECT_EQ(stocktake::sheetCounts(account.connection(), form->CurrentOrderNo, true).at(QStringLiteral("G2")), 3);
+        const stocktake::SheetCounts counts = stocktake::sheetCounts(account.connection(), form->CurrentOrderNo, true);
+        ASSERT_TRUE(counts.find(QStringLiteral("G2")));
+        EXPECT_EQ(*counts.find(QStringLiteral("G2")), 3);
         steps.unaudit();
         EXPECT_TRUE(stocktake::sheetCounts(account.connection(), form->CurrentOrderNo, true).empty());
     }
@@ -394,6 +396,39 @@ TEST_F(WholeStocktakeTest, TheAuditAfterTheWindowsSaveSeesAnotherProgramsChange)
         EXPECT_EQ(stockOf("G1"), g1);
         delete form;
     }
+}
+
+// The summary after 修改 keeps the lines shown only when they are the
+// stored ones: a line another program added or changed since is read before
+// the counts go in. A count stored under the goods number in other letters
+// counts for that goods, in the summary and in the audit's check.
+TEST_F(WholeStocktakeTest, TheSummaryAfterEditingSeesAnotherProgramsLineAndCountsAGoodsUnderAnyLetterCase)
+{
+    TfrmCKAllCheck* form = started();
+    const QString number = form->CurrentOrderNo;
+    const QString counts = sheet(number, {{"G01", 16}, {"G02", 8}, {"G03", 5}, {"G04", 2}}, true);
+    account.exec(QStringLiteral("Insert Into CKWholeCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,BaseUnit,"
+                                "AccountQuantity,Quantity,CKPrice) Values('%1',99,'G4','G04','%2','个',0,0,5)")
+                     .arg(number, u("弹簧")));
+    account.exec(QStringLiteral("Insert Into CKSaveCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('%1',99,'g2',1)").arg(counts));
+
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();   // nothing missed nor in excess: no dialog
+    EXPECT_EQ(line(form, "G4"), QStringLiteral("0/2/2/10")) << "the other program's line, counted";
+    EXPECT_EQ(line(form, "G2"), QStringLiteral("8/9/1/3")) << "both counts of G2";
+    form->bSave->trigger();
+    // Summed again, a line keeping its count gets the difference that follows it.
+    account.exec(QStringLiteral("Update CKWholeCheckDetail Set Quantity=0,CKAmount=0 Where GoodsNo='G1'"));
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();
+    EXPECT_EQ(line(form, "G1"), QStringLiteral("15/16/1/2"));
+    form->bSave->trigger();
+    form->bCheck->trigger();   // the check finds nothing missed nor in excess either
+    EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From CKWholeCheck Where OrderNo='%1'").arg(number)).toInt(), 1);
+    EXPECT_EQ(stock("S1", "G1"), 16);
+    EXPECT_EQ(stock("S1", "G2"), 9);
+    EXPECT_EQ(stock("S1", "G4"), 2);
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST(CheckListEntry, PadsTheRecordNumberToSixCharacters)
