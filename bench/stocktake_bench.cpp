@@ -4,7 +4,9 @@
 // into the store's and the lot's stock, the end time, the audit mark). The
 // plain side sums the sheets, writes the lines and posts the differences
 // with prepared statements straight through SQLite, in one transaction.
-// Between iterations the stocktake is un-audited (not timed).
+// Between iterations the stocktake is un-audited and every goods' count on
+// its first sheet moves by one, up and back down in turn (not timed), so that
+// each summary changes all 20,000 lines and each audit posts them anew.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -25,6 +27,21 @@ constexpr int GoodsCount = 20000;
 const QString Stocktake = QStringLiteral("ZP1");
 
 using bench::check;
+
+// The counts of every goods' first sheet moved by one, up or back down: the
+// count the next iteration must post for G000010 (10 in stock, 11 counted).
+struct Recount {
+    bool up = false;
+    double expectedG10() const { return up ? 12 : 11; }
+    void next(sqlite3* h)
+    {
+        up = !up;
+        check(sqlite3_exec(h, up ? "UPDATE CKSaveCheckDetail SET Quantity=Quantity+1 WHERE SerialNo<100000"
+                                 : "UPDATE CKSaveCheckDetail SET Quantity=Quantity-1 WHERE SerialNo<100000",
+                           nullptr, nullptr, nullptr),
+              h);
+    }
+};
 
 double stepValue(sqlite3* h, const char* sql)
 {
@@ -105,6 +122,7 @@ void summarizeAndAudit(benchmark::State& state)
     form.resize(1000, 600);
     form.Open();
     QApplication::processEvents();
+    Recount recount;
     for (auto _ : state) {
         form.bEdit->trigger();
         form.suibtDistrCheck->click();
@@ -112,11 +130,15 @@ void summarizeAndAudit(benchmark::State& state)
         if (!form.document->auditAction())
             state.SkipWithError("the audit failed");
         state.PauseTiming();
-        if (a.account.scalar("Select Quantity From CKCurrStore Where GoodsNo='G000010'").toDouble() != 11)
+        if (a.account.scalar("Select Quantity From CKCurrStore Where GoodsNo='G000010'").toDouble() != recount.expectedG10())
             state.SkipWithError("the counts were not posted");
         form.document->unauditAction();
+        recount.next(a.account.connection().handle());
         state.ResumeTiming();
     }
+    // The account's counts as they were for the next benchmark.
+    if (recount.up)
+        recount.next(a.account.connection().handle());
 }
 [[maybe_unused]] const bool auditRegistered =
     bench::firstInProcessAndWarm("BM_WholeStocktake20000GoodsSummedAndAudited", summarizeAndAudit);
@@ -125,6 +147,7 @@ void plainSummarizeAndAudit(benchmark::State& state)
 {
     sqlite3* h = Account::instance().account.connection().handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
+    Recount recount;
     for (auto _ : state) {
         exec("BEGIN IMMEDIATE");
         exec("CREATE TEMP TABLE Counted AS SELECT d.GoodsNo,SUM(d.Quantity) AS Quantity FROM CKSaveCheckDetail d "
@@ -144,6 +167,8 @@ void plainSummarizeAndAudit(benchmark::State& state)
         exec("DROP TABLE Counted");
         exec("COMMIT");
         state.PauseTiming();
+        if (stepValue(h, "SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G000010'") != recount.expectedG10())
+            state.SkipWithError("the counts were not posted");
         exec("BEGIN IMMEDIATE");
         exec("UPDATE CKCurrStore SET Quantity=Quantity-(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
              "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");
@@ -151,8 +176,11 @@ void plainSummarizeAndAudit(benchmark::State& state)
              "d.GoodsNo=CKCurrStoreDetail.GoodsNo) WHERE StoreNo='S1' AND LotNo='无'");
         exec("UPDATE CKWholeCheck SET CheckFlag=0,EndTime=NULL WHERE OrderNo='ZP1'");
         exec("COMMIT");
+        recount.next(h);
         state.ResumeTiming();
     }
+    if (recount.up)
+        recount.next(h);
 }
 [[maybe_unused]] const bool plainRegistered =
     bench::firstInProcessAndWarm("BM_PlainSqliteWholeStocktake20000Goods", plainSummarizeAndAudit);
