@@ -162,6 +162,7 @@ void goodsSummary(benchmark::State& state)
             !report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))).isEmpty();
         f.area.closeAllSubWindows();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (records != goodsCount || !footer) {
             failWith(state, "goods " + std::to_string(records) + (footer ? "" : ", no footer"));
             break;
@@ -226,6 +227,7 @@ void payablesLedger(benchmark::State& state)
         const double last = rows.isOpen() ? rows.fieldByName(QStringLiteral("EnAmount")).asFloat() : 0;
         f.area.closeAllSubWindows();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (records != ledgerCount + supplierCount || last == 0) {
             failWith(state, "rows " + std::to_string(records));
             break;
