@@ -58,7 +58,7 @@ struct Trade : bench::Held<Trade> {
         ui::setMdiArea(&area);
         salesreports::registerModule();
         financereports::registerModule();
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("trade-reports-1"), [this] { fill(); });
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("trade-reports-2"), [this] { fill(); });
     }
 
     // Written once, by the first process; every process then opens it.
