@@ -167,6 +167,7 @@ bool showFirstScreen(benchmark::State& state, Fixture& f, framework::TfrmRootRep
     }
     f.area.closeAllSubWindows();
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
     return true;
 }

@@ -10,8 +10,8 @@
 //
 // The plain side runs the same work by hand through SQLite on the same file,
 // statements prepared once: the same grouping of the month's lines, the
-// first screen's rows and the sums over the groups; the ledger rows read in
-// ledger order and the balance summed in C++.
+// first screen's rows and the sums over the groups; the ledger's rows with the
+// columns it shows read in ledger order and the balance summed in C++.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -58,7 +58,7 @@ struct Trade : bench::Held<Trade> {
         ui::setMdiArea(&area);
         salesreports::registerModule();
         financereports::registerModule();
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("trade-reports-1"), [this] { fill(); });
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("trade-reports-2"), [this] { fill(); });
     }
 
     // Written once, by the first process; every process then opens it.
@@ -162,6 +162,7 @@ void goodsSummary(benchmark::State& state)
             !report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))).isEmpty();
         f.area.closeAllSubWindows();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (records != goodsCount || !footer) {
             failWith(state, "goods " + std::to_string(records) + (footer ? "" : ", no footer"));
             break;
@@ -226,6 +227,7 @@ void payablesLedger(benchmark::State& state)
         const double last = rows.isOpen() ? rows.fieldByName(QStringLiteral("EnAmount")).asFloat() : 0;
         f.area.closeAllSubWindows();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (records != ledgerCount + supplierCount || last == 0) {
             failWith(state, "rows " + std::to_string(records));
             break;
@@ -237,16 +239,32 @@ void payablesLedger(benchmark::State& state)
 
 [[maybe_unused]] const bool ledgerRegistered = bench::firstInProcessAndWarm("BM_PayablesLedgerWithBalances", payablesLedger);
 
-// The same rows in ledger order: each supplier's opening (its opening payable
-// and what moved before the first day), then its stock-ins and payments.
+// The same rows in ledger order, with the columns the ledger shows: each
+// supplier's opening (its opening payable and what moved before the first
+// day), then its stock-ins, outsourcing receipts, expenses and payments, each
+// with its type and its amounts in the ledger's five columns.
 const char* const plainLedger =
-    "WITH m AS (SELECT SupplierNo,OrderNo,OrderDate,Amount AS Up,0 AS Down FROM CKJHCheck WHERE CheckFlag=1 "
-    "UNION ALL SELECT SupplierNo,OrderNo,OrderDate,0,Amount FROM JHPay WHERE CheckFlag=1) "
-    "SELECT x.SupplierNo,x.Kind,x.OrderNo,x.OrderDate,x.Up,x.Down,x.Opening FROM ("
-    " SELECT s.SupplierNo,0 AS Kind,'' AS OrderNo,'2024-03-01' AS OrderDate,0 AS Up,0 AS Down,"
-    "  ifnull(s.PreAmount,0)+ifnull((SELECT sum(Up-Down) FROM m WHERE m.SupplierNo=s.SupplierNo AND m.OrderDate<'2024-03-01'),0)"
-    "  AS Opening FROM JBSupplier s"
-    " UNION ALL SELECT SupplierNo,1,OrderNo,OrderDate,Up,Down,0 FROM m WHERE OrderDate>='2024-03-01' AND OrderDate<'2024-04-01'"
+    "WITH m AS ("
+    " SELECT SupplierNo,OrderNo,OrderDate,CASE WHEN InOutTypeNo=2 THEN '进货退回' ELSE '进货收货' END AS Type,"
+    "  CASE WHEN InOutTypeNo=2 THEN -ifnull(Amount,0) ELSE ifnull(Amount,0) END AS HK,0 AS FY,0 AS YF,0 AS FK,0 AS Adj,Memo"
+    "  FROM CKJHCheck WHERE CheckFlag=1"
+    " UNION ALL SELECT SupplierNo,OrderNo,OrderDate,'委外入库',ifnull(Amount,0),0,0,0,0,Memo FROM WWInStoreOrder WHERE CheckFlag=1"
+    " UNION ALL SELECT SupplierNo,OrderNo,OrderDate,ExpenseType,0,"
+    "  CASE WHEN ExpenseType='对方垫付' THEN ifnull(Amount,0) ELSE -ifnull(Amount,0) END,0,0,0,Memo"
+    "  FROM JHExpense WHERE CheckFlag=1 AND ExpenseType IN ('对方垫付','我方垫付')"
+    " UNION ALL SELECT SupplierNo,OrderNo,OrderDate,"
+    "  CASE PayType WHEN 1 THEN '应付款' WHEN 2 THEN '预付款' WHEN 3 THEN '预付冲应付' WHEN 4 THEN '应付转预付' ELSE '直接付款' END,0,0,"
+    "  CASE PayType WHEN 2 THEN ifnull(Amount,0) WHEN 3 THEN -ifnull(Amount,0) WHEN 4 THEN ifnull(Amount,0) ELSE 0 END,"
+    "  CASE PayType WHEN 1 THEN ifnull(Amount,0)-ifnull(TAdjustAmount,0) WHEN 3 THEN ifnull(Amount,0)"
+    "   WHEN 4 THEN -ifnull(Amount,0) WHEN 5 THEN ifnull(Amount,0) ELSE 0 END,"
+    "  CASE PayType WHEN 1 THEN ifnull(TAdjustAmount,0) ELSE 0 END,Memo FROM JHPay WHERE CheckFlag=1) "
+    "SELECT x.SupplierNo,s.SupplierCode,s.SupplierName,x.OrderNo,x.OrderDate,x.Type,x.HK,x.FY,x.YF,x.FK,x.Adj,x.Opening,x.Memo"
+    " FROM ("
+    " SELECT s.SupplierNo,0 AS Kind,'' AS OrderNo,'2024-03-01' AS OrderDate,'期初应付' AS Type,0 AS HK,0 AS FY,0 AS YF,0 AS FK,"
+    "  0 AS Adj,ifnull(s.PreAmount,0)+ifnull((SELECT sum(HK+FY-YF-FK-Adj) FROM m WHERE m.SupplierNo=s.SupplierNo"
+    "  AND m.OrderDate<'2024-03-01'),0) AS Opening,'' AS Memo FROM JBSupplier s"
+    " UNION ALL SELECT SupplierNo,1,OrderNo,OrderDate,Type,HK,FY,YF,FK,Adj,0,Memo FROM m"
+    "  WHERE OrderDate>='2024-03-01' AND OrderDate<'2024-04-01'"
     ") x JOIN JBSupplier s ON s.SupplierNo=x.SupplierNo ORDER BY s.SupplierCode,x.SupplierNo,x.Kind,x.OrderDate,x.OrderNo";
 
 void BM_PlainSqliteLedgerRowsSummedInCpp(benchmark::State& state)
@@ -254,27 +272,43 @@ void BM_PlainSqliteLedgerRowsSummedInCpp(benchmark::State& state)
     sqlite3* h = Trade::instance().account.connection().handle();
     sqlite3_stmt* rows = nullptr;
     check(sqlite3_prepare_v2(h, plainLedger, -1, &rows, nullptr), h);
+    // The texts kept as read, one after another in one buffer.
+    struct Text {
+        std::size_t at;
+        int bytes;
+    };
     struct Row {
-        QString supplier, orderNo, orderDate;
-        double up, down, balance;
+        Text supplier, code, name, orderNo, orderDate, type;
+        double hk, fy, yf, fk, adjust, balance;
+        Text memo;
+    };
+    // Both kept from run to run, as the data set's memory is.
+    std::vector<Row> ledger;
+    std::string texts;
+    const auto text = [rows, &texts](int column) {
+        const int bytes = sqlite3_column_bytes(rows, column);
+        const Text kept{texts.size(), bytes};
+        texts.append(reinterpret_cast<const char*>(sqlite3_column_text(rows, column)), std::size_t(bytes));
+        return kept;
     };
     for (auto _ : state) {
-        std::vector<Row> ledger;
+        ledger.clear();
         ledger.reserve(ledgerCount + supplierCount);
+        texts.clear();
         while (sqlite3_step(rows) == SQLITE_ROW)
-            ledger.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))),
-                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 2))),
-                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 3))),
-                              sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5), sqlite3_column_double(rows, 6)});
+            ledger.push_back({text(0), text(1), text(2), text(3), text(4), text(5), sqlite3_column_double(rows, 6),
+                              sqlite3_column_double(rows, 7), sqlite3_column_double(rows, 8), sqlite3_column_double(rows, 9),
+                              sqlite3_column_double(rows, 10), sqlite3_column_double(rows, 11), text(12)});
         sqlite3_reset(rows);
         double balance = 0;
-        for (Row& r : ledger)
-            r.balance = balance = r.orderNo.isEmpty() ? r.balance : balance + r.up - r.down;   // an opening row keeps its own
+        for (Row& r : ledger)   // an opening row keeps its own
+            r.balance = balance = r.orderNo.bytes == 0 ? r.balance : balance + r.hk + r.fy - r.yf - r.fk - r.adjust;
         if (ledger.size() != std::size_t(ledgerCount + supplierCount)) {
             failWith(state, "rows " + std::to_string(ledger.size()));
             break;
         }
         benchmark::DoNotOptimize(ledger.data());
+        benchmark::DoNotOptimize(texts.data());
     }
     sqlite3_finalize(rows);
 }

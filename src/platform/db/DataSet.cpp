@@ -1080,6 +1080,15 @@ Value DataSet::value(int row, int column) const
     return cells[column].toValue();
 }
 
+double DataSet::number(int row, int column) const
+{
+    const DataSetCell* cells = rowCells(row);
+    if (!cells || column < 0 || column >= fieldCount())
+        return 0.0;
+    const DataSetCell& cell = cells[column];
+    return cell.isNumber() ? cell.number() : cell.isText() ? cell.toValue().toDouble() : 0.0;
+}
+
 bool DataSet::isNull(int row, int column) const
 {
     const DataSetCell* cells = rowCells(row);
@@ -1591,7 +1600,7 @@ std::vector<double> DataSet::sums(const std::vector<int>& fields)
             continue;
         double sum = 0.0;
         for (int r = 0; r < rows; ++r)
-            sum += value(r, f).toDouble();
+            sum += number(r, f);
         if (windowed_)
             for (const auto& [row, id] : keptRows_)
                 sum += kept_->record(id)[f].toValue().toDouble();

@@ -246,6 +246,8 @@ public:
     // held moves the window there (a read that fails throws db::Error).
     int rowCount() const;
     Value value(int row, int column) const;    // the edit buffer for the current edited row
+    // The figure value(row, column).toDouble() gives, read without making a Value.
+    double number(int row, int column) const;
     bool isNull(int row, int column) const;
     QString displayText(int row, int column) const;
     RowStatus rowStatus(int row) const;

@@ -30,7 +30,7 @@ void runBalance(db::DataSet& rows, const RunningBalance& b)
     const auto sum = [&rows](int row, const std::vector<int>& summed) {
         double total = 0;
         for (const int column : summed)
-            total += rows.value(row, column).toDouble();
+            total += rows.number(row, column);
         return total;
     };
     // The balances are worked out over the rows read, not changes to write
@@ -41,7 +41,7 @@ void runBalance(db::DataSet& rows, const RunningBalance& b)
         const QString current = rows.value(row, group).toString();
         // A new group and an opening row start from the balance delivered.
         if (current != previous || rows.value(row, type).toString() == b.openingType) {
-            balance = rows.value(row, balanceColumn).toDouble();
+            balance = rows.number(row, balanceColumn);
         } else {
             balance += sum(row, plus) - sum(row, minus);
             rows.setCalculatedValue(row, balanceColumn, db::Value(balance));

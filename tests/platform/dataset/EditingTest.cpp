@@ -149,6 +149,39 @@ TEST(DataSetFields, ValuesConvertToTheFieldType)
     EXPECT_FALSE(set->field(4).isNull());
 }
 
+// A figure read without making a value reads as the value does: numbers as
+// they are, text as the number it spells (blanks around it aside, else 0),
+// null as 0; the sums add those figures, an edited row's as edited.
+TEST(DataSetFields, FiguresReadAsTheirValuesAndSumsAddThem)
+{
+    const std::vector<Value> cells = {Value(std::int64_t(7)), Value(2.25), Value(QStringLiteral(" 12.5 ")),
+                                      Value(QStringLiteral("no figure")), Value(), Value(QStringLiteral("-4"))};
+    std::vector<std::vector<Value>> rows;
+    for (const Value& v : cells)
+        rows.push_back({v});
+    auto set = std::make_unique<db::DataSet>();
+    set->addLocalField(QStringLiteral("Figure"), FieldType::Unknown);
+    set->open();
+    for (const auto& row : rows) {
+        set->append();
+        set->field(0).setValue(row[0]);
+        set->post();
+    }
+    double expected = 0;
+    for (int r = 0; r < set->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(set->number(r, 0), set->value(r, 0).toDouble());
+        expected += set->value(r, 0).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(expected, 7 + 2.25 + 12.5 - 4);
+    EXPECT_DOUBLE_EQ(set->sums({0})[0], expected);
+    set->setRecNo(2);
+    set->edit();
+    set->field(0).setValue(Value(QStringLiteral("100")));
+    EXPECT_EQ(set->number(1, 0), 100.0);
+    EXPECT_DOUBLE_EQ(set->sums({0})[0], expected - 2.25 + 100);
+}
+
 TEST(DataSetFields, DisplayFormatsAndLabels)
 {
     auto set = localSet({{"Qty", FieldType::Float}, {"Cost", FieldType::Float}, {"Amount", FieldType::Float}},

@@ -236,6 +236,39 @@ TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReck
     testing_support::saveScreenshot(summary, QStringLiteral("financereports_payables_summary"));
 }
 
+// A supplier opens the ledger when it owes or is owed something at the first
+// day or moved in the period: not for a balance that came back to nothing
+// before it, nor for moves after the last day.
+TEST_F(FinanceReportsTest, ThePayablesLedgerOpensASupplierThatOwesOrMovedInThePeriod)
+{
+    account.exec({
+        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S3','GYS3','丙供应商',0)",
+        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S4','GYS4','丁供应商',0)",
+        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S5','GYS5','戊供应商',0)",
+        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S6','GYS6','己供应商',0)",
+        // S3 moves on the first day only; S4 the day after the last; S5 bought and paid in February; S6 owes from February.
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-31','2024-03-01 08:00:00','S3',1,12.5,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-41','2024-04-01','S4',1,80,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-51','2024-02-10','S5',1,40,1)",
+        "Insert Into JHPay(OrderNo,OrderDate,SupplierNo,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
+        "Values('FK-51','2024-02-11','S5',1,40,0,'A1',1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-61','2024-02-29 23:59:59','S6',1,25,1)",
+    });
+    TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryPayDetail"));
+    ASSERT_NE(detail, nullptr);
+    query(detail, "2024-03-01", "2024-03-31");
+    EXPECT_EQ(columnOf(detail, "SupplierCode"), (QStringList{"GYS1", "GYS1", "GYS1", "GYS2", "GYS2", "GYS3", "GYS3", "GYS6"}));
+    EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2", "", "RK-31", ""}));
+    EXPECT_EQ(amounts(detail, "HKAmount"), (QStringList{"0.00", "300.00", "0.00", "0.00", "70.00", "0.00", "12.50", "0.00"}));
+    EXPECT_EQ(amounts(detail, "EnAmount"),
+              (QStringList{"500.00", "800.00", "600.00", "150.00", "220.00", "0.00", "12.50", "25.00"}));
+
+    // From April on S4 moves, S3 and S6 owe from before it.
+    query(detail, "2024-04-01", "2024-04-30");
+    EXPECT_EQ(columnOf(detail, "SupplierCode"), (QStringList{"GYS1", "GYS2", "GYS3", "GYS4", "GYS4", "GYS6"}));
+    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"600.00", "220.00", "12.50", "0.00", "80.00", "25.00"}));
+}
+
 TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
 {
     TfrmRootReport* receivables = openReport(QStringLiteral("TfrmQryRecDetail"));
