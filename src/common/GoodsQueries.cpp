@@ -83,12 +83,13 @@ double GetGoodsPrice(db::Connection& connection, const QString& partnerNo, const
                            {{"GoodsNo", goodsNo}});
     case LastPurchasePriceKind: {
         // The price of the latest stock-in line of the goods (of the
-        // supplier, when one is named): the goods' lines by their index, each
-        // stock-in by its key; of lines on the same date, the latest
-        // document's last line.
-        const QString latest = QStringLiteral("Select Top 1 a.Price From CKJHCheckDetail a Join CKJHCheck b On a.OrderNo=b.OrderNo"
-                                              " Where a.GoodsNo=:GoodsNo And b.OrderDate Is Not Null%1"
-                                              " Order By b.OrderDate Desc, a.OrderNo Desc, a.SerialNo Desc");
+        // supplier, when one is named): the goods' lines by their index,
+        // each one's stock-in by its key; of lines on the same date, the
+        // latest document's last line.
+        const QString latest = QStringLiteral(
+            "Select Top 1 Price From (Select a.Price, a.OrderNo, a.SerialNo, (Select b.OrderDate From CKJHCheck b"
+            " Where b.OrderNo=a.OrderNo%1) As OrderDate From CKJHCheckDetail a Where a.GoodsNo=:GoodsNo) x"
+            " Where OrderDate Is Not Null Order By OrderDate Desc, OrderNo Desc, SerialNo Desc");
         if (partnerNo.isEmpty())
             return firstNumber(connection, latest.arg(QString()), {{"GoodsNo", goodsNo}});
         return firstNumber(connection, latest.arg(QStringLiteral(" And b.SupplierNo=:SupplierNo")),
