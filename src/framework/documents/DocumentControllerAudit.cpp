@@ -355,8 +355,14 @@ bool DocumentController::readAuditedInPlace()
     }
     for (const Read& read : reads) {
         db::DataSet& shown = *read.shown;
-        for (const auto& [row, column] : read.changed)
-            shown.setCalculatedValue(row, column, read.fresh->value(row, column));
+        {
+            // The master's controls shown again once, as an open shows them.
+            std::optional<ControlsSuspended> once;
+            if (read.detail < 0 && !read.changed.empty())
+                once.emplace(shown);
+            for (const auto& [row, column] : read.changed)
+                shown.setCalculatedValue(row, column, read.fresh->value(row, column));
+        }
         if (read.detail < 0)
             continue;
         // The lines as an open leaves them: the window pads them anew.
