@@ -81,21 +81,20 @@ double GetGoodsPrice(db::Connection& connection, const QString& partnerNo, const
     case HighestPurchasePriceKind:
         return firstNumber(connection, QStringLiteral("Select MaxBPrice From JBGoods Where GoodsNo=:GoodsNo"),
                            {{"GoodsNo", goodsNo}});
-    case LastPurchasePriceKind:
-        if (!partnerNo.isEmpty())
-            return firstNumber(connection,
-                QStringLiteral("Select Price From CKJHCheckDetail a  Left Join CKJHCheck b On a.OrderNo=b.OrderNo"
-                               " Where SupplierNo=:SupplierNo And GoodsNo=:GoodsNo"
-                               " And OrderDate=(Select Max(OrderDate) From CKJHCheck a "
-                               " Left Join CKJHCheckDetail b On a.OrderNo=b.OrderNo"
-                               " Where SupplierNo=:SupplierNo And GoodsNo=:GoodsNo )"),
-                {{"SupplierNo", partnerNo}, {"GoodsNo", goodsNo}});
-        return firstNumber(connection, QStringLiteral("Select Price From CKJHCheckDetail a  Left Join CKJHCheck b On a.OrderNo=b.OrderNo"
-                                          " Where  GoodsNo=:GoodsNo"
-                                          " And OrderDate=(Select Max(OrderDate) From CKJHCheck a "
-                                          " Left Join CKJHCheckDetail b On a.OrderNo=b.OrderNo"
-                                          " Where  GoodsNo=:GoodsNo )"),
-                           {{"GoodsNo", goodsNo}});
+    case LastPurchasePriceKind: {
+        // The price of the latest stock-in line of the goods (of the
+        // supplier, when one is named): the goods' lines by their index,
+        // each one's stock-in by its key; of lines on the same date, the
+        // latest document's last line.
+        const QString latest = QStringLiteral(
+            "Select Top 1 Price From (Select a.Price, a.OrderNo, a.SerialNo, (Select b.OrderDate From CKJHCheck b"
+            " Where b.OrderNo=a.OrderNo%1) As OrderDate From CKJHCheckDetail a Where a.GoodsNo=:GoodsNo) x"
+            " Where OrderDate Is Not Null Order By OrderDate Desc, OrderNo Desc, SerialNo Desc");
+        if (partnerNo.isEmpty())
+            return firstNumber(connection, latest.arg(QString()), {{"GoodsNo", goodsNo}});
+        return firstNumber(connection, latest.arg(QStringLiteral(" And b.SupplierNo=:SupplierNo")),
+                           {{"GoodsNo", goodsNo}, {"SupplierNo", partnerNo}});
+    }
     default:
         return 0.0;
     }

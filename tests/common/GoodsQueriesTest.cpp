@@ -65,6 +65,21 @@ TEST_F(GoodsQueries, PricesOfEachKind)
             << c.partner << "/" << c.goods << " kind " << c.kind;
 }
 
+// Stock-ins of one date: the latest document's price; one without a date
+// never counts as the latest.
+TEST_F(GoodsQueries, LastPurchasePriceOfOneDateIsTheLatestDocuments)
+{
+    receipt(QStringLiteral("R5"), QStringLiteral("2024-03-04"), QStringLiteral("S1"), 2.55);
+    receipt(QStringLiteral("R4"), QStringLiteral("2024-03-04"), QStringLiteral("S1"), 2.45);
+    account.exec(QStringLiteral("Insert Into CKJHCheck(OrderNo,SupplierNo) Values('R9','S1')"));
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Price) Values('R9',1,'G1',9.99)"));
+    for (const char* supplier : {"", "S1"})
+        EXPECT_DOUBLE_EQ(common::GetGoodsPrice(account.connection(), QString::fromLatin1(supplier), QStringLiteral("G1"),
+                                               common::LastPurchasePriceKind),
+                         2.55)
+            << supplier;
+}
+
 TEST_F(GoodsQueries, StockQuantitiesAndFlags)
 {
     account.exec(QStringLiteral("Delete From CKCurrStore"));

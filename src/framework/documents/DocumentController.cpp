@@ -210,18 +210,7 @@ void DocumentController::openDetail(int index)
         ControlsSuspended suspended(lines);
         if (lines.isOpen())
             lines.close();
-        lines.parameters() = db::Parameters();
-        if (hasMasterRow()) {
-            const bool scoped = index == 0 && !setup_.detailScopeField.isEmpty();
-            lines.setCommandText(detailSql(index) + QStringLiteral(" where ") + detailKeyField(index) + QStringLiteral("=:OrderNo")
-                                 + (scoped ? QStringLiteral(" And ") + setup_.detailScopeField + QStringLiteral("=:ScopeValue")
-                                           : QString()));
-            lines.parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(MainKeyField).value());
-            if (scoped)
-                lines.parameters().set(QStringLiteral("ScopeValue"), scopeValue);
-        } else {
-            lines.setCommandText(detailSql(index) + QStringLiteral(" where 1=2"));
-        }
+        setDetailCommand(index, lines);
         lines.open();
     } catch (const std::exception&) {
         common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
@@ -229,6 +218,22 @@ void DocumentController::openDetail(int index)
     if (index == 0)
         emit linesReopened();
     emit detailReopened(index);
+}
+
+void DocumentController::setDetailCommand(int index, db::DataSet& lines)
+{
+    lines.parameters() = db::Parameters();
+    if (!hasMasterRow()) {
+        lines.setCommandText(detailSql(index) + QStringLiteral(" where 1=2"));
+        return;
+    }
+    const bool scoped = index == 0 && !setup_.detailScopeField.isEmpty();
+    lines.setCommandText(detailSql(index) + QStringLiteral(" where ") + detailKeyField(index) + QStringLiteral("=:OrderNo")
+                         + (scoped ? QStringLiteral(" And ") + setup_.detailScopeField + QStringLiteral("=:ScopeValue")
+                                   : QString()));
+    lines.parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(MainKeyField).value());
+    if (scoped)
+        lines.parameters().set(QStringLiteral("ScopeValue"), scopeValue);
 }
 
 void DocumentController::afterMasterOpen()

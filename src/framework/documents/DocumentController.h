@@ -321,6 +321,15 @@ private:
     DocumentPostings* postings() const { return setup_.postings.get(); }
 
     void openDetail(int index);
+    // The statement and parameters that read detail `index` of the master
+    // shown (none: of no document).
+    void setDetailCommand(int index, db::DataSet& lines);
+    // After an audit of a window that held its stored rows: the master (and
+    // the lines, where the audit writes them) read once each and what
+    // changed set in place, as a read of the document shows it; false
+    // (nothing changed in the window) where the rows read are not the rows
+    // held, for the caller to read the document again.
+    bool readAuditedInPlace();
     // The line tables the delete frame deletes.
     QStringList lineTables() const;
     bool writesChangesOnly(const std::vector<int>& saved);

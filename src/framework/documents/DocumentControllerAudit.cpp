@@ -174,13 +174,14 @@ void DocumentController::RunAuditFrame(QString& errorText)
     CurrentOrderNo = number;
     QStringList masterColumns;
     std::vector<QStringList> lineColumns;
-    stored(masterColumns, lineColumns, false);
-    // The rows shown as texts, made when the quick comparison fails; the data
-    // sets stay as they are until then.
+    // The rows shown as texts (of the stored columns), made when the quick
+    // comparison fails; the data sets stay as they are until then.
     std::optional<QStringList> shownTexts;
     const auto shownBefore = [&]() -> const QStringList& {
-        if (!shownTexts)
+        if (!shownTexts) {
+            stored(masterColumns, lineColumns, false);
             shownTexts = shown(masterColumns, lineColumns);
+        }
         return *shownTexts;
     };
     // A window mostly shows its stored rows as they stand (as after its
@@ -251,12 +252,133 @@ void DocumentController::RunAuditFrame(QString& errorText)
     if (!blankLinesHidden)
         blankLinesHidden.emplace(*this);
     // Read again while the lines' controls still wait, so that the grids
-    // are laid out once, when they show every line; lines the postings do
-    // not write stay as they were found.
-    keepsLines_ = linesAsStored && !setup_.auditWritesLines;
-    hooks_.ReloadDocument();
-    keepsLines_ = false;
+    // are laid out once, when they show every line. A window that held the
+    // stored rows takes what the audit changed in them; lines the postings
+    // do not write stay as they were found.
+    if (!linesAsStored || !readAuditedInPlace()) {
+        keepsLines_ = linesAsStored && !setup_.auditWritesLines;
+        hooks_.ReloadDocument();
+        keepsLines_ = false;
+    }
     blankLinesHidden->showAll();
+}
+
+namespace {
+
+// The cells of `fresh` that differ from those `shown` holds, where both
+// hold the same rows (by their key, in the same order) of the same columns
+// and `shown` holds nothing more: no change pending; lines (`blankKey`
+// names their key) may be followed by the blank rows an open pads them
+// with, as a read of the document pads them.
+std::optional<std::vector<std::pair<int, int>>> changedCells(db::DataSet& shown, db::DataSet& fresh,
+                                                             const QString& blankKey = {})
+{
+    if (!shown.isOpen() || shown.state() != db::DataSetState::Browse || shown.hasMoreRows() || fresh.hasMoreRows())
+        return std::nullopt;
+    const int rows = fresh.rowCount();
+    const int columns = fresh.fieldCount();
+    const int held = shown.rowCount();
+    const int blank = blankKey.isEmpty() ? -1 : shown.fieldIndex(blankKey);
+    if (shown.rowsHeld() != held || shown.fieldCount() != columns)
+        return std::nullopt;
+    if (blank < 0 ? held != rows || shown.hasPendingChanges()
+                  : held != rows && !(rows < PaddedLineCount && held == PaddedLineCount))
+        return std::nullopt;
+    for (int r = rows; r < held; ++r)
+        if (!shown.value(r, blank).toString().isEmpty())
+            return std::nullopt;
+    std::vector<int> keys;
+    for (int c = 0; c < columns; ++c) {
+        if (shown.field(c).name().compare(fresh.field(c).name(), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        if (fresh.columnInfo(c).primaryKey)
+            keys.push_back(c);
+    }
+    if (keys.empty() && rows > 1)
+        return std::nullopt;
+    std::vector<std::pair<int, int>> changed;
+    for (int r = 0; r < rows; ++r) {
+        if (shown.rowStatus(r) != db::RowStatus::Unchanged)
+            return std::nullopt;
+        for (int c : keys)
+            if (!(shown.value(r, c) == fresh.value(r, c)))
+                return std::nullopt;
+        for (int c = 0; c < columns; ++c)
+            if (!(shown.value(r, c) == fresh.value(r, c)))
+                changed.emplace_back(r, c);
+    }
+    return changed;
+}
+
+} // namespace
+
+bool DocumentController::readAuditedInPlace()
+{
+    if (MainSql.isEmpty() || MainKeyField.isEmpty() || !hasMasterRow())
+        return false;
+    struct Read {
+        int detail;   // -1: the master
+        db::DataSet* shown;
+        std::unique_ptr<db::DataSet> fresh;
+        QString blankKey;
+        std::vector<std::pair<int, int>> changed;
+    };
+    std::vector<Read> reads;
+    try {
+        auto master = std::make_unique<db::DataSet>(&connection());
+        master->setCommandText(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope());
+        master->parameters().set(QStringLiteral("OrderNo"), CurrentOrderNo);
+        if (!setup_.scopeField.isEmpty())
+            master->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
+        master->open();
+        reads.push_back({-1, dtsMain, std::move(master), {}, {}});
+        // The lines a read of the document opens, where the audit writes them.
+        for (int i = 0; i < detailCount() && setup_.auditWritesLines; ++i) {
+            if (!detailInUse(i) || (i > 0 && !detail(i).connection()))
+                continue;
+            auto lines = std::make_unique<db::DataSet>(&connection());
+            setDetailCommand(i, *lines);
+            lines->open();
+            reads.push_back({i, &detail(i), std::move(lines), detailLineKeyField(i), {}});
+        }
+    } catch (const std::exception&) {
+        return false;   // read again as a whole, which tells what failed
+    }
+    for (Read& read : reads) {
+        // Lines are compared with their blank rows, which the audit hid.
+        if (read.detail >= 0)
+            read.shown->setFiltered(false);
+        auto changed = changedCells(*read.shown, *read.fresh, read.blankKey);
+        if (!changed)
+            return false;
+        read.changed = std::move(*changed);
+    }
+    for (const Read& read : reads) {
+        db::DataSet& shown = *read.shown;
+        {
+            // The master's controls shown again once, as an open shows them.
+            std::optional<ControlsSuspended> once;
+            if (read.detail < 0 && !read.changed.empty())
+                once.emplace(shown);
+            for (const auto& [row, column] : read.changed)
+                shown.setCalculatedValue(row, column, read.fresh->value(row, column));
+        }
+        if (read.detail < 0)
+            continue;
+        // The lines as an open leaves them: the window pads them anew.
+        for (int row = shown.rowCount(); row > read.fresh->rowCount(); --row) {
+            shown.setRecNo(row);
+            shown.deleteRecord();
+        }
+        shown.first();
+        if (read.detail == 0)
+            hooks_.dtsDetailAfterOpen();
+        else
+            hooks_.detailAfterOpen(read.detail + 1, shown);
+    }
+    applyStoredState();
+    hooks_.dtsMainAfterOpen();
+    return true;
 }
 
 void DocumentController::RunUnauditFrame(QString& errorText)

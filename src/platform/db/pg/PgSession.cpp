@@ -229,8 +229,14 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         // Dates as the layer writes them; a failed statement of a frame is the frame's.
         // A system administrator acts as korvex_sysadmin, which so owns what
-        // any of them makes (PgLogins.h).
+        // any of them makes (PgLogins.h). An account's pages are mostly held
+        // in memory, and a text key compares through the case-blind
+        // collation, which costs a scan of a small table far more than the
+        // planner's defaults say: a key's few rows are read by its index
+        // (a posting's grouped UPDATE, a stock read by goods) rather than by
+        // hashing every row of the table.
         PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'; "
+                              "SET random_page_cost = 1.1; "
                               "SELECT set_config('role', rolname::text, false) FROM pg_roles "
                               "WHERE rolname = 'korvex_sysadmin' AND pg_has_role(oid, 'MEMBER')"));
         return;

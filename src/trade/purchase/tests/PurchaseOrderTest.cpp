@@ -86,6 +86,49 @@ TEST_F(PurchaseOrder, SettlementWritesOneAuditedStockInAndAPaymentThatSettlesIt)
     EXPECT_FALSE(form->bUnCheck->isEnabled());
 }
 
+// After its audit the window shows the order as a window opening it then
+// does: the audit's stamps on the master, the received quantities the
+// settlement writes on the lines, the same actions offered.
+TEST_F(PurchaseOrder, TheAuditedOrderShowsAsItReadsAfresh)
+{
+    const auto cells = [](db::DataSet& set) {
+        QStringList rows;
+        for (int r = 0; r < set.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < set.fieldCount(); ++c)
+                row << set.field(c).name() + "=" + (set.isNull(r, c) ? QStringLiteral("<null>") : set.displayText(r, c));
+            rows << row.join('|');
+        }
+        return rows;
+    };
+    const auto actions = [](TfrmBuyOrder* form) {
+        return QList<bool>{form->bEdit->isEnabled(), form->bCheck->isEnabled(), form->bUnCheck->isEnabled(),
+                           form->bRed->isEnabled()};
+    };
+    for (int settleType : {0, 1, 3}) {
+        SCOPED_TRACE(settleType);
+        auto* form = added<TfrmBuyOrder>(settleType, {{"G1", 5, 12}, {"G2", 2, 4}});
+        form->bSave->trigger();
+        // The window holds the stored lines: the audit reads what changed in
+        // them, without reading them into the grid anew.
+        int linesRead = 0;
+        QObject::connect(form->document, &framework::DocumentController::linesReopened, form, [&] { ++linesRead; });
+        form->bCheck->trigger();
+        EXPECT_EQ(linesRead, 0);
+        auto* other = open<TfrmBuyOrder>();
+        other->CurrentOrderNo = form->CurrentOrderNo;
+        other->ReloadDocument();
+        testing_support::settle();
+        ASSERT_EQ(number("Select CheckFlag From JHOrder Where OrderNo='" + form->CurrentOrderNo + "'"), 1);
+        EXPECT_EQ(cells(*form->dtsMain), cells(*other->dtsMain));
+        EXPECT_EQ(cells(*form->dtsDetail), cells(*other->dtsDetail));
+        EXPECT_EQ(actions(form), actions(other));
+        EXPECT_FALSE(form->dtsMain->hasPendingChanges());
+        EXPECT_EQ(form->dtsDetail->hasPendingChanges(), other->dtsDetail->hasPendingChanges());
+    }
+    EXPECT_EQ(number("Select Sum(InStoreQty) From JHOrderDetail"), 14) << "written by the two settled orders";
+}
+
 TEST_F(PurchaseOrder, WithoutAStoreTypes0And2ReserveNothing)
 {
     for (int settle : {0, 2}) {
