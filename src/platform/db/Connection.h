@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -267,9 +268,15 @@ public:
     const QStringList& errors() const;
     void clearErrors();
 
-    // For the dataset's write-back: the SQLite handle of this connection (the
-    // main database is the current database); null on a PostgreSQL server.
+    // The SQLite handle of this connection (the main database is the current
+    // database); null on a PostgreSQL server. SQLite takes no lock of its own
+    // on it: one thread at a time drives it, every call of the connection
+    // holding the lock useHandle() takes while it runs. The layer's own code
+    // that drives the handle itself (the dataset's write-back) holds that lock
+    // for as long as it does; a benchmark's plain side uses it on the
+    // connection's thread.
     sqlite3* handle() const;
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> useHandle();
     std::int64_t lastInsertRowId() const;
     // The server's clock (GetDate()).
     QDateTime serverTime() const;
