@@ -7,8 +7,11 @@
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 
+#include <QHash>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -153,17 +156,41 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
     };
     std::vector<Goods> goods(lines.size());
     if (atCost || namesGoods) {
-        db::Parameters key;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            key.set(QStringLiteral("GoodsNo"), lines[i].goodsNo);
-            bool first = true;
-            db::forEachRow(connection, QStringLiteral("Select CostPrice,GoodsCode,GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+        // The lines' goods read together, a few hundred at a time, each row
+        // given to the lines whose goods number it matches as the server
+        // compares them (case and trailing blanks aside).
+        const auto keyOf = [](const QString& goodsNo) {
+            qsizetype n = goodsNo.size();
+            while (n > 0 && goodsNo.at(n - 1) == QLatin1Char(' '))
+                --n;
+            return db::caseFolded(goodsNo.left(n));
+        };
+        constexpr std::size_t perRead = 200;
+        for (std::size_t first = 0; first < lines.size(); first += perRead) {
+            db::Parameters keys;
+            QStringList marks;
+            QHash<QString, std::vector<std::size_t>> linesOf;
+            for (std::size_t i = first; i < std::min(first + perRead, lines.size()); ++i) {
+                std::vector<std::size_t>& same = linesOf[keyOf(lines[i].goodsNo)];
+                if (same.empty()) {
+                    const QString name = QStringLiteral("G%1").arg(marks.size());
+                    keys.set(name, lines[i].goodsNo);
+                    marks << QLatin1Char(':') + name;
+                }
+                same.push_back(i);
+            }
+            db::forEachRow(connection,
+                           QStringLiteral("Select GoodsNo,CostPrice,GoodsCode,GoodsName From JBGoods Where GoodsNo In (%1)")
+                               .arg(marks.join(QLatin1Char(','))),
                            [&](const db::Row& row) {
-                               if (!std::exchange(first, false))
+                               const auto found = linesOf.find(keyOf(row.toString(0)));
+                               if (found == linesOf.end())
                                    return;
-                               goods[i] = {row.toDouble(0), row.value(1), row.value(2)};
+                               for (const std::size_t i : *found)
+                                   goods[i] = {row.toDouble(1), row.value(2), row.value(3)};
+                               linesOf.erase(found);
                            },
-                           &key);
+                           &keys);
         }
     }
     // One statement run for every line.

@@ -27,9 +27,8 @@ QString lineProgressUpdate(const ProgressTarget& target)
 // Adds delta to the line's progress in the batch through the target's
 // statement; the batch writes whether the line was there (the rows changed)
 // to *found. False when there is no order.
-// apart: no other line of the batch has the same order line.
 bool addLineProgress(db::Connection::Batch& batch, const QString& update, const QString& orderNo,
-                     const db::Value& serialNo, double delta, std::int64_t* found, bool apart = false)
+                     const db::Value& serialNo, double delta, std::int64_t* found)
 {
     if (orderNo.trimmed().isEmpty())
         return false;
@@ -37,10 +36,7 @@ bool addLineProgress(db::Connection::Batch& batch, const QString& update, const 
     params.set(QStringLiteral("OrderNo"), orderNo);
     params.set(QStringLiteral("SerialNo"), serialNo);
     params.set(QStringLiteral("Delta"), delta);
-    if (apart)
-        batch.addApart(update, &params, found);
-    else
-        batch.add(update, &params, found);
+    batch.add(update, &params, found);
     return true;
 }
 
@@ -151,10 +147,34 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     for (const ProgressCall& call : calls)
         orderLines.insert(db::caseFolded(call.orderNo.trimmed()) + QChar(0x1f) + call.serialNo.toString());
     const bool apart = orderLines.size() == qsizetype(calls.size());
-    for (std::size_t i = 0; i < calls.size(); ++i)
-        added[i] = addLineProgress(batch, update, calls[i].orderNo, calls[i].serialNo,
-                                   signedQuantity(addFlag, calls[i].quantity), &found[i], apart);
-    batch.run();
+    if (apart) {
+        // One statement run for every line that names an order.
+        std::vector<std::size_t> runs;
+        db::Parameters params;
+        const auto nextRow = [&] {
+            std::size_t i = runs.empty() ? 0 : runs.back() + 1;
+            while (i < calls.size() && calls[i].orderNo.trimmed().isEmpty())
+                ++i;
+            if (i == calls.size())
+                return false;
+            params.set(QStringLiteral("OrderNo"), calls[i].orderNo);
+            params.set(QStringLiteral("SerialNo"), calls[i].serialNo);
+            params.set(QStringLiteral("Delta"), signedQuantity(addFlag, calls[i].quantity));
+            runs.push_back(i);
+            added[i] = true;
+            return true;
+        };
+        std::vector<std::int64_t> changed(calls.size(), 0);
+        batch.addEachApart(update, params, nextRow, changed.data());
+        batch.run();
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            found[runs[r]] = changed[r];
+    } else {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            added[i] = addLineProgress(batch, update, calls[i].orderNo, calls[i].serialNo,
+                                       signedQuantity(addFlag, calls[i].quantity), &found[i]);
+        batch.run();
+    }
     QStringList changedOrders;
     for (std::size_t i = 0; i < calls.size(); ++i)
         if (added[i] && found[i] > 0 && !changedOrders.contains(calls[i].orderNo))

@@ -139,7 +139,7 @@ void Connection::Impl::dropStorageTriggers(sqlite3* h, const QString& schema)
 sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
 {
     sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);
         throw serverError(ServerError::CannotOpenFile, {file});
@@ -331,6 +331,7 @@ void Connection::setCommandTimeout(int seconds)
     d->commandTimeout = std::max(0, seconds);
     if (d->pg)
         d->onPostgres([&](pg::Link& link) { link.setCommandTimeout(d->commandTimeout); });
+    std::lock_guard inUse(d->killSwitch.inUse);
     if (d->handle)
         d->setBusyTimeout(d->busyTimeoutMs(d->commandTimeout));
 }
@@ -421,12 +422,13 @@ bool Connection::onPostgres() const { return d->pg != nullptr; }
 QString Connection::currentDatabase() const { return d->pg ? d->pg->currentDatabase() : d->currentDatabase; }
 std::shared_ptr<Server> Connection::server() const { return d->server; }
 sqlite3* Connection::handle() const { return d->handle; }
+std::unique_lock<std::recursive_mutex> Connection::useHandle() { return std::unique_lock(d->killSwitch.inUse); }
 std::int64_t Connection::sessionId() const { return d->pg ? d->pg->sessionId() : d->spid; }
 const tsql::Catalog& Connection::catalogue() const
 {
     if (d->pg)
         return d->pg->catalogue();
-    return d->catalogue;
+    return d->lockedCatalogue;
 }
 const QStringList& Connection::errors() const { return d->errors; }
 void Connection::clearErrors() { d->errors.clear(); }
@@ -457,6 +459,7 @@ std::int64_t Connection::lastInsertRowId() const
 {
     if (d->pg)
         return d->onPostgres([](pg::Link& link) { return link.lastIdentity(); });
+    std::lock_guard inUse(d->killSwitch.inUse);
     return d->handle ? sqlite3_last_insert_rowid(d->handle) : 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -207,8 +208,10 @@ public:
     // A text that is one statement is translated, prepared and matched to
     // its parameters once, not for every run. Returns the runs made.
     // On a PostgreSQL server the runs of a plain write go out together, as a
-    // Batch sends them.
-    std::int64_t executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
+    // Batch sends them. changedByRun, when given, has room for a count per
+    // run: each run's changed rows are written there.
+    std::int64_t executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow,
+                             std::int64_t* changedByRun = nullptr);
 
     // Writes a frame hands over together, reading no result of theirs before
     // the batch has run: a save's lines, a posting's independent steps.
@@ -245,8 +248,11 @@ public:
         std::int64_t addEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
         // The same, for an UPDATE whose runs each change rows no other run
         // of it changes (a row's key in each): on a PostgreSQL server its
-        // runs may go out as one UPDATE of all their rows.
-        std::int64_t addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
+        // runs may go out as one UPDATE of all their rows. changedByRun, when
+        // given, has room for a count per run: each run's changed rows are
+        // written there by the time the batch has run.
+        std::int64_t addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow,
+                                  std::int64_t* changedByRun = nullptr);
         // add() of such an UPDATE: the same text added again after it,
         // with other values, changes other rows.
         void addApart(const QString& tsql, Parameters* params, std::int64_t* changed = nullptr);
@@ -267,9 +273,15 @@ public:
     const QStringList& errors() const;
     void clearErrors();
 
-    // For the dataset's write-back: the SQLite handle of this connection (the
-    // main database is the current database); null on a PostgreSQL server.
+    // The SQLite handle of this connection (the main database is the current
+    // database); null on a PostgreSQL server. SQLite takes no lock of its own
+    // on it: one thread at a time drives it, every call of the connection
+    // holding the lock useHandle() takes while it runs. The layer's own code
+    // that drives the handle itself (the dataset's write-back) holds that lock
+    // for as long as it does; a benchmark's plain side uses it on the
+    // connection's thread.
     sqlite3* handle() const;
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> useHandle();
     std::int64_t lastInsertRowId() const;
     // The server's clock (GetDate()).
     QDateTime serverTime() const;

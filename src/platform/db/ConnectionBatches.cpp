@@ -361,12 +361,19 @@ std::int64_t Connection::Batch::addEach(const QString& tsql, Parameters& params,
     return connection_.executeEach(tsql, params, nextRow);
 }
 
-std::int64_t Connection::Batch::addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
+std::int64_t Connection::Batch::addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow,
+                                             std::int64_t* changedByRun)
 {
+    if (connection_.d->pg && changedByRun) {
+        std::int64_t runs = 0;
+        while (nextRow())
+            addApart(tsql, &params, changedByRun + runs++);
+        return runs;
+    }
     if (connection_.d->pg)
         return connection_.d->onPostgres(
             [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow, true); });
-    return connection_.executeEach(tsql, params, nextRow);
+    return connection_.executeEach(tsql, params, nextRow, changedByRun);
 }
 
 std::int64_t Connection::Batch::run()

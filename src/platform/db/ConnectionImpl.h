@@ -56,6 +56,48 @@ inline bool sameText(const QString& a, const QString& b)
         && (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
+// The type catalogue as Connection::catalogue() hands it out to code that
+// reads it outside the connection's own calls: its lookups read the handle,
+// so each holds the connection's lock.
+class LockedCatalogue final : public tsql::Catalog {
+public:
+    LockedCatalogue(const TypeCatalogue& catalogue, std::recursive_mutex& inUse) : catalogue_(catalogue), inUse_(inUse) {}
+    std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override
+    {
+        std::lock_guard lock(inUse_);
+        return catalogue_.column(table, column);
+    }
+    std::vector<tsql::CatalogColumn> columns(const QString& table) const override
+    {
+        std::lock_guard lock(inUse_);
+        return catalogue_.columns(table);
+    }
+    std::shared_ptr<const tsql::CatalogTable> table(const QString& table) const override
+    {
+        std::lock_guard lock(inUse_);
+        return catalogue_.table(table);
+    }
+    bool searchIndexed(const QString& table, const QString& column) const override
+    {
+        std::lock_guard lock(inUse_);
+        return catalogue_.searchIndexed(table, column);
+    }
+    void beginBatch() const override
+    {
+        std::lock_guard lock(inUse_);
+        catalogue_.beginBatch();
+    }
+    void endBatch() const override
+    {
+        std::lock_guard lock(inUse_);
+        catalogue_.endBatch();
+    }
+
+private:
+    const TypeCatalogue& catalogue_;
+    std::recursive_mutex& inUse_;
+};
+
 struct Connection::Impl {
     QString connectionString;
     int connectionTimeout = 15;
@@ -114,6 +156,7 @@ struct Connection::Impl {
     // rollback keeps them together with the registry rows the transaction kept.
     QStringList pendingDrops;
     TypeCatalogue catalogue;
+    LockedCatalogue lockedCatalogue{catalogue, killSwitch.inUse};
     // Where the parameters of a statement or step are found in
     // Parameters::items(), kept with the parameters' names in order: the
     // same names in the same order (most often the same Parameters) find
@@ -194,7 +237,12 @@ struct Connection::Impl {
         const std::shared_ptr<const tsql::Batch>* batch = nullptr;
     };
 
-    ~Impl() { closeHandle(); }
+    ~Impl()
+    {
+        // The session watcher may be rolling back an idle transaction on the handle.
+        std::lock_guard inUse(killSwitch.inUse);
+        closeHandle();
+    }
 
     int busyTimeoutMs(int seconds) const { return seconds > 0 ? seconds * 1000 : INT_MAX; }
 

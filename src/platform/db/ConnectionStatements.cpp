@@ -750,7 +750,8 @@ sqlite3_stmt* repeatedStatement(Connection::Impl& c, RepeatedStatement& s, const
 }
 
 // Binds each marker of the statement its parameter's value and runs it to its end.
-void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const Parameters& params)
+// Returns the rows the statement changed.
+std::int64_t runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const Parameters& params)
 {
     sqlite3_stmt* st = s.st;
     // Short text is bound from the cached statement's own buffer: it stays
@@ -777,15 +778,23 @@ void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const
     }
     if (rc != SQLITE_DONE)
         throw sqliteError(c.handle, rc, st);
+    return sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(c.handle);
 }
 
 } // namespace
 
-std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
+std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow,
+                                     std::int64_t* changedByRun)
 {
     if (d->pg) {
         Batch batch(*this);
-        const std::int64_t runs = batch.addEach(tsql, params, nextRow);
+        std::int64_t runs = 0;
+        if (changedByRun) {
+            while (nextRow())
+                batch.add(tsql, &params, changedByRun + runs++);
+        } else {
+            runs = batch.addEach(tsql, params, nextRow);
+        }
         batch.run();
         return runs;
     }
@@ -804,13 +813,14 @@ std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, co
                 if (!plan.batch || plan.generation != tsql::translationCacheGeneration() || plan.database != c.currentDatabase)
                     makeRepeatedPlan(c, tsql, plan);
                 bool ran = false;
+                std::int64_t changed = 0;
                 if (plan.step) {
                     // As runSql() runs the step.
                     c.reachNamedDatabases(plan.step->facts);
                     c.lockForTransaction(plan.step->facts);
                     RepeatedStatement& s = repeatedValuesStoredAsGiven(plan, params) ? plan.asGiven : plan.full;
                     if (repeatedStatement(c, s, params)) {
-                        runRepeatedStatement(c, s, params);
+                        changed = runRepeatedStatement(c, s, params);
                         ran = true;
                     } else {
                         plan.step = nullptr;   // more than one statement of SQLite: run as execute() runs them
@@ -820,7 +830,10 @@ std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, co
                     Impl::Run run;
                     run.params = &params;
                     c.runSteps(*this, plan.batch->steps, run);
+                    changed = run.changes;
                 }
+                if (changedByRun)
+                    changedByRun[runs] = changed;
                 if (!recorded) {
                     StatementLog::record(tsql, true);
                     recorded = true;

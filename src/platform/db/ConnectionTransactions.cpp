@@ -57,12 +57,14 @@ void Connection::Impl::checkKilled()
 
 Connection::OneLook::OneLook(Connection& connection) : connection_(connection)
 {
+    std::lock_guard inUse(connection_.d->killSwitch.inUse);
     ++connection_.d->oneLooks;
     connection_.d->catalogue.beginBatch();
 }
 
 Connection::OneLook::~OneLook()
 {
+    std::lock_guard inUse(connection_.d->killSwitch.inUse);
     connection_.d->catalogue.endBatch();
     if (--connection_.d->oneLooks == 0)
         connection_.d->msdbLooked = false;
@@ -71,6 +73,7 @@ Connection::OneLook::~OneLook()
 Connection::ReadingOnly::ReadingOnly(Connection& connection) : connection_(connection)
 {
     Impl& d = *connection_.d;
+    std::lock_guard inUse(d.killSwitch.inUse);
     if (d.pg && d.readingOnly == 0) {
         // Every statement until the scope ends runs in a read-only
         // transaction of its own; one already open could not be made so.
@@ -87,6 +90,7 @@ Connection::ReadingOnly::ReadingOnly(Connection& connection) : connection_(conne
 Connection::ReadingOnly::~ReadingOnly()
 {
     Impl& d = *connection_.d;
+    std::lock_guard inUse(d.killSwitch.inUse);
     --d.readingOnly;
     if (setOnServer_ && d.pg) {
         try {
@@ -181,6 +185,7 @@ bool Connection::inTransaction() const
 {
     if (d->pg)
         return d->pg->inTransaction();
+    std::lock_guard inUse(d->killSwitch.inUse);
     return d->handle && !sqlite3_get_autocommit(d->handle);
 }
 
@@ -194,9 +199,12 @@ void Connection::savepoint(SavepointAction action, const char* name)
     switch (action) {
     case SavepointAction::Set: executeSqlite("SAVEPOINT " + n); break;   // prepared once, from the connection's statements
     case SavepointAction::Release: executeSqlite("RELEASE " + n); break;
-    case SavepointAction::RollBack:
-        sqlite3_exec(d->handle, ("ROLLBACK TO " + n + "; RELEASE " + n).c_str(), nullptr, nullptr, nullptr);
+    case SavepointAction::RollBack: {
+        std::lock_guard inUse(d->killSwitch.inUse);
+        if (d->handle)
+            sqlite3_exec(d->handle, ("ROLLBACK TO " + n + "; RELEASE " + n).c_str(), nullptr, nullptr, nullptr);
         break;
+    }
     }
 }
 

@@ -25,6 +25,7 @@ int DataSetWriter::targetColumn(const std::vector<ColumnInfo>& columns, const QS
 
 DataSetWriter::DataSetWriter(Connection* connection, const std::vector<ColumnInfo>& columns, const QString& updateTable)
     : connection_(connection), postgres_(connection && connection->onPostgres()),
+      inUse_(connection && !postgres_ ? connection->useHandle() : std::unique_lock<std::recursive_mutex>()),
       handle_(connection ? connection->handle() : nullptr)
 {
     if (!handle_ && !postgres_)

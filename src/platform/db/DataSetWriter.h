@@ -61,6 +61,9 @@ private:
 
     Connection* connection_ = nullptr;
     bool postgres_ = false;
+    // The writer drives the connection's handle itself: no other thread's
+    // call runs on it while the writer lives.
+    std::unique_lock<std::recursive_mutex> inUse_;
     sqlite3* handle_ = nullptr;
     QString schema_;
     QString table_;

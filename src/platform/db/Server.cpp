@@ -39,6 +39,16 @@ QDateTime& clockOverride()
     return pinned;
 }
 
+// Each local time the clock and the dates make asks the C library for the
+// zone, which looks at the system's zone file on disk again every time
+// unless TZ names it: where TZ is not set it names that file, read once for
+// the process (the C library's and Qt's reading of an unset TZ alike).
+[[maybe_unused]] const bool zoneNamed = [] {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    return true;
+}();
+
 QHash<QString, std::weak_ptr<Server>>& servers()
 {
     static QHash<QString, std::weak_ptr<Server>> map;

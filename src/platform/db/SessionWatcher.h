@@ -25,7 +25,9 @@ struct KillSwitch {
 
 class SessionWatcher {
 public:
-    // `handle` must be opened in serialized mode; null stops the watching.
+    // The watcher interrupts the handle's statement from its own thread (as
+    // SQLite allows) and otherwise drives the handle only while it holds the
+    // session's inUse lock; null stops the watching.
     static void watch(KillSwitch* session, sqlite3* handle, const QString& msdbFile, std::int64_t spid);
     static void unwatch(KillSwitch* session);
     // Tests: called on the watcher's thread after it has read MSDB and

@@ -116,7 +116,9 @@ QString canonicalDateTime(const QDateTime& value)
     return text;
 }
 
-QDateTime parseDateTime(const QString& text)
+namespace {
+
+QDateTime parseAnyDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -144,6 +146,23 @@ QDateTime parseDateTime(const QString& text)
             return {};
     }
     return QDateTime(d, time);
+}
+
+} // namespace
+
+QDateTime parseDateTime(const QString& text)
+{
+    // A local time takes a look at the time zone to make: a program reads the
+    // same few dates again and again (a document's date, line after line),
+    // so the thread keeps the last one it made.
+    thread_local QString lastText;
+    thread_local QDateTime lastValue;
+    if (!lastText.isNull() && lastText == text)
+        return lastValue;
+    QDateTime value = parseAnyDateTime(text);
+    lastText = text;
+    lastValue = value;
+    return value;
 }
 
 Value::Value(const QDateTime& v)

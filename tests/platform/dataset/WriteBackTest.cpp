@@ -5,7 +5,9 @@
 #include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using db::DataSet;
 using db::LockType;
@@ -159,6 +161,59 @@ TEST_F(WriteBack, OptimisticPostWritesAtOnceAndAFailedPostKeepsTheEdit)
     EXPECT_GT(set.fieldByName(QStringLiteral("GoodsID")).asInteger(), 3);
     set.deleteRecord();
     EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("3"));
+}
+
+// SQLite keeps no lock of its own on a connection's handle: every use of it
+// holds the connection's. Here one thread saves a data set's new rows, each
+// written at once by its write-back (which drives the handle itself), while
+// another writes through the connection's calls and reads a list window by
+// window; every row of both arrives and nothing fails.
+TEST_F(WriteBack, TwoThreadsOnOneConnectionKeepEveryRow)
+{
+    connection.execute(QStringLiteral("Create Table Logged(N int Not Null)"));
+    constexpr int saved = 300;
+    std::atomic<bool> saving{true};
+    QString saverFailure;
+    std::thread saver([&] {
+        try {
+            DataSet set(&connection);
+            set.setCommandText(QStringLiteral("Select * From Goods Where 1=0"));
+            set.open();
+            for (int i = 1; i <= saved; ++i) {
+                set.append();
+                set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("T%1").arg(i));
+                set.fieldByName(QStringLiteral("Price")).setAsString(QString::number(i));
+                set.post();
+            }
+        } catch (const std::exception& e) {
+            saverFailure = QString::fromUtf8(e.what());
+        }
+        saving = false;
+    });
+    int logged = 0;
+    QString readerFailure;
+    try {
+        while (saving || logged < 20) {
+            connection.execute(QStringLiteral("Insert Into Logged(N) Values(%1)").arg(++logged));
+            DataSet list(&connection);
+            list.setLockType(LockType::ReadOnly);
+            list.setFetchOnDemand(true);
+            list.setWindowRows(8);
+            list.setCommandText(QStringLiteral("Select GoodsNo, Price From Goods Order By GoodsID"));
+            list.open();
+            while (!list.eof())
+                list.next();
+        }
+    } catch (const std::exception& e) {
+        readerFailure = QString::fromUtf8(e.what());
+    }
+    saver.join();
+    EXPECT_EQ(saverFailure, QString());
+    EXPECT_EQ(readerFailure, QString());
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods Where GoodsNo Like 'T%'")), QString::number(saved));
+    EXPECT_EQ(scalar(QStringLiteral("Select Sum(Price) From Goods Where GoodsNo Like 'T%'")),
+              QString::number(saved * (saved + 1) / 2));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Logged")), QString::number(logged));
 }
 
 TEST_F(WriteBack, AFailingBatchWritesNothingAndKeepsTheChanges)

@@ -278,6 +278,21 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, UpdatesOfRowsApartEndAsOneByOne)
         EXPECT_EQ(batch.run(), 3);
         EXPECT_EQ(changed, (std::vector<std::int64_t>{1, 0, 1, 1}));
         EXPECT_EQ(stock(), (QStringList{"a=6.75k", "b=4y", "c=1z", "d=0"}));
+
+        // So does each run of one text run again and again.
+        db::Connection::Batch runs(c);
+        std::vector<std::int64_t> byRun(4, -1);
+        db::Parameters each;
+        qsizetype next = 0;
+        runs.addEachApart(QStringLiteral("Update S Set Q=IsNull(Q,0)+1 Where G=:G"), each, [&] {
+            if (next == goods.size())
+                return false;
+            each.set(QStringLiteral("G"), goods[next++]);
+            return true;
+        }, byRun.data());
+        runs.run();
+        EXPECT_EQ(byRun, (std::vector<std::int64_t>{1, 0, 1, 1}));
+        EXPECT_EQ(stock(), (QStringList{"a=7.75k", "b=5y", "c=2z", "d=0"}));
     });
 }
 
