@@ -133,6 +133,18 @@ struct ListServer : bench::BenchServer {
         });
     }
 
+    // The connection's type catalogue as its connection keeps it, on the same
+    // handle; held here so that its cache can be dropped between runs.
+    const db::TypeCatalogue& catalogue()
+    {
+        if (!catalogue_) {
+            catalogue_ = std::make_unique<db::TypeCatalogue>();
+            catalogue_->attach(connection.handle(), QStringLiteral("Bench"));
+        }
+        return *catalogue_;
+    }
+    std::unique_ptr<db::TypeCatalogue> catalogue_;
+
     static ListServer& instance()
     {
         static ListServer server;
@@ -249,7 +261,7 @@ void translateUncached2KBCatalogue(benchmark::State& state, bool catalogueChange
     const QString sql = twoKilobyteSelect();
     TranslateOptions options;
     options.currentDatabase = QStringLiteral("Bench");
-    const auto& catalogue = static_cast<const db::TypeCatalogue&>(server.connection.catalogue());
+    const db::TypeCatalogue& catalogue = server.catalogue();
     if (catalogue.columns(QStringLiteral("CKWide")).size() != 4 + 3 * kWideTriples)
         state.SkipWithError("the catalogue does not know every column the statement names");
     catalogue.dropCache();   // the first run reads every table
@@ -286,7 +298,7 @@ BENCHMARK(BM_TranslateUncached2KBCatalogueChanged);
 // read from the catalogue table each time, and kept.
 void BM_CatalogueColumnsRead(benchmark::State& state)
 {
-    const auto& catalogue = static_cast<const db::TypeCatalogue&>(ListServer::instance().connection.catalogue());
+    const db::TypeCatalogue& catalogue = ListServer::instance().catalogue();
     for (auto _ : state) {
         catalogue.dropCache();
         benchmark::DoNotOptimize(catalogue.columns(QStringLiteral("CKJHCheck")));
@@ -296,7 +308,7 @@ BENCHMARK(BM_CatalogueColumnsRead);
 
 void BM_CatalogueColumnsKept(benchmark::State& state)
 {
-    const auto& catalogue = static_cast<const db::TypeCatalogue&>(ListServer::instance().connection.catalogue());
+    const db::TypeCatalogue& catalogue = ListServer::instance().catalogue();
     catalogue.columns(QStringLiteral("CKJHCheck"));
     for (auto _ : state)
         benchmark::DoNotOptimize(catalogue.columns(QStringLiteral("CKJHCheck")));
