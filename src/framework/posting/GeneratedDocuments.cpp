@@ -159,12 +159,7 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
         // The lines' goods read together, a few hundred at a time, each row
         // given to the lines whose goods number it matches as the server
         // compares them (case and trailing blanks aside).
-        const auto keyOf = [](const QString& goodsNo) {
-            qsizetype n = goodsNo.size();
-            while (n > 0 && goodsNo.at(n - 1) == QLatin1Char(' '))
-                --n;
-            return db::caseFolded(goodsNo.left(n));
-        };
+        const auto keyOf = [](const QString& goodsNo) { return db::collatedKey(goodsNo); };
         constexpr std::size_t perRead = 200;
         for (std::size_t first = 0; first < lines.size(); first += perRead) {
             db::Parameters keys;

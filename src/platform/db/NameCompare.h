@@ -44,4 +44,14 @@ inline QString caseFolded(QString text)
     return text;
 }
 
+// A key's text as the server's collation compares it: trailing spaces
+// dropped, case folded.
+inline QString collatedKey(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return caseFolded(n == text.size() ? text : text.left(n));
+}
+
 } // namespace db

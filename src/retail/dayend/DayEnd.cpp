@@ -117,18 +117,10 @@ void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
     params.set(QStringLiteral("EmployeeNo"), employee ? db::Value(*employee) : db::Value());
 }
 
-// A key as the server compares it: trailing spaces dropped, letter case aside.
-QString serverKey(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return db::caseFolded(text.left(n));
-}
-
+// A store and goods' key as the server compares the two.
 QString stockKey(const QString& storeNo, const QString& goodsNo)
 {
-    return serverKey(storeNo) + QChar(0x1f) + serverKey(goodsNo);
+    return db::collatedKey(storeNo) + QChar(0x1f) + db::collatedKey(goodsNo);
 }
 
 // What the run moves in a store's stock of a goods (as the server compares

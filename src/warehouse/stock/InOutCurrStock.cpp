@@ -137,14 +137,6 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
     keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
-// Text as the server's collation compares it: trailing spaces dropped, case folded.
-QString collated(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return db::caseFolded(text.left(n));
-}
 
 // A key's text without the trailing spaces the server's comparison ignores.
 QStringView keyPart(QStringView text)
@@ -457,7 +449,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     QStringList goods;
     bool repeated = false;
     for (const posting::Line& line : lines) {
-        keys.push_back(collated(line.goodsNo));
+        keys.push_back(db::collatedKey(line.goodsNo));
         if (seen.contains(keys.back())) {
             repeated = true;
             continue;
@@ -483,7 +475,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                  QStringLiteral("Select GoodsNo,IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore s "
                                 "Where s.GoodsNo=JBGoods.GoodsNo) From JBGoods Where %1"),
                  {}, goods, [&](const db::Row& row) {
-                     const QString key = collated(row.toString(0));
+                     const QString key = db::collatedKey(row.toString(0));
                      costs[key] = {row.toDouble(1), row.toDouble(2)};
                      goodsCosts.insert(key, row.toDouble(1));
                  });
@@ -569,14 +561,14 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 const int kind = row.toInt(0);
                 const QString goodsNo = row.toString(1);
                 if (kind == 0) {
-                    stores[collated(goodsNo)] = {row.toDouble(4), true};
+                    stores[db::collatedKey(goodsNo)] = {row.toDouble(4), true};
                     return;
                 }
                 if (kind == 2) {
-                    goodsCosts.insert(collated(goodsNo), row.toDouble(4));
+                    goodsCosts.insert(db::collatedKey(goodsNo), row.toDouble(4));
                     return;
                 }
-                OtherLot lot{collated(goodsNo),
+                OtherLot lot{db::collatedKey(goodsNo),
                              row.value(6).isNull() ? std::nullopt : std::optional<double>(row.toDouble(6))};
                 if (!db::sameName(keyPart(row.toString(5)), storeNo)) {
                     otherLots.push_back(std::move(lot));
@@ -654,7 +646,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     const bool lotsRead = !move.storeNo.isEmpty() && move.lots && move.refuseNegative;
     QHash<QString, double> costPrices = goodsCosts;   // by goods, as the move leaves them
     for (const auto& [goodsNo, price] : newCosts)
-        costPrices[collated(goodsNo)] = price;
+        costPrices[db::collatedKey(goodsNo)] = price;
     bool costed = lotsRead;
     for (const QString& key : keys)
         costed = costed && costPrices.contains(key);
@@ -664,7 +656,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     const auto bindLot = [&](Parameters& params, const Write& write) {
         bind(params, write);
         if (costed)
-            params.set(QStringLiteral("CostPrice"), Value(costPrices.value(collated(write.line->goodsNo))));
+            params.set(QStringLiteral("CostPrice"), Value(costPrices.value(db::collatedKey(write.line->goodsNo))));
     };
     // Updates of rows no other line of theirs updates go as one.
     const auto rowsApart = [](const std::vector<Write>& updates, const auto& rowOf) {
@@ -673,7 +665,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             rows.insert(rowOf(write));
         return rows.size() == qsizetype(updates.size());
     };
-    const auto storeRowOf = [](const Write& write) { return collated(write.line->goodsNo); };
+    const auto storeRowOf = [](const Write& write) { return db::collatedKey(write.line->goodsNo); };
     const auto lotRowOf = [](const Write& write) {
         return lotKey(write.line->goodsNo, write.lot, write.inDate.toString());
     };
@@ -688,7 +680,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 behind.insert(lot.goods);
         QStringList others;
         for (const QString& goodsNo : goods)
-            if (!costed || behind.contains(collated(goodsNo)))
+            if (!costed || behind.contains(db::collatedKey(goodsNo)))
                 others << goodsNo;
         keepLotCostPrices(writes, others);
     }

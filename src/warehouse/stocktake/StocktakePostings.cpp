@@ -257,10 +257,7 @@ void CostPricePostings::unaudit(db::Connection& connection, const QString& order
 
 QString SheetCounts::key(const QString& goodsNo)
 {
-    qsizetype size = goodsNo.size();
-    while (size > 0 && goodsNo.at(size - 1) == QLatin1Char(' '))
-        --size;
-    return db::caseFolded(size == goodsNo.size() ? goodsNo : goodsNo.left(size));
+    return db::collatedKey(goodsNo);
 }
 
 const double* SheetCounts::find(const QString& goodsNo) const
