@@ -269,6 +269,37 @@ TEST_F(FinanceReportsTest, ThePayablesLedgerOpensASupplierThatOwesOrMovedInThePe
     EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"600.00", "220.00", "12.50", "0.00", "80.00", "25.00"}));
 }
 
+// The receivables ledger opens a client as the payables ledger opens a
+// supplier: owing at the first day or moving in the period.
+TEST_F(FinanceReportsTest, TheReceivablesLedgerOpensAClientThatOwesOrMovedInThePeriod)
+{
+    account.exec({
+        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C3','KH3','丙客户',0)",
+        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C4','KH4','丁客户',0)",
+        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C5','KH5','戊客户',0)",
+        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C6','KH6','己客户',0)",
+        // C3 moves on the first day only; C4 the day after the last; C5 bought and paid in February; C6 owes from February.
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-31','2024-03-01 08:00:00','C3',1,12.5,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-41','2024-04-01','C4',1,80,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-51','2024-02-10','C5',1,40,1)",
+        "Insert Into XSReceive(OrderNo,OrderDate,ClientNo,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
+        "Values('SK-51','2024-02-11','C5',1,40,0,'A1',1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-61','2024-02-29 23:59:59','C6',1,25,1)",
+    });
+    TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryRecDetail"));
+    ASSERT_NE(detail, nullptr);
+    query(detail, "2024-03-01", "2024-03-31");
+    EXPECT_EQ(columnOf(detail, "ClientCode"), (QStringList{"KH1", "KH1", "KH1", "KH1", "KH3", "KH3", "KH6"}));
+    EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "CK-1", "XF-1", "SK-1", "", "CK-31", ""}));
+    EXPECT_EQ(amounts(detail, "HKAmount"), (QStringList{"0.00", "120.00", "0.00", "0.00", "0.00", "12.50", "0.00"}));
+    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"300.00", "420.00", "450.00", "300.00", "0.00", "12.50", "25.00"}));
+
+    // From April on C4 moves, C3 and C6 owe from before it.
+    query(detail, "2024-04-01", "2024-04-30");
+    EXPECT_EQ(columnOf(detail, "ClientCode"), (QStringList{"KH1", "KH3", "KH4", "KH4", "KH6"}));
+    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"300.00", "12.50", "0.00", "80.00", "25.00"}));
+}
+
 TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
 {
     TfrmRootReport* receivables = openReport(QStringLiteral("TfrmQryRecDetail"));
