@@ -88,6 +88,12 @@ void AccountFixture::setUp()
         common::ServerName = testsupport::pgClonedDatabase(kind, [&](const db::pg::ServerName& made) {
                                  common::ServerName = made.text();
                                  makeAccount();
+                                 // Opened once on the account, the original gets what a first
+                                 // connection makes there (its search indexes), which every
+                                 // clone then has from the start.
+                                 if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"),
+                                                              options_.dbName, QString()))
+                                     fail(QStringLiteral("cannot connect to ") + options_.dbName);
                                  shared.close();
                              }).text();
         // The program's server settings name that server, as the wizard writes them.

@@ -28,10 +28,24 @@ std::optional<db::pg::ServerName> server()
 
 QString databaseOfThisProcess() { return QStringLiteral("korvex_test_%1").arg(::getpid()); }
 
-void runOnMaintenanceDatabase(db::pg::ServerName at, const std::string& sql)
+// The process's one session on the server's maintenance database, which
+// makes and drops its databases: opened at the first need, and again when
+// the server ended it.
+db::pg::Session& maintenanceSession(db::pg::ServerName at)
 {
-    at.database = QStringLiteral("postgres");
-    db::pg::Session(at, QStringLiteral("sa"), QString()).execute(sql);
+    static std::unique_ptr<db::pg::Session> session;   // made before the exit handler is set, so closed after it
+    if (!session || session->lost()) {
+        at.database = QStringLiteral("postgres");
+        session.reset();
+        session = std::make_unique<db::pg::Session>(at, QStringLiteral("sa"), QString());
+    }
+    return *session;
+}
+
+db::pg::Result runOnMaintenanceDatabase(const db::pg::ServerName& at, const std::string& sql,
+                                        const std::vector<db::Value>& parameters = {})
+{
+    return maintenanceSession(at).execute(sql, parameters);
 }
 
 // The databases this process made beside its own: clones and their originals.
@@ -94,9 +108,7 @@ QString sharedOriginal(const db::pg::ServerName& at, const QString& kind,
     const QString name = QStringLiteral("korvex_shared_") + QString::fromLatin1(digest.toHex().left(16));
     std::int64_t key = 0;
     std::memcpy(&key, digest.constData(), sizeof key);
-    db::pg::ServerName maintenance = at;
-    maintenance.database = QStringLiteral("postgres");
-    db::pg::Session session(maintenance, QStringLiteral("sa"), QString());
+    db::pg::Session& session = maintenanceSession(at);
     session.execute("SELECT pg_advisory_lock($1)", {db::Value(key)});
     try {
         if (session.execute("SELECT 1 FROM pg_database WHERE datname = $1", {name}).rows.empty()) {
@@ -122,9 +134,7 @@ QString sharedOriginal(const db::pg::ServerName& at, const QString& kind,
 std::string cloneStrategy(const db::pg::ServerName& at)
 {
     static const std::string strategy = [&] {
-        db::pg::ServerName maintenance = at;
-        maintenance.database = QStringLiteral("postgres");
-        const auto fsync = db::pg::Session(maintenance, QStringLiteral("sa"), QString()).execute("SHOW fsync");
+        const auto fsync = runOnMaintenanceDatabase(at, "SHOW fsync");
         return !fsync.rows.empty() && fsync.rows.front().front().toString() == QLatin1String("off")
                    ? std::string(" STRATEGY FILE_COPY")
                    : std::string();
