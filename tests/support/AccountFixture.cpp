@@ -83,7 +83,7 @@ void AccountFixture::setUp()
     // database of its own cloned from one where the same account was made
     // once for this test process.
     common::ServerName = QStringLiteral(".");
-    if (testsupport::pgTestDatabase()) {
+    if (testsupport::pgTestServerGiven()) {
         const QString kind = options_.dbName + QLatin1Char('|') + options_.backup + QLatin1Char('|') + options_.accountName;
         common::ServerName = testsupport::pgClonedDatabase(kind, [&](const db::pg::ServerName& made) {
                                  common::ServerName = made.text();
@@ -165,7 +165,7 @@ void AccountFixture::tearDown()
 
 QString AccountFixture::serverName() const
 {
-    return testsupport::pgTestDatabase() ? common::ServerName : folder_.file(QStringLiteral("Server"));
+    return testsupport::pgTestServerGiven() ? common::ServerName : folder_.file(QStringLiteral("Server"));
 }
 
 db::Connection& AccountFixture::connection()
