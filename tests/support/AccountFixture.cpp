@@ -83,11 +83,17 @@ void AccountFixture::setUp()
     // database of its own cloned from one where the same account was made
     // once for this test process.
     common::ServerName = QStringLiteral(".");
-    if (testsupport::pgTestDatabase()) {
+    if (testsupport::pgTestServerGiven()) {
         const QString kind = options_.dbName + QLatin1Char('|') + options_.backup + QLatin1Char('|') + options_.accountName;
         common::ServerName = testsupport::pgClonedDatabase(kind, [&](const db::pg::ServerName& made) {
                                  common::ServerName = made.text();
                                  makeAccount();
+                                 // Opened once on the account, the original gets what a first
+                                 // connection makes there (its search indexes), which every
+                                 // clone then has from the start.
+                                 if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"),
+                                                              options_.dbName, QString()))
+                                     fail(QStringLiteral("cannot connect to ") + options_.dbName);
                                  shared.close();
                              }).text();
         // The program's server settings name that server, as the wizard writes them.
@@ -159,7 +165,7 @@ void AccountFixture::tearDown()
 
 QString AccountFixture::serverName() const
 {
-    return testsupport::pgTestDatabase() ? common::ServerName : folder_.file(QStringLiteral("Server"));
+    return testsupport::pgTestServerGiven() ? common::ServerName : folder_.file(QStringLiteral("Server"));
 }
 
 db::Connection& AccountFixture::connection()

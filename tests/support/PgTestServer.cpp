@@ -28,34 +28,69 @@ std::optional<db::pg::ServerName> server()
 
 QString databaseOfThisProcess() { return QStringLiteral("korvex_test_%1").arg(::getpid()); }
 
-void runOnMaintenanceDatabase(db::pg::ServerName at, const std::string& sql)
+// The process's one session on the server's maintenance database, which
+// makes and drops its databases: opened at the first need, and again when
+// the server ended it.
+db::pg::Session& maintenanceSession(db::pg::ServerName at)
 {
-    at.database = QStringLiteral("postgres");
-    db::pg::Session(at, QStringLiteral("sa"), QString()).execute(sql);
+    static std::unique_ptr<db::pg::Session> session;
+    if (!session || session->lost()) {
+        at.database = QStringLiteral("postgres");
+        session.reset();
+        session = std::make_unique<db::pg::Session>(at, QStringLiteral("sa"), QString());
+    }
+    return *session;
 }
 
-// The databases this process made beside its own: clones and their originals.
+db::pg::Result runOnMaintenanceDatabase(const db::pg::ServerName& at, const std::string& sql,
+                                        const std::vector<db::Value>& parameters = {})
+{
+    return maintenanceSession(at).execute(sql, parameters);
+}
+
+void dropMadeDatabases();
+
+// The databases this process made: its own, clones and their originals;
+// dropped at exit, by a handler set at the first one made (after the
+// maintenance session, which so closes after it).
 QStringList& madeDatabases()
 {
-    static auto* made = new QStringList;   // still there when the exit handler reads it
+    static auto* made = [] {
+        std::atexit(dropMadeDatabases);
+        return new QStringList;   // still there when the exit handler reads it
+    }();
     return *made;
 }
 
-void dropDatabaseOfThisProcess()
+void dropMadeDatabases()
 {
     try {
-        if (const auto at = server()) {
+        if (const auto at = server())
             for (const QString& made : madeDatabases())
                 runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + made.toStdString() + " WITH (FORCE)");
-            runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + databaseOfThisProcess().toStdString()
-                                              + " WITH (FORCE)");
-        }
     } catch (...) {
         // a server already gone leaves nothing to drop
     }
 }
 
+// Makes a database of this process's as a copy of `original`, after
+// dropping one of the name that an earlier process of the same id, or an
+// earlier test of this one, left.
+void makeDatabase(const db::pg::ServerName& at, const QString& name, const QString& original, const std::string& how = {})
+{
+    runOnMaintenanceDatabase(at, "DROP DATABASE IF EXISTS " + name.toStdString() + " WITH (FORCE)");
+    runOnMaintenanceDatabase(at, "CREATE DATABASE " + name.toStdString() + " TEMPLATE " + original.toStdString() + how);
+    if (!madeDatabases().contains(name))
+        madeDatabases() << name;
+}
+
 } // namespace
+
+bool pgTestServerGiven()
+{
+    static const bool given = server().has_value();
+    return given;
+}
 
 std::optional<db::pg::ServerName> pgTestDatabase()
 {
@@ -65,12 +100,8 @@ std::optional<db::pg::ServerName> pgTestDatabase()
         auto at = server();
         if (!at)
             return;
-        const std::string name = databaseOfThisProcess().toStdString();
-        // A database an earlier process of the same id left goes first.
-        runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-        runOnMaintenanceDatabase(*at, "CREATE DATABASE " + name + " TEMPLATE korvex_template");
-        std::atexit(dropDatabaseOfThisProcess);
-        at->database = QString::fromStdString(name);
+        makeDatabase(*at, databaseOfThisProcess(), QStringLiteral("korvex_template"));
+        at->database = databaseOfThisProcess();
         database = at;
     });
     return database;
@@ -94,9 +125,7 @@ QString sharedOriginal(const db::pg::ServerName& at, const QString& kind,
     const QString name = QStringLiteral("korvex_shared_") + QString::fromLatin1(digest.toHex().left(16));
     std::int64_t key = 0;
     std::memcpy(&key, digest.constData(), sizeof key);
-    db::pg::ServerName maintenance = at;
-    maintenance.database = QStringLiteral("postgres");
-    db::pg::Session session(maintenance, QStringLiteral("sa"), QString());
+    db::pg::Session& session = maintenanceSession(at);
     session.execute("SELECT pg_advisory_lock($1)", {db::Value(key)});
     try {
         if (session.execute("SELECT 1 FROM pg_database WHERE datname = $1", {name}).rows.empty()) {
@@ -122,9 +151,7 @@ QString sharedOriginal(const db::pg::ServerName& at, const QString& kind,
 std::string cloneStrategy(const db::pg::ServerName& at)
 {
     static const std::string strategy = [&] {
-        db::pg::ServerName maintenance = at;
-        maintenance.database = QStringLiteral("postgres");
-        const auto fsync = db::pg::Session(maintenance, QStringLiteral("sa"), QString()).execute("SHOW fsync");
+        const auto fsync = runOnMaintenanceDatabase(at, "SHOW fsync");
         return !fsync.rows.empty() && fsync.rows.front().front().toString() == QLatin1String("off")
                    ? std::string(" STRATEGY FILE_COPY")
                    : std::string();
@@ -137,7 +164,7 @@ std::string cloneStrategy(const db::pg::ServerName& at)
 db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<void(const db::pg::ServerName&)>& prepare)
 {
     static QHash<QString, QString> originals;   // by kind
-    auto at = pgTestDatabase();
+    auto at = server();
     if (!at)
         throw std::runtime_error("no PostgreSQL server for the tests (KORVEX_TEST_PGSERVER)");
     QString original = originals.value(kind);
@@ -146,20 +173,14 @@ db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<voi
         originals.insert(kind, original);
     } else if (original.isEmpty()) {
         original = databaseOfThisProcess() + QStringLiteral("_o%1").arg(originals.size() + 1);
-        runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + original.toStdString() + " WITH (FORCE)");
-        runOnMaintenanceDatabase(*at, "CREATE DATABASE " + original.toStdString() + " TEMPLATE korvex_template");
-        madeDatabases() << original;
+        makeDatabase(*at, original, QStringLiteral("korvex_template"));
         db::pg::ServerName made = *at;
         made.database = original;
         prepare(made);
         originals.insert(kind, original);
     }
     const QString clone = databaseOfThisProcess() + QStringLiteral("_c");
-    runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + clone.toStdString() + " WITH (FORCE)");
-    runOnMaintenanceDatabase(*at, "CREATE DATABASE " + clone.toStdString() + " TEMPLATE " + original.toStdString()
-                                      + cloneStrategy(*at));
-    if (!madeDatabases().contains(clone))
-        madeDatabases() << clone;
+    makeDatabase(*at, clone, original, cloneStrategy(*at));
     at->database = clone;
     return *at;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The PostgreSQL server the tests run on, named by the environment variable
 // KORVEX_TEST_PGSERVER (127.0.0.1:PORT, as scripts/pg-server prints it).
-// Each test process gets a database of its own, cloned from the server's
-// korvex_template (the collation, the trigram extension and the layer's
-// functions already in it) when first asked for, and dropped at exit.
+// A test process that asks for one gets a database of its own, cloned from
+// the server's korvex_template (the collation, the trigram extension and
+// the layer's functions already in it), and dropped at exit.
 
 #include "platform/db/pg/PgSession.h"
 
@@ -14,7 +14,11 @@
 
 namespace testsupport {
 
-// This process's database on the test server; none when the variable is unset.
+// Whether the tests run on a PostgreSQL server (the variable is set).
+bool pgTestServerGiven();
+
+// This process's database on the test server, made at the first call; none
+// when the variable is unset.
 std::optional<db::pg::ServerName> pgTestDatabase();
 
 // A database of its own on the test server, made anew at each call as a
@@ -33,7 +37,7 @@ std::unique_ptr<db::pg::Session> pgTestSession();
 // Skips the test when no PostgreSQL server is given to the tests.
 #define KORVEX_REQUIRE_PGSERVER()                                                                      \
     do {                                                                                               \
-        if (!testsupport::pgTestDatabase())                                                            \
+        if (!testsupport::pgTestServerGiven())                                                         \
             GTEST_SKIP() << "no PostgreSQL server: KORVEX_TEST_PGSERVER=127.0.0.1:PORT runs this test " \
                             "(scripts/pg-server DIR starts one)";                                      \
     } while (0)
@@ -42,6 +46,6 @@ std::unique_ptr<db::pg::Session> pgTestSession();
 // itself, rows read in windows): skipped when the tests run on PostgreSQL.
 #define KORVEX_EMBEDDED_ONLY(why)                                                \
     do {                                                                         \
-        if (testsupport::pgTestDatabase())                                       \
+        if (testsupport::pgTestServerGiven())                                    \
             GTEST_SKIP() << "embedded-only: " << (why);                          \
     } while (0)

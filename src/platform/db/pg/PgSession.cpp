@@ -218,27 +218,26 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
     const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
                      database = server.database.toUtf8(), login = user.toUtf8(), secret = password.toUtf8(),
                      timeout = QByteArray::number(std::max(connectTimeoutSeconds, 2));
+    // Dates as the layer writes them. An account's pages are mostly held in
+    // memory, and a text key compares through the case-blind collation,
+    // which costs a scan of a small table far more than the planner's
+    // defaults say: a key's few rows are read by its index (a posting's
+    // grouped UPDATE, a stock read by goods) rather than by hashing every
+    // row of the table. Given at the start, they cost no statement.
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
-                          "application_name", "client_encoding", nullptr};
+                          "application_name", "client_encoding", "options", nullptr};
     const char* values[] = {host.constData(), port.constData(), database.constData(), login.constData(),
                             password.isEmpty() ? nullptr : secret.constData(), timeout.constData(),
-                            "korvex", "UTF8", nullptr};
+                            "korvex", "UTF8",
+                            "-c datestyle=ISO,YMD -c intervalstyle=sql_standard -c random_page_cost=1.1", nullptr};
     conn_ = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn_) == CONNECTION_OK) {
         // The server's notices (a dropped object that was not there) are no one's business.
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-        // Dates as the layer writes them; a failed statement of a frame is the frame's.
         // A system administrator acts as korvex_sysadmin, which so owns what
-        // any of them makes (PgLogins.h). An account's pages are mostly held
-        // in memory, and a text key compares through the case-blind
-        // collation, which costs a scan of a small table far more than the
-        // planner's defaults say: a key's few rows are read by its index
-        // (a posting's grouped UPDATE, a stock read by goods) rather than by
-        // hashing every row of the table.
-        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'; "
-                              "SET random_page_cost = 1.1; "
-                              "SELECT set_config('role', rolname::text, false) FROM pg_roles "
-                              "WHERE rolname = 'korvex_sysadmin' AND pg_has_role(oid, 'MEMBER')"));
+        // any of them makes (PgLogins.h).
+        PQclear(PQexec(conn_, "SELECT set_config('role', 'korvex_sysadmin', false) "
+                              "WHERE pg_has_role(to_regrole('korvex_sysadmin'), 'MEMBER')"));
         return;
     }
     const QString detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();

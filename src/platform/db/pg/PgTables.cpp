@@ -144,23 +144,27 @@ constexpr const char* shortPendingList = "gin_pending_list_limit=64";
 
 QSet<QString> ensureSearchIndexes(Session& session, const QString& schema, const QString& onlyTable)
 {
-    QStringList wanted;
+    QStringList wanted, tables;
     for (const SearchIndex::Declared& d : SearchIndex::declared())
-        if (onlyTable.isEmpty() || d.table.compare(onlyTable, Qt::CaseInsensitive) == 0)
+        if (onlyTable.isEmpty() || d.table.compare(onlyTable, Qt::CaseInsensitive) == 0) {
+            tables << db::quoted(d.table.toLower());
             for (const QString& column : d.columns)
                 wanted << db::quoted(d.table.toLower() + QLatin1Char('.') + column.toLower());
+        }
     QSet<QString> indexed;
     if (wanted.isEmpty())
         return indexed;
     // The declared columns the schema's tables have, and whether each has its
-    // index (1), and that with its short list of pending rows (2).
+    // index (1), and that with its short list of pending rows (2); the
+    // tables by name first, so that the server reads only theirs.
     const Result columns = session.execute(
         "SELECT c.relname::text, a.attname::text, coalesce((SELECT CASE WHEN i.reloptions @> ARRAY['" + std::string(shortPendingList)
             + "'] THEN 2 ELSE 1 END FROM pg_class i WHERE i.relnamespace = c.relnamespace "
         "AND i.relname = left('__trgm_' || c.relname || '_' || a.attname, 63)), 0) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-        "WHERE n.nspname = $1::text AND c.relkind = 'r' AND (c.relname || '.' || a.attname) IN ("
+        "WHERE n.nspname = $1::text AND c.relkind = 'r' AND c.relname IN (" + tables.join(QLatin1Char(',')).toStdString()
+            + ") AND (c.relname || '.' || a.attname) IN ("
             + wanted.join(QLatin1Char(',')).toStdString() + ")",
         {schema});
     for (const auto& row : columns.rows) {
