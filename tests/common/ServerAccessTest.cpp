@@ -50,7 +50,7 @@ TEST(ServerAccess, ConnectTestUseAndProbe)
     EXPECT_EQ(shared.commandTimeout(), 1800);
 
     EXPECT_TRUE(common::TestConnection(common::ServerName, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    if (!testsupport::pgTestDatabase())   // a trial PostgreSQL server trusts sa from this machine
+    if (!testsupport::pgTestServerGiven())   // a trial PostgreSQL server trusts sa from this machine
         EXPECT_FALSE(common::TestConnection(common::ServerName, QStringLiteral("sa"), QStringLiteral("wrong"), QStringLiteral("KvTest")));
     EXPECT_FALSE(common::TestConnection(common::ServerName, QStringLiteral("sa"), QString(), QStringLiteral("NoSuchDb")));
 
