@@ -4,6 +4,7 @@
 
 #include "framework/documents/DocumentControllerParts.h"
 
+#include "platform/db/DataSetCell.h"
 #include "platform/db/Decimals.h"
 #include "platform/db/Rows.h"
 
@@ -175,9 +176,15 @@ bool storedInShownOrder(db::Connection& connection, const QString& table, const 
                 same = false;
                 return;
             }
-            for (std::size_t i = 0; i < indexes.size() && same; ++i)
-                same = sameCell(stored.value(int(i)), storedScales[i],
-                                indexes[i] < 0 ? db::Value() : set.value(row, indexes[i]), shownScales[i]);
+            // A cell holding the stored value as it is needs no Value made.
+            const db::DataSetCell* cells = set.cellsOf(row);
+            for (std::size_t i = 0; i < indexes.size() && same; ++i) {
+                const int column = indexes[i];
+                if (column >= 0 && cells && storedScales[i] == shownScales[i] && stored.holds(int(i), cells[column]))
+                    continue;
+                same = sameCell(stored.value(int(i)), storedScales[i], column < 0 ? db::Value() : set.value(row, column),
+                                shownScales[i]);
+            }
             ++row;
         },
         [&](const std::vector<db::ColumnInfo>& columns) {

@@ -345,6 +345,20 @@ void postCountedStock(db::Connection& connection, const Lines& lines, const Stoc
 
 void postCountedStock(db::Connection& connection, const StoredLines& lines, const StockPosting& where, int inOutFlag)
 {
+    // Where the rows tell the lines apart they move without being read; a
+    // refused line is read for its message.
+    if (const auto& moveStored = stockBook().moveStoredStock; moveStored && !where.storeNo.isEmpty()) {
+        const StockMove move{where.storeNo, inOutFlag, Quantity, true, !where.allowNegativeStock, {}, {}, Receipt, lines};
+        std::optional<StockShortage> shortage;
+        if (moveStored(connection, move, shortage)) {
+            if (!shortage)
+                return;
+            const QString line = QStringLiteral("SerialNo=%1").arg(shortage->first);
+            const Lines refused = readLines(connection, lines.table, lines.orderNo,
+                                            lines.where.isEmpty() ? line : QStringLiteral("(%1) And %2").arg(lines.where, line));
+            refuseNegativeStock(connection, refused.empty() ? Line{} : refused.front(), shortage->second);
+        }
+    }
     postLines(connection, readLines(connection, lines.table, lines.orderNo, lines.where), where, inOutFlag, false, Quantity,
               true, false, {}, lines);
 }

@@ -142,6 +142,13 @@ struct StockBook {
     std::function<bool(db::Connection&, const Lines& lines, const StockMove& move,
                        std::optional<StockShortage>& shortage)>
         moveStock;
+    // Moves the lines stored in move.stored as moveStock would move them once
+    // read, without reading them, where they can be told apart in their rows:
+    // at least a large move's lines, of goods no two lines share, of no lot,
+    // in-date or shelf life, moving no cost price and no second column.
+    // Returns false, moving nothing, otherwise. A refused line is named by
+    // its SerialNo in shortage's first.
+    std::function<bool(db::Connection&, const StockMove& move, std::optional<StockShortage>& shortage)> moveStoredStock;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.

@@ -249,6 +249,10 @@ public:
     // The figure value(row, column).toDouble() gives, read without making a Value.
     double number(int row, int column) const;
     bool isNull(int row, int column) const;
+    // The row's cells as value(row, column) reads them, in place (null past
+    // the rows): for readers going over many cells without making a Value
+    // of each (platform/db/DataSetCell.h).
+    const DataSetCell* cellsOf(int row) const { return rowCells(row); }
     QString displayText(int row, int column) const;
     RowStatus rowStatus(int row) const;
     // Moves to the row (posting any pending edit), then sets the field as

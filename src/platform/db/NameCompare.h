@@ -54,4 +54,21 @@ inline QString collatedKey(const QString& text)
     return caseFolded(n == text.size() ? text : text.left(n));
 }
 
+// The same made in the place of a text no one else holds (a value just
+// read), or from a view of one: one copy of its characters at most.
+inline QString collatedKey(QString&& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    return caseFolded(std::move(text));
+}
+inline QString collatedKey(QStringView text)
+{
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return caseFolded(text.toString());
+}
+
 } // namespace db

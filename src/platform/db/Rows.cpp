@@ -1,8 +1,12 @@
 #include "platform/db/Rows.h"
 
+#include "platform/db/DataSetCell.h"
 #include "platform/db/NameCompare.h"
 
 #include <sqlite3.h>
+
+#include <QAnyStringView>
+#include <cstring>
 
 namespace db {
 
@@ -34,6 +38,47 @@ Value Row::value(int column) const
     }
     default:
         return Value();
+    }
+}
+
+bool Row::holds(int column, const DataSetCell& cell) const
+{
+    const auto sameReal = [&](double stored) {
+        const double shown = cell.real();
+        return cell.tag == DataSetCell::Real && std::memcmp(&stored, &shown, sizeof stored) == 0;
+    };
+    if (!statement_) {
+        const Value& v = values_[column];
+        switch (v.type()) {
+        case Value::Type::Null:
+            return cell.tag == DataSetCell::Null;
+        case Value::Type::Integer:
+            return cell.tag == DataSetCell::Integer && cell.integer() == v.toInt();
+        case Value::Type::Real:
+            return sameReal(v.toDouble());
+        case Value::Type::Text:
+            return cell.isText() && cell.text() == QStringView(*v.text());
+        case Value::Type::Blob:
+            break;
+        }
+        return false;
+    }
+    sqlite3_value* stored = sqlite3_column_value(statement_, column);
+    switch (sqlite3_value_type(stored)) {
+    case SQLITE_NULL:
+        return cell.tag == DataSetCell::Null;
+    case SQLITE_INTEGER:
+        return cell.tag == DataSetCell::Integer && cell.integer() == sqlite3_value_int64(stored);
+    case SQLITE_FLOAT:
+        return sameReal(sqlite3_value_double(stored));
+    case SQLITE_TEXT: {
+        if (!cell.isText())
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+        return QAnyStringView::equal(QUtf8StringView(text, sqlite3_value_bytes(stored)), cell.text());
+    }
+    default:
+        return false;
     }
 }
 

@@ -19,6 +19,8 @@
 
 namespace db {
 
+struct DataSetCell;
+
 // The row a result is at, read by column (0-based) as the server stored it.
 // The back ends make them: the embedded server's over the SQLite statement
 // at that row, a networked server's over the values it sent.
@@ -38,6 +40,11 @@ public:
     double toDouble(int column) const;
     QString toString(int column) const;
     std::vector<Value> values() const;
+    // Whether the column holds what the data set's cell holds, of the same
+    // kind (integers as integers, reals bit for bit, text by its
+    // characters), read without making a Value. False says only that it is
+    // not so plainly the same.
+    bool holds(int column, const DataSetCell& cell) const;
 
 private:
     sqlite3_stmt* statement_ = nullptr;

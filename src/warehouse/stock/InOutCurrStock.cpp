@@ -266,16 +266,17 @@ public:
 
     // The first line taking its store's or its lot's stock below zero, with
     // that stock (the store's first); only lines taking stock out are read.
-    std::optional<posting::StockShortage> shortage(const posting::Lines& lines)
+    // Without lines (taken by fillStoredOnly) a line is named by its SerialNo.
+    std::optional<posting::StockShortage> shortage(const posting::Lines* lines)
     {
         std::optional<posting::StockShortage> first;
         const auto goesNegative = [](double stock, double delta) { return stock + delta < -1e-9; };
         const auto lineOf = [&](const db::Row& row) {
             const int seq = row.toInt(0);
-            if (!bySerialNo_)
+            if (!bySerialNo_ || !lines)
                 return std::size_t(seq);
-            return std::size_t(std::find_if(lines.begin(), lines.end(), [&](const posting::Line& l) { return l.serialNo == seq; })
-                               - lines.begin());
+            return std::size_t(std::find_if(lines->begin(), lines->end(), [&](const posting::Line& l) { return l.serialNo == seq; })
+                               - lines->begin());
         };
         db::forEachRow(connection_,
                        QStringLiteral("Select m.Seq,m.Delta,IsNull(s.%1,0),IsNull(d.%1,0) From #StockMoves m "
@@ -369,6 +370,44 @@ private:
             if (!line.lotNo.trimmed().isEmpty() || (line.inDate.isValid() && line.inDate > QDate(1899, 12, 30))
                 || line.valiDay != 0)
                 return false;
+        bySerialNo_ = insertStored() == std::int64_t(lines.size());
+        if (!bySerialNo_) {
+            connection_.execute(QStringLiteral("Delete From #StockMoves"));
+            return false;
+        }
+        return true;
+    }
+
+public:
+    // The stored lines taken without reading them, where their rows hold no
+    // lot, in-date or shelf life and no two name the same goods (as the
+    // server compares them): their number, or none.
+    std::optional<std::int64_t> fillStoredOnly()
+    {
+        const posting::StoredLines& stored = *move_.stored;
+        const auto columns = db::query(connection_, QStringLiteral("Select * From %1 Where 1=2").arg(stored.table));
+        if (!columns)
+            return std::nullopt;
+        for (const char* lotColumn : {"LotNo", "InDate", "ValiDay"})
+            if (columns->column(QString::fromLatin1(lotColumn)) >= 0)
+                return std::nullopt;
+        const std::int64_t taken = insertStored();
+        bool repeated = false;
+        if (taken >= SetBasedLines)
+            db::forEachRow(connection_,
+                           QStringLiteral("Select Top 1 GoodsNo From #StockMoves Group By GoodsNo Having Count(*)>1"),
+                           [&](const db::Row&) { repeated = true; });
+        if (taken < SetBasedLines || repeated)
+            return std::nullopt;   // the rows go with the move
+        bySerialNo_ = true;
+        return taken;
+    }
+
+private:
+    // The stored lines into the table, numbered by their SerialNo, each of
+    // the goods' row of no lot: how many.
+    std::int64_t insertStored()
+    {
         const posting::StoredLines& stored = *move_.stored;
         Parameters params;
         params.set(QStringLiteral("OrderNo"), stored.orderNo);
@@ -381,15 +420,10 @@ private:
                      also_.isEmpty() ? QString() : QStringLiteral(",:AlsoSign*IsNull(Quantity,0)"), stored.table,
                      stored.where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(stored.where)),
             &params);
-        bySerialNo_ = taken == std::int64_t(lines.size());
-        if (!bySerialNo_) {
-            connection_.execute(QStringLiteral("Delete From #StockMoves"));
-            return false;
-        }
         // Every line's lot row is the goods' row of no lot.
         store_.set(QStringLiteral("LotNo"), kDefaultLot);
         store_.set(QStringLiteral("InDate"), Value(lotInDate(QDate(1999, 1, 1))));
-        return true;
+        return taken;
     }
 
     void fillByLine(const posting::Lines& lines)
@@ -532,7 +566,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         if (move.lots && !repeated && qsizetype(lines.size()) >= SetBasedLines) {
             LargeMove large(connection, move, name, also);
             large.fill(lines);
-            if (move.refuseNegative && (shortage = large.shortage(lines)))
+            if (move.refuseNegative && (shortage = large.shortage(&lines)))
                 return true;
             large.write(newCosts, lines.size());
             return true;
@@ -729,6 +763,24 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         keepLotCostPrices(kept, !move.storeNo.isEmpty() && move.lots ? goods : costMoved);
         kept.runLater();
     }
+    return true;
+}
+
+bool moveStoredStock(db::Connection& connection, const posting::StockMove& move,
+                     std::optional<posting::StockShortage>& shortage)
+{
+    shortage.reset();
+    if (!move.stored || move.storeNo.isEmpty() || !move.lots || !move.costPrices.empty() || !move.alsoColumn.isEmpty())
+        return false;
+    const QString column = posting::checkedName(
+        QStringLiteral("column name"), move.column.trimmed().isEmpty() ? kColumns.first() : move.column.trimmed(), kColumns);
+    LargeMove large(connection, move, column, QString());
+    const std::optional<std::int64_t> lines = large.fillStoredOnly();
+    if (!lines)
+        return false;
+    if (move.refuseNegative && (shortage = large.shortage(nullptr)))
+        return true;
+    large.write({}, std::size_t(*lines));
     return true;
 }
 

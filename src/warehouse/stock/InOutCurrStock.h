@@ -46,5 +46,9 @@ QDateTime lotInDate(const QDate& date);
 constexpr qsizetype SetBasedLines = 500;
 bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
                std::optional<posting::StockShortage>& shortage);
+// The stock book's moveStoredStock: the stored lines of a large move taken
+// into that table straight from their rows.
+bool moveStoredStock(db::Connection& connection, const posting::StockMove& move,
+                     std::optional<posting::StockShortage>& shortage);
 
 } // namespace stock

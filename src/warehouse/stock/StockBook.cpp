@@ -75,7 +75,8 @@ void registerStockBook()
         {.updateCostPrice = callCostPriceProcedure,
          .inOutCurrStock = callStockProcedure,
          .inOutCurrStockDetail = callLotStockProcedure,
-         .moveStock = moveStock});
+         .moveStock = moveStock,
+         .moveStoredStock = moveStoredStock});
 }
 
 } // namespace stock

@@ -4,6 +4,7 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetCell.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -123,6 +124,25 @@ struct CountColumns {
     }
     db::Field real, account, difference, price, amount;
 };
+
+// The count of the goods a line names, its number read in place where it is
+// text.
+const double* countOfLine(CountedGoods& counted, const db::DataSet& lines, int row, int goods)
+{
+    const db::DataSetCell* cells = goods < 0 ? nullptr : lines.cellsOf(row);
+    if (cells && cells[goods].isText())
+        return counted.ofLine(cells[goods].text());
+    return counted.ofLine(lines.value(row, goods).toString());
+}
+
+// Whether a line names no goods code (blanks aside).
+bool blankCode(const db::DataSet& lines, int row, int code)
+{
+    const db::DataSetCell* cells = code < 0 ? nullptr : lines.cellsOf(row);
+    if (cells && cells[code].isText())
+        return cells[code].text().trimmed().isEmpty();
+    return lines.value(row, code).toString().trimmed().isEmpty();
+}
 
 // The header holds what was read or saved: browsed without a change, or
 // being edited (as after 修改) with every field as it was.
@@ -258,11 +278,12 @@ QString TfrmCKAllCheck::takeCounts(CountedGoods& counted)
     // The difference follows each count here, the line's fields found once
     // for all lines rather than by the handler for each.
     framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity"), qs("Quantity")});
-    const db::Field goods = lines.fieldByName(qs("GoodsNo")), name = lines.fieldByName(qs("GoodsName"));
+    const int goods = lines.fieldIndex(qs("GoodsNo"));
+    const db::Field name = lines.fieldByName(qs("GoodsName"));
     const CountColumns count(lines);
     QString missed;
     for (lines.first(); !lines.eof(); lines.next()) {
-        const double* sum = counted.ofLine(goods.asString());
+        const double* sum = countOfLine(counted, lines, lines.recNo() - 1, goods);
         if (!count.holds(sum ? *sum : 0)) {
             lines.edit();
             db::Field(count.real).setAsFloat(sum ? *sum : 0);
@@ -284,10 +305,10 @@ std::pair<QString, int> TfrmCKAllCheck::missedLines(CountedGoods& counted) const
     QString missed;
     int recNo = 0;
     for (int row = 0; row < lines.rowCount(); ++row) {
-        if (lines.value(row, code).toString().trimmed().isEmpty())
+        if (blankCode(lines, row, code))
             continue;
         ++recNo;
-        if (!counted.ofLine(lines.value(row, goods).toString()))
+        if (!countOfLine(counted, lines, row, goods))
             missed += checkListEntry(recNo, lines.value(row, name).toString());
     }
     return {missed, recNo};
@@ -315,7 +336,7 @@ bool TfrmCKAllCheck::showsStoredDocument(const QString& orderNo)
             return false;
         ++count;
         for (int k = 0; k < 4; ++k)
-            sums[k] += lines.value(row, columns[k]).toDouble();
+            sums[k] += lines.number(row, columns[k]);
     }
     db::Parameters params;
     params.set(qs("OrderNo"), orderNo);

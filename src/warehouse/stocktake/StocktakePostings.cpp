@@ -255,12 +255,17 @@ void CostPricePostings::unaudit(db::Connection& connection, const QString& order
 
 // ---- count sheets
 
-QString SheetCounts::key(const QString& goodsNo)
+QString SheetCounts::key(QString goodsNo)
+{
+    return db::collatedKey(std::move(goodsNo));
+}
+
+QString SheetCounts::key(QStringView goodsNo)
 {
     return db::collatedKey(goodsNo);
 }
 
-const double* SheetCounts::find(const QString& goodsNo) const
+const double* SheetCounts::find(QStringView goodsNo) const
 {
     const auto count = counts_.find(key(goodsNo));
     return count == counts_.end() ? nullptr : &count->second;
@@ -281,7 +286,7 @@ SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo,
     return counts;
 }
 
-const double* CountedGoods::ofLine(const QString& goodsNo)
+const double* CountedGoods::ofLine(QStringView goodsNo)
 {
     const double* count = counts_.find(goodsNo);
     if (count && count != blank_)

@@ -91,13 +91,14 @@ QString storedHeader(db::Connection& connection, const QString& table, const QSt
 // (letter case and trailing blanks aside).
 class SheetCounts {
 public:
-    void add(const QString& goodsNo, double quantity) { counts_[key(goodsNo)] += quantity; }
+    void add(QString goodsNo, double quantity) { counts_[key(std::move(goodsNo))] += quantity; }
     // The count of a goods; none when it was not counted.
-    const double* find(const QString& goodsNo) const;
+    const double* find(QStringView goodsNo) const;
     bool empty() const { return counts_.empty(); }
     // The goods counted (a blank goods number names none).
     std::size_t goodsCount() const { return counts_.size() - counts_.count(QString()); }
-    static QString key(const QString& goodsNo);
+    static QString key(QString goodsNo);
+    static QString key(QStringView goodsNo);
 
 private:
     std::unordered_map<QString, double> counts_;
@@ -115,7 +116,7 @@ public:
         found_.reserve(named_);
     }
     // The count of a line's goods; none when it was not counted.
-    const double* ofLine(const QString& goodsNo);
+    const double* ofLine(QStringView goodsNo);
     // Whether a goods counted has no line among those looked up.
     bool anyWithoutLine() const { return found_.size() < named_; }
 

@@ -2,6 +2,7 @@
 // interface, and every result of a batch.
 #include "DbFixture.h"
 
+#include "platform/db/DataSetCell.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
@@ -39,6 +40,49 @@ TEST_F(RowValues, ARowHandsOverTypedValuesAsStored)
         EXPECT_TRUE(seen[1][i].isNull()) << i;
     // a null reads as 0 by ADO's rules
     EXPECT_EQ(read, (std::vector<std::pair<std::int64_t, double>>{{7, 2.5}, {8, 0.0}}));
+}
+
+// Whether a column holds what a data set's cell holds is told without making
+// a Value, by the server's row and a row of values alike: the same kind and
+// the same content only (a real is not an integer, a trailing blank counts).
+TEST_F(RowValues, ARowHoldsACellOnlyOfTheSameKindAndContent)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int, R float, S varchar(20), E varchar(10), Z int)");
+    c->execute("Insert Into T Values(7, 2.5, '甲乙abcdefgh', 'ab', Null)");
+    const auto integer = [](std::int64_t v) { db::DataSetCell cell; cell.setInteger(v); return cell; };
+    const auto real = [](double v) { db::DataSetCell cell; cell.setReal(v); return cell; };
+    const QString longText = QStringLiteral("甲乙abcdefgh"), otherLong = QStringLiteral("甲乙abcdefgH");
+    const auto text = [](const QString& t) {
+        db::DataSetCell cell;
+        if (t.size() <= db::DataSetCell::inlineCapacity)
+            cell.setShortText(reinterpret_cast<const char16_t*>(t.utf16()), int(t.size()));
+        else
+            cell.setExternal(db::DataSetCell::LongText, t.utf16(), std::uint32_t(t.size()));
+        return cell;
+    };
+    const struct {
+        int column;
+        db::DataSetCell cell;
+        bool held;
+    } cases[] = {
+        {0, integer(7), true},       {0, integer(8), false},   {0, real(7), false},
+        {1, real(2.5), true},        {1, real(2.25), false},   {1, integer(2), false},
+        {2, text(longText), true},   {2, text(otherLong), false},
+        {3, text("ab"), true},       {3, text("ab "), false},  {3, text("AB"), false}, {3, db::DataSetCell(), false},
+        {4, db::DataSetCell(), true}, {4, integer(0), false},  {4, text(""), false},
+    };
+    int rows = 0;
+    db::forEachRow(*c, "select N, R, S, E, Z from T", [&](const db::Row& stored) {
+        ++rows;
+        const std::vector<Value> values = stored.values();
+        const db::Row kept(values.data(), int(values.size()));
+        for (const auto& k : cases) {
+            EXPECT_EQ(stored.holds(k.column, k.cell), k.held) << k.column << " " << k.cell.toValue().toString().toStdString();
+            EXPECT_EQ(kept.holds(k.column, k.cell), k.held) << k.column << " " << k.cell.toValue().toString().toStdString();
+        }
+    });
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(RowValues, QueryTellsAStatementWithoutRowsFromAnEmptyResult)

@@ -155,6 +155,15 @@ TEST(Collation, CaseAndTrailingBlanksAreIgnoredAsOnTheServer)
     EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N='A'")), QStringLiteral("2"));
     EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N='ä '")), QStringLiteral("2"));
     EXPECT_EQ(fx.rows(QStringLiteral("select Min(N) from Names where N>'a'")).trimmed().toLower(), QStringLiteral("b"));
+    // Text beyond ASCII: the same characters, with or without trailing
+    // blanks or a letter of other case before them, are one; others keep
+    // their order.
+    fx.exec(QStringLiteral("INSERT INTO Names VALUES ('无'),('无  '),('A无'),('a无 '),('无甲'),('ä无')"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N='无 '")), QStringLiteral("2"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N='a无'")), QStringLiteral("2"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N='Ä无'")), QStringLiteral("1"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N>'无' and N<'无甲 '")), QStringLiteral("0"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N>'无'")), QStringLiteral("1"));
 }
 
 TEST(Like, TsqlPatterns)

@@ -1531,6 +1531,10 @@ int compareTsqlCi(void*, int n1, const void* p1, int n2, const void* p2)
     for (int i = 0; i < m; ++i) {
         unsigned ca = a[i], cb = b[i];
         if ((ca | cb) & 0x80) {
+            // The same bytes are the same text in any case (a lot's number
+            // in Chinese looked up by itself, mostly).
+            if (n1 == n2 && std::memcmp(a + i, b + i, std::size_t(n1 - i)) == 0)
+                return 0;
             const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i).toCaseFolded();
             const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i).toCaseFolded();
             const int r = sa.compare(sb);

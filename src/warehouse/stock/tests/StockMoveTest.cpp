@@ -288,62 +288,79 @@ TEST_F(StockMove, LargeMovesEndAsTheirLinesOneByOne)
     }
 }
 
+// Lines of a table with a lot column are read; of one without, whose goods
+// no two lines share, they move without being read.
 TEST_F(StockMove, LargeCountsTakenFromTheirRowsEndAsTheirLinesOneByOne)
 {
     const QStringList goods = addGoods(int(stock::SetBasedLines) * 3 / 2);
     // (a goods with a lot in another store, not in line with its cost price)
     account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity,CostPrice) "
                  "Values('B0003','S2','无','1999-01-01',1,0)");
-    account.exec("Create Table #CountLines (OrderNo varchar(30), SerialNo int, GoodsNo varchar(20), Quantity float, "
-                 "LotNo varchar(50))");
-    // The lines of count C1: the goods in reverse, each counted n % 5 - 2 off
-    // its book (3 over where it has no row), the line numbers not in the
-    // goods' order; `adjust` then changes them by a statement. Only an issue
-    // may be refused, on the goods named.
-    const auto count = [&](const char* what, const char* adjust, const char* refused) {
-        SCOPED_TRACE(what);
-        account.exec("Delete From #CountLines");
-        QStringList rows;
-        for (int n = 0; n < goods.size(); ++n) {
-            const int off = n % 50 == 7 || n % 70 == 11 ? 3 : n % 5 - 2;
-            rows << QStringLiteral("('C1',%1,'%2',%3,'')").arg(goods.size() - n).arg(goods[n]).arg(off);
-            if (rows.size() == 100 || n + 1 == goods.size()) {
-                account.exec(QStringLiteral("Insert Into #CountLines(OrderNo,SerialNo,GoodsNo,Quantity,LotNo) Values ")
-                             + rows.join(QLatin1Char(',')));
-                rows.clear();
+    for (const bool lotColumn : {true, false}) {
+        SCOPED_TRACE(lotColumn ? "lines with a lot column" : "lines without one");
+        account.exec(QStringLiteral("If Object_Id('tempdb..#CountLines') Is Not Null Drop Table #CountLines "
+                                    "Create Table #CountLines (OrderNo varchar(30), SerialNo int, GoodsNo varchar(20), "
+                                    "Quantity float%1)")
+                         .arg(lotColumn ? QStringLiteral(", LotNo varchar(50)") : QString()));
+        // The lines of count C1: the goods in reverse, each counted n % 5 - 2
+        // off its book (3 over where it has no row), the line numbers not in
+        // the goods' order; `adjust` then changes them by a statement. Only
+        // an issue may be refused, on the goods named.
+        const auto count = [&](const char* what, const char* adjust, const char* refused) {
+            SCOPED_TRACE(what);
+            account.exec("Delete From #CountLines");
+            QStringList rows;
+            for (int n = 0; n < goods.size(); ++n) {
+                const int off = n % 50 == 7 || n % 70 == 11 ? 3 : n % 5 - 2;
+                rows << QStringLiteral("('C1',%1,'%2',%3%4)")
+                            .arg(goods.size() - n)
+                            .arg(goods[n])
+                            .arg(off)
+                            .arg(lotColumn ? QStringLiteral(",''") : QString());
+                if (rows.size() == 100 || n + 1 == goods.size()) {
+                    account.exec(QStringLiteral("Insert Into #CountLines(OrderNo,SerialNo,GoodsNo,Quantity%1) Values ")
+                                     .arg(lotColumn ? QStringLiteral(",LotNo") : QString())
+                                 + rows.join(QLatin1Char(',')));
+                    rows.clear();
+                }
             }
-        }
-        if (*adjust)
-            account.exec(QString::fromUtf8(adjust));
-        const posting::StoredLines stored{QStringLiteral("#CountLines"), QStringLiteral("C1"),
-                                          QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")};
-        const posting::StockPosting where{"frmTest", QStringLiteral("S1"), false};
-        for (const int inOut : {posting::Receipt, posting::Issue}) {
-            const auto byLine = figuresAfter([&] {
-                posting::postStockMovementByLine(account.connection(),
-                                                 posting::readLines(account.connection(), stored.table, stored.orderNo,
-                                                                    stored.where),
-                                                 where, inOut, false);
-            });
-            const auto fromRows =
-                figuresAfter([&] { posting::postCountedStock(account.connection(), stored, where, inOut); });
-            EXPECT_EQ(fromRows.first, byLine.first);
-            EXPECT_EQ(fromRows.second, byLine.second);
-            EXPECT_EQ(byLine.second.contains(QStringLiteral("\"%1\"").arg(QLatin1String(refused))),
-                      *refused && inOut == posting::Issue)
-                << byLine.second.toStdString();
-        }
-    };
-    const char* noneMissing = "Update #CountLines Set Quantity=0 Where Quantity=3";
-    count("rows made where missing, the stock missing refused", "", "B0711");
-    count("the first line short in line order, not in goods order",
-          "Update #CountLines Set Quantity=Case When GoodsNo In ('B0100','B0400') Then 9 When Quantity=3 Then 0 Else Quantity End",
-          "B0400");
-    count("none short", noneMissing, "");
-    count("a line with a lot: the lines moved as read",
-          "Update #CountLines Set LotNo=Case When GoodsNo='B0300' Then 'L1' Else '' End,"
-          "Quantity=Case When GoodsNo='B0300' Then 6 When Quantity=3 Then 0 Else Quantity End",
-          "B0300");
+            if (*adjust)
+                account.exec(QString::fromUtf8(adjust));
+            const posting::StoredLines stored{QStringLiteral("#CountLines"), QStringLiteral("C1"),
+                                              QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")};
+            const posting::StockPosting where{"frmTest", QStringLiteral("S1"), false};
+            for (const int inOut : {posting::Receipt, posting::Issue}) {
+                const auto byLine = figuresAfter([&] {
+                    posting::postStockMovementByLine(account.connection(),
+                                                     posting::readLines(account.connection(), stored.table, stored.orderNo,
+                                                                        stored.where),
+                                                     where, inOut, false);
+                });
+                const auto fromRows =
+                    figuresAfter([&] { posting::postCountedStock(account.connection(), stored, where, inOut); });
+                EXPECT_EQ(fromRows.first, byLine.first);
+                EXPECT_EQ(fromRows.second, byLine.second);
+                EXPECT_EQ(byLine.second.contains(QStringLiteral("\"%1\"").arg(QLatin1String(refused))),
+                          *refused && inOut == posting::Issue)
+                    << byLine.second.toStdString();
+            }
+        };
+        const char* noneMissing = "Update #CountLines Set Quantity=0 Where Quantity=3";
+        count("rows made where missing, the stock missing refused", "", "B0711");
+        count("the first line short in line order, not in goods order",
+              "Update #CountLines Set Quantity=Case When GoodsNo In ('B0100','B0400') Then 9 When Quantity=3 Then 0 Else Quantity End",
+              "B0400");
+        count("none short", noneMissing, "");
+        count("a goods on two lines, named in other letter case and with a trailing blank",
+              "Update #CountLines Set GoodsNo=Case When GoodsNo='B0006' Then 'b0005 ' Else GoodsNo End,"
+              "Quantity=Case When Quantity=3 Then 0 Else Quantity End",
+              "");
+        if (lotColumn)
+            count("a line with a lot: the lines moved as read",
+                  "Update #CountLines Set LotNo=Case When GoodsNo='B0300' Then 'L1' Else '' End,"
+                  "Quantity=Case When GoodsNo='B0300' Then 6 When Quantity=3 Then 0 Else Quantity End",
+                  "B0300");
+    }
 }
 
 } // namespace
