@@ -158,7 +158,9 @@ public:
     // transaction, whether another program changed the column types of a
     // database or ended this session is read at the first statement, not
     // before every statement. A transaction begun or ended in it reads them
-    // again, and the ending of a session still stops its next commit.
+    // again, and the ending of a session still stops its next commit. The
+    // server's clock is read once in it: serverTime() gives the action's one
+    // instant, however often the action asks.
     // Scopes nest; the outermost one ends the action.
     class OneLook {
     public:
@@ -283,7 +285,8 @@ public:
     sqlite3* handle() const;
     [[nodiscard]] std::unique_lock<std::recursive_mutex> useHandle();
     std::int64_t lastInsertRowId() const;
-    // The server's clock (GetDate()).
+    // The server's clock (GetDate()); within a OneLook, the instant it was
+    // first read there.
     QDateTime serverTime() const;
 
     // SQLite text run as it stands (no translation), with :Name parameters
