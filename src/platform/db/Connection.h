@@ -112,11 +112,22 @@ public:
     Parameter* find(const QString& name);
     void set(const QString& name, const Value& value) { (*this)[name].value = value; }
     void set(const QString& name, Value&& value) { (*this)[name].value = std::move(value); }
-    std::vector<Parameter>& items() { return items_; }
+    // Reached for change, the names may change too: a new names stamp.
+    std::vector<Parameter>& items()
+    {
+        names_ = nextNamesStamp();
+        return items_;
+    }
     const std::vector<Parameter>& items() const { return items_; }
     bool empty() const { return items_.empty(); }
+    // Stands while the names and their order do: no two sets of names get
+    // the same stamp, and a parameter added or the items reached for change
+    // take a new one. A copy keeps it with the names.
+    std::uint64_t namesStamp() const { return names_; }
 private:
+    static std::uint64_t nextNamesStamp();
     std::vector<Parameter> items_;
+    std::uint64_t names_ = nextNamesStamp();
     // Where the next name set is looked for first: parameters set again for
     // each run of a statement come in the order they were first set.
     std::size_t next_ = 0;

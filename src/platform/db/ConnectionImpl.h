@@ -169,6 +169,8 @@ struct Connection::Impl {
         std::vector<QString> names;
         std::vector<int> places;
         bool known = false;
+        // The names stamp of the parameters last found to have these names.
+        mutable std::uint64_t stamp = 0;
         bool matches(const Parameters* params) const;
         void note(const Parameters* params);
     };
