@@ -153,6 +153,8 @@ void TfrmRootOrderBill::InitForm()
 
 void TfrmRootOrderBill::bAddExecute()
 {
+    // One action: the number's date and the order's date are one instant.
+    db::Connection::OneLook once(connection());
     typedRules_.clear();
     LastSerialNo = 0;
     std::fill(moreLastSerialNos_.begin(), moreLastSerialNos_.end(), 0);

@@ -334,6 +334,9 @@ private:
     void watchHeaderName(int tag);
     void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
     void applyTypedField(db::Field field, const QStringList& detached);
+    // FillGoodsLine from the goods row read with the fill's columns (none:
+    // unknown goods); ResolveGoods's lookup reads it so.
+    void fillGoodsLine(const db::Result& read, const QString& barCode);
     void applyLineEdit(const LineFigures& before, const LineEdit& edit);
     void moveToNextLine();
     void clearLineField(const QString& field);

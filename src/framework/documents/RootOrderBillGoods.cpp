@@ -21,36 +21,55 @@ using namespace billparts;
 
 // ---- Goods -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The goods' columns a filled line takes, with those its arithmetic and its
+// proposed prices read: the fill reads the goods once.
+const QString GoodsLineColumns = qs("GoodsNo,GoodsCode,GoodsName,BarCode,Model,ProduceArea,ProduceName,CGQtyCheck,"
+                                    "XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay,")
+                                 + GoodsRuleColumns;
+
+} // namespace
+
 void TfrmRootOrderBill::ResolveGoods(db::Field field)
 {
     const QString text = field.asString();
     const QString condition = GoodsFilter.trimmed().isEmpty() ? qs(" 1=1 ") : GoodsFilter;
-    const QString queries[] = {
-        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + qs(" And GoodsName=:Text"),
-        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + qs("  And GoodsCode=:Text"),
-        // An empty barcode never matches (said so the barcode's index serves it).
-        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition
-            + qs("  And BarCode=:Text And BarCode<>''"),
-        qs("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
-            + condition + qs(" And a.BarCode=:Text"),
-    };
     {
         db::Connection::OneLook once(connection());
-        for (const QString& sql : queries) {
-            db::Parameters params;
-            params.set(qs("Text"), text);
-            std::optional<std::pair<QString, QString>> found;
-            db::forEachRow(
-                connection(), sql,
-                [&](const db::Row& row) {
-                    if (!found)
-                        found.emplace(row.toString(0), row.toString(1));
-                },
-                &params);
-            if (found) {
-                FillGoodsLine(found->first, found->second);
-                return;
-            }
+        db::Parameters params;
+        params.set(qs("Text"), text);
+        // The goods of that name, else of that code, else of that barcode (an
+        // empty barcode never matches, said so the barcode's index serves
+        // it), read whole in one statement: the first kind found decides.
+        const std::optional<db::Result> found = db::query(
+            connection(),
+            qs("Select Top 1 ") + GoodsLineColumns
+                + qs(",Case When GoodsName=:Text Then 1 When GoodsCode=:Text Then 2 Else 3 End As FoundBy"
+                     " From JBGoods Where StopFlag=0 And (")
+                + condition
+                + qs(") And (GoodsName=:Text Or GoodsCode=:Text Or (BarCode=:Text And BarCode<>''))"
+                     " Order By FoundBy, GoodsNo"),
+            &params);
+        if (found && !found->rows.empty()) {
+            fillGoodsLine(*found, found->value(0, qs("BarCode")).toString());
+            return;
+        }
+        // The goods' extra barcodes.
+        std::optional<std::pair<QString, QString>> extra;
+        db::forEachRow(
+            connection(),
+            qs("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where "
+               "b.StopFlag=0 And ")
+                + condition + qs(" And a.BarCode=:Text"),
+            [&](const db::Row& row) {
+                if (!extra)
+                    extra.emplace(row.toString(0), row.toString(1));
+            },
+            &params);
+        if (extra) {
+            FillGoodsLine(extra->first, extra->second);
+            return;
         }
     }
     // None: the goods picker; each goods chosen arrives as a message.
@@ -65,26 +84,30 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
 {
     db::Connection::OneLook once(connection());
-    FieldHandlers::Detached quiet(handlers(), {qs("GoodsCode"), qs("GoodsName"), qs("Unit")});
-    // The goods' columns the line takes, not the whole goods row.
     db::Parameters params;
     params.set(qs("goodsNo"), goodsNo);
     const std::optional<db::Result> read =
-        db::query(connection(),
-                  qs("Select GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,"
-                     "ProduceArea,ProduceName,CostPrice,CGQtyCheck,XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay "
-                     "From JBGoods Where GoodsNo=:goodsNo"),
-                  &params);
-    const auto goods = [&](const QString& name) { return read->value(0, name); };
+        db::query(connection(), qs("Select ") + GoodsLineColumns + qs(" From JBGoods Where GoodsNo=:goodsNo"), &params);
+    fillGoodsLine(read ? *read : db::Result{}, barCode);
+}
+
+void TfrmRootOrderBill::fillGoodsLine(const db::Result& read, const QString& barCode)
+{
+    db::Connection::OneLook once(connection());
+    FieldHandlers::Detached quiet(handlers(), {qs("GoodsCode"), qs("GoodsName"), qs("Unit")});
+    const auto goods = [&](const QString& name) { return read.value(0, name); };
     db::DataSet& line = lines();
     ui::beginEditing(line);
-    if (!read || read->rows.empty()) {
+    if (read.rows.empty()) {
         clearIf(line, qs("GoodsNo"));
         clearIf(line, qs("GoodsCode"));
         for (const char* name : {"GoodsName", "Model", "BaseUnit"})
             setIf(line, QString::fromLatin1(name), QString());
         return;
     }
+    const QString goodsNo = goods(qs("GoodsNo")).toString();
+    // The arithmetic of the writes below goes by the goods' rules as read here.
+    typedRules_.try_emplace(goodsNo, LineRulesOf(billSetup_.lineRules, read));
     for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName"})
         setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
     setIf(line, qs("BarCode"), barCode.isEmpty() ? goods(qs("BarCode")) : db::Value(barCode));
@@ -120,11 +143,15 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
     setIf(line, qs("Quantity"), 1);
     setIf(line, qs("Discount"), 100);
 
-    // The proposed prices, each through its row of the arithmetic.
+    // The proposed prices, each through its row of the arithmetic; the
+    // goods' own prices as read above, the last price only for a line that
+    // shows it (or a rule that proposes it).
     const LineDocumentRules& document = billSetup_.lineRules;
     const QString partner =
         valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? qs("SupplierNo") : qs("ClientNo")).toString();
-    const DefaultPrices prices = GetDefaultPrices(connection(), document, partner, goodsNo);
+    const std::optional<GoodsPrices> known = GoodsPricesOf(read);
+    const DefaultPrices prices =
+        GetDefaultPrices(connection(), document, partner, goodsNo, {.known = &*known, .withLastPrice = hasField(line, qs("LastPrice"))});
     if (prices.line.OrigPrice)
         setIf(line, qs("OrigPrice"), *prices.line.OrigPrice);
     if (prices.line.Price)

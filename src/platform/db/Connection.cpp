@@ -434,16 +434,28 @@ const QStringList& Connection::errors() const { return d->errors; }
 void Connection::clearErrors() { d->errors.clear(); }
 QDateTime Connection::serverTime() const
 {
-    if (d->pg)
-        return d->onPostgres([](pg::Link& link) { return link.serverTime(); });
-    // The clock of a PostgreSQL server whose session ended is read once the
-    // connection is opened again, never taken from this machine.
-    if (!d->handle) {
-        const ConnectionString settings = ConnectionString::parse(d->connectionString);
-        if (settings.provider != ConnectionString::Provider::Jet && pg::networkedServer(settings.dataSource))
-            throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
+    {
+        std::lock_guard inUse(d->killSwitch.inUse);
+        if (d->oneLooks > 0 && d->lookInstant.isValid())
+            return d->lookInstant;
     }
-    return Server::now();
+    QDateTime now;
+    if (d->pg) {
+        now = d->onPostgres([](pg::Link& link) { return link.serverTime(); });
+    } else {
+        // The clock of a PostgreSQL server whose session ended is read once the
+        // connection is opened again, never taken from this machine.
+        if (!d->handle) {
+            const ConnectionString settings = ConnectionString::parse(d->connectionString);
+            if (settings.provider != ConnectionString::Provider::Jet && pg::networkedServer(settings.dataSource))
+                throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
+        }
+        now = Server::now();
+    }
+    std::lock_guard inUse(d->killSwitch.inUse);
+    if (d->oneLooks > 0)
+        d->lookInstant = now;
+    return now;
 }
 
 bool Connection::databaseExists(const QString& database) const

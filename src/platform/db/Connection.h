@@ -112,11 +112,22 @@ public:
     Parameter* find(const QString& name);
     void set(const QString& name, const Value& value) { (*this)[name].value = value; }
     void set(const QString& name, Value&& value) { (*this)[name].value = std::move(value); }
-    std::vector<Parameter>& items() { return items_; }
+    // Reached for change, the names may change too: a new names stamp.
+    std::vector<Parameter>& items()
+    {
+        names_ = nextNamesStamp();
+        return items_;
+    }
     const std::vector<Parameter>& items() const { return items_; }
     bool empty() const { return items_.empty(); }
+    // Stands while the names and their order do: no two sets of names get
+    // the same stamp, and a parameter added or the items reached for change
+    // take a new one. A copy keeps it with the names.
+    std::uint64_t namesStamp() const { return names_; }
 private:
+    static std::uint64_t nextNamesStamp();
     std::vector<Parameter> items_;
+    std::uint64_t names_ = nextNamesStamp();
     // Where the next name set is looked for first: parameters set again for
     // each run of a statement come in the order they were first set.
     std::size_t next_ = 0;
@@ -158,7 +169,9 @@ public:
     // transaction, whether another program changed the column types of a
     // database or ended this session is read at the first statement, not
     // before every statement. A transaction begun or ended in it reads them
-    // again, and the ending of a session still stops its next commit.
+    // again, and the ending of a session still stops its next commit. The
+    // server's clock is read once in it: serverTime() gives the action's one
+    // instant, however often the action asks.
     // Scopes nest; the outermost one ends the action.
     class OneLook {
     public:
@@ -283,7 +296,8 @@ public:
     sqlite3* handle() const;
     [[nodiscard]] std::unique_lock<std::recursive_mutex> useHandle();
     std::int64_t lastInsertRowId() const;
-    // The server's clock (GetDate()).
+    // The server's clock (GetDate()); within a OneLook, the instant it was
+    // first read there.
     QDateTime serverTime() const;
 
     // SQLite text run as it stands (no translation), with :Name parameters

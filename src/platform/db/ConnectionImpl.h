@@ -31,6 +31,7 @@
 #include "platform/db/pg/PgConnection.h"
 #include "platform/db/tsql/Batch.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -139,6 +140,9 @@ struct Connection::Impl {
     // Open Connection::OneLook scopes, and whether MSDB's version was read in
     // the one open since the last transaction began or ended.
     int oneLooks = 0;
+    // The server's clock as first read in the open OneLook scopes (invalid:
+    // not read yet).
+    QDateTime lookInstant;
     // Open Connection::ReadingOnly scopes: a statement that writes is refused.
     int readingOnly = 0;
     [[noreturn]] static void refuseWriting(const QString& what);
@@ -165,6 +169,8 @@ struct Connection::Impl {
         std::vector<QString> names;
         std::vector<int> places;
         bool known = false;
+        // The names stamp of the parameters last found to have these names.
+        mutable std::uint64_t stamp = 0;
         bool matches(const Parameters* params) const;
         void note(const Parameters* params);
     };

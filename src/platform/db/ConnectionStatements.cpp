@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace db {
@@ -35,6 +36,12 @@ QString parameterKey(const QString& name)
 }
 } // namespace
 
+std::uint64_t Parameters::nextNamesStamp()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Parameter& Parameters::operator[](const QString& name)
 {
     if (next_ >= items_.size())
@@ -55,6 +62,7 @@ Parameter& Parameters::operator[](const QString& name)
     Parameter& p = items_.emplace_back();
     p.name = parameterKey(name);
     next_ = items_.size();
+    names_ = nextNamesStamp();
     return p;
 }
 
@@ -250,6 +258,9 @@ bool Connection::Impl::ParameterPlaces::matches(const Parameters* params) const
 {
     if (!known)
         return false;
+    // The same names as found last: most often the very parameters run again.
+    if (params && params->namesStamp() == stamp)
+        return true;
     static const std::vector<Parameter> none;
     const std::vector<Parameter>& items = params ? params->items() : none;
     if (items.size() != names.size())
@@ -257,6 +268,7 @@ bool Connection::Impl::ParameterPlaces::matches(const Parameters* params) const
     for (std::size_t k = 0; k < items.size(); ++k)
         if (!sameText(names[k], items[k].name))
             return false;
+    stamp = params ? params->namesStamp() : 0;
     return true;
 }
 
@@ -266,6 +278,7 @@ void Connection::Impl::ParameterPlaces::note(const Parameters* params)
     if (params)
         for (const Parameter& p : params->items())
             names.push_back(p.name);
+    stamp = params ? params->namesStamp() : 0;
     known = true;
 }
 

@@ -66,8 +66,10 @@ Connection::OneLook::~OneLook()
 {
     std::lock_guard inUse(connection_.d->killSwitch.inUse);
     connection_.d->catalogue.endBatch();
-    if (--connection_.d->oneLooks == 0)
+    if (--connection_.d->oneLooks == 0) {
         connection_.d->msdbLooked = false;
+        connection_.d->lookInstant = QDateTime();
+    }
 }
 
 Connection::ReadingOnly::ReadingOnly(Connection& connection) : connection_(connection)

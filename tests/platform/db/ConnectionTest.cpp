@@ -25,6 +25,12 @@ protected:
     }
 };
 
+TEST_F(ConnectionRun, OneActionReadsTheServersClockOnce)
+{
+    auto c = connect("Acc1");
+    expectOneInstantPerAction(*c);
+}
+
 TEST_F(ConnectionRun, UseSwitchesTheDatabaseAndKeepsTempTables)
 {
     auto c = connect("Acc1");

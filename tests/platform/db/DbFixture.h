@@ -44,6 +44,36 @@ public:
     }
 };
 
+// Within one action (a OneLook) the server's clock is one instant, read
+// once however often the action asks and however the clock moves meanwhile
+// (across midnight here); the next action reads it again. The clock is
+// pinned as the back ends follow it, and unpinned at the end.
+inline void expectOneInstantPerAction(db::Connection& c)
+{
+    const QDateTime first(QDate(2024, 3, 15), QTime(23, 59, 59));
+    const QDateTime next(QDate(2024, 3, 16), QTime(0, 0, 1));
+    db::Server::setClockOverride(first);
+    {
+        db::Connection::OneLook action(c);
+        EXPECT_EQ(c.serverTime(), first);
+        db::Server::setClockOverride(next);
+        EXPECT_EQ(c.serverTime(), first) << "the action's instant";
+        {
+            db::Connection::OneLook inner(c);
+            EXPECT_EQ(c.serverTime(), first) << "a scope within the action";
+        }
+        c.beginTrans();
+        c.commitTrans();
+        EXPECT_EQ(c.serverTime(), first) << "the action's transaction keeps it";
+    }
+    EXPECT_EQ(c.serverTime(), next) << "outside an action, the clock as it stands";
+    {
+        db::Connection::OneLook action(c);
+        EXPECT_EQ(c.serverTime(), next) << "the next action";
+    }
+    db::Server::setClockOverride(QDateTime());
+}
+
 class DbFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -2,6 +2,7 @@
 // server, through the connection string's Data Source host:port/database.
 // Needs KORVEX_TEST_PGSERVER.
 
+#include "DbFixture.h"
 #include "support/PgTestServer.h"
 
 #include "platform/db/ProcedureRegistry.h"
@@ -391,6 +392,11 @@ TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
     }
     other->open();
     EXPECT_LT(std::abs(other->serverTime().secsTo(c->serverTime())), 60);
+}
+
+TEST_F(PostgresConnection, OneActionReadsTheServersClockOnce)
+{
+    dbtest::expectOneInstantPerAction(*c);
 }
 
 // What PostgreSQL refuses reaches the caller in the server's words, under

@@ -49,8 +49,11 @@ constexpr PartnerPrices saleSide{"SRefPrice", "SPriceLevel", "JBClient", "Client
 // The goods' price levels are 1 to 4.
 constexpr int PriceLevels = 4;
 
-double refPrice(db::Connection& connection, const PartnerPrices& side, const QString& goodsNo)
+double refPrice(db::Connection& connection, const PartnerPrices& side, const QString& goodsNo,
+                const GoodsPrices* known = nullptr)
 {
+    if (known)
+        return side.sale ? known->SRefPrice : known->BRefPrice;
     return firstNumber(connection,
                        QStringLiteral("Select  IsNull(%1,0)As Price From JBGoods Where GoodsNo=:GoodsNo")
                            .arg(QLatin1String(side.refPriceColumn)),
@@ -90,34 +93,40 @@ double levelPrice(db::Connection& connection, const PartnerPrices& side, const Q
                        {{"GoodsNo", goodsNo}});
 }
 
+double goodsCostPrice(db::Connection& connection, const QString& goodsNo, const GoodsPrices* known)
+{
+    return known ? known->CostPrice : common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind);
+}
+
 // The cost price times the current account's factor in the server's account
 // registry (null counts as 1).
-double costPrice(db::Connection& connection, const PartnerPrices& side, const QString& goodsNo)
+double costPrice(db::Connection& connection, const PartnerPrices& side, const QString& goodsNo,
+                 const GoodsPrices* known = nullptr)
 {
     const double factor = firstNumber(
         connection,
         QStringLiteral(" Select Isnull(%1,1)As %1  From msdb.dbo.AccountInfo Where AccountNo=:AccountNo")
             .arg(QLatin1String(side.costFactorColumn)),
         {{"AccountNo", static_cast<std::int64_t>(common::CurrentAccountNo)}});
-    return common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind) * factor;
+    return goodsCostPrice(connection, goodsNo, known) * factor;
 }
 
 double defaultPrice(db::Connection& connection, const PartnerPrices& side, int source, const QString& partnerNo,
-                    const QString& goodsNo)
+                    const QString& goodsNo, const GoodsPrices* known = nullptr)
 {
     switch (source) {
     case 0:
-        return refPrice(connection, side, goodsNo);
+        return refPrice(connection, side, goodsNo, known);
     case 1:
         return lastPrice(connection, side, partnerNo, goodsNo);
     case 2:
         if (const double level = levelPrice(connection, side, partnerNo, goodsNo); level != 0)
             return level;
-        if (const double ref = refPrice(connection, side, goodsNo); ref != 0)
+        if (const double ref = refPrice(connection, side, goodsNo, known); ref != 0)
             return ref;
         return lastPrice(connection, side, partnerNo, goodsNo);
     default:
-        return costPrice(connection, side, goodsNo);
+        return costPrice(connection, side, goodsNo, known);
     }
 }
 
@@ -182,20 +191,23 @@ double GetDefaultSalePrice(db::Connection& connection, const QString& clientNo, 
 }
 
 DefaultPrices GetDefaultPrices(db::Connection& connection, const LineDocumentRules& document, const QString& partnerNo,
-                               const QString& goodsNo)
+                               const QString& goodsNo, DefaultPriceReads reads)
 {
     DefaultPrices prices;
     switch (document.priceSide) {
     case PriceSide::Purchase: {
-        const double p = GetDefaultBuyPrice(connection, partnerNo, goodsNo);
+        const double p =
+            defaultPrice(connection, purchaseSide, common::PurchasePriceSource, partnerNo, goodsNo, reads.known);
         prices.line = {p, p};
-        prices.LastPrice = common::GetGoodsPrice(connection, partnerNo, goodsNo, common::LastPurchasePriceKind);
+        if (reads.withLastPrice)
+            prices.LastPrice = common::GetGoodsPrice(connection, partnerNo, goodsNo, common::LastPurchasePriceKind);
         return prices;
     }
     case PriceSide::Sale: {
-        const double p = GetDefaultSalePrice(connection, partnerNo, goodsNo);
+        const double p = defaultPrice(connection, saleSide, common::SalePriceSource, partnerNo, goodsNo, reads.known);
         prices.line = {p, p};
-        prices.LastPrice = GetLastSalePrice(connection, partnerNo, goodsNo);
+        if (reads.withLastPrice)
+            prices.LastPrice = GetLastSalePrice(connection, partnerNo, goodsNo);
         return prices;
     }
     case PriceSide::None:
@@ -203,10 +215,10 @@ DefaultPrices GetDefaultPrices(db::Connection& connection, const LineDocumentRul
     }
     switch (document.costPriceSource) {
     case CostPriceSource::SalesReference:
-        prices.line.Price = GetSaleRefPrice(connection, goodsNo);
+        prices.line.Price = refPrice(connection, saleSide, goodsNo, reads.known);
         break;
     case CostPriceSource::GoodsCost: {
-        const double cost = common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind);
+        const double cost = goodsCostPrice(connection, goodsNo, reads.known);
         prices.CPrice = cost;
         prices.CKPrice = cost;
         break;
@@ -234,29 +246,45 @@ std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QStri
     return units;
 }
 
-LineRules ReadLineRules(db::Connection& connection, const LineDocumentRules& document, const QString& goodsNo)
+const QString GoodsRuleColumns = QStringLiteral(
+    "BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPRice,SUSRefPrice,BUBRefPRice,BUSRefPrice,DiscountFlag,"
+    "MaxBPrice,BRefPrice,SRefPrice,CostPrice");
+
+LineRules LineRulesOf(const LineDocumentRules& document, const db::Result& goods)
 {
-    // The units, the discount flag and the highest purchase price of the
-    // goods in one read.
     LineRules rules;
     rules.document = document;
+    if (goods.rows.empty())
+        return rules;
+    const auto value = [&](const char* name) { return goods.value(0, QString::fromLatin1(name)); };
+    rules.units = GoodsUnits{value("BaseUnit").toString(),      value("SmallUnit").toString(),
+                             value("BigUnit").toString(),       value("SmallUnitQty").toDouble(),
+                             value("BigUnitQty").toDouble(),    value("SUBRefPRice").toDouble(),
+                             value("SUSRefPrice").toDouble(),   value("BUBRefPRice").toDouble(),
+                             value("BUSRefPrice").toDouble()};
+    rules.discountable = value("DiscountFlag").toInt() != 1;
+    if (rules.document.warnsAboveHighestPrice)
+        rules.maxBuyPrice = value("MaxBPrice").toDouble();
+    return rules;
+}
+
+std::optional<GoodsPrices> GoodsPricesOf(const db::Result& goods)
+{
+    if (goods.rows.empty())
+        return std::nullopt;
+    return GoodsPrices{goods.value(0, QStringLiteral("BRefPrice")).toDouble(),
+                       goods.value(0, QStringLiteral("SRefPrice")).toDouble(),
+                       goods.value(0, QStringLiteral("CostPrice")).toDouble()};
+}
+
+LineRules ReadLineRules(db::Connection& connection, const LineDocumentRules& document, const QString& goodsNo)
+{
     db::Parameters params;
     params.set(QStringLiteral("GoodsNo"), goodsNo);
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPRice,SUSRefPrice,BUBRefPRice,"
-                       "BUSRefPrice,DiscountFlag,MaxBPrice From JBGoods Where GoodsNo=:GoodsNo"),
-        [&](const db::Row& row) {
-            if (rules.units)
-                return;
-            rules.units = GoodsUnits{row.toString(0), row.toString(1), row.toString(2), row.toDouble(3), row.toDouble(4),
-                                     row.toDouble(5), row.toDouble(6), row.toDouble(7), row.toDouble(8)};
-            rules.discountable = row.toInt(9) != 1;
-            if (rules.document.warnsAboveHighestPrice)
-                rules.maxBuyPrice = row.toDouble(10);
-        },
+    const std::optional<db::Result> goods = db::query(
+        connection, QStringLiteral("Select ") + GoodsRuleColumns + QStringLiteral(" From JBGoods Where GoodsNo=:GoodsNo"),
         &params);
-    return rules;
+    return goods ? LineRulesOf(document, *goods) : LineRules{document};
 }
 
 } // namespace framework

@@ -29,7 +29,10 @@
 #include <functional>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+struct Result;
+}
 
 namespace framework {
 
@@ -59,6 +62,26 @@ double GetDefaultBuyPrice(db::Connection& connection, const QString& supplierNo,
 double GetDefaultSalePrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo,
                            std::optional<int> source = std::nullopt);
 
+// The goods' columns the line arithmetic's rules and the proposed prices
+// take (the units, their reference prices, the discount flag, the highest
+// purchase price, the reference and cost prices): a line's fill reads them
+// with the goods, and needs no read of its own for them.
+extern const QString GoodsRuleColumns;
+
+// The rules of the arithmetic for a goods read with GoodsRuleColumns (the
+// first row of the result; none: unknown goods).
+LineRules LineRulesOf(const LineDocumentRules& document, const db::Result& goods);
+
+// The goods' own prices the proposals start from, as a goods row holds them
+// (null reads 0).
+struct GoodsPrices {
+    double BRefPrice = 0;
+    double SRefPrice = 0;
+    double CostPrice = 0;
+};
+// The prices of a goods read with GoodsRuleColumns; nothing for unknown goods.
+std::optional<GoodsPrices> GoodsPricesOf(const db::Result& goods);
+
 // What a goods line being filled gets, by its document's rules; a column
 // left empty is not written.
 struct DefaultPrices {
@@ -68,9 +91,16 @@ struct DefaultPrices {
     std::optional<double> CKPrice;     // the goods-cost source: the cost price
 };
 // partnerNo is the master's SupplierNo on the purchase side and ClientNo on
-// the sales side (empty while none is chosen).
+// the sales side (empty while none is chosen). `known`: the goods' prices
+// as the fill read them with the goods, so not read again. Without
+// `withLastPrice` (a line that shows no LastPrice) the last price is read
+// only where the rule proposes it.
+struct DefaultPriceReads {
+    const GoodsPrices* known = nullptr;
+    bool withLastPrice = true;
+};
 DefaultPrices GetDefaultPrices(db::Connection& connection, const LineDocumentRules& document, const QString& partnerNo,
-                               const QString& goodsNo);
+                               const QString& goodsNo, DefaultPriceReads reads = {});
 
 // The goods' units and unit reference prices; nothing for unknown goods.
 std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QString& goodsNo);

@@ -192,6 +192,31 @@ TEST_F(PurchaseOrder, EachTypedFieldOfAnOrderOrStockInLineRecomputesTheLine)
     stockIn->bCancel->trigger();
 }
 
+// A typed goods code fills the line with the price the account's rule
+// proposes; the order shows no last price, yet the rule that proposes the
+// supplier's last price still finds it.
+TEST_F(PurchaseOrder, ATypedGoodsTakesThePriceTheAccountsRuleProposes)
+{
+    account.exec("Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo) Values('R1','2024-03-01','SP1')");
+    account.exec("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Price) Values('R1',1,'G2',3.5)");
+    const struct {
+        int rule;
+        double price;
+    } cases[] = {{0, 4}, {1, 3.5}, {2, 4}, {3, 0}};
+    for (const auto& c : cases) {
+        common::PurchasePriceSource = c.rule;
+        auto* form = added<TfrmBuyOrder>(0, {});
+        db::DataSet& line = *form->dtsDetail;
+        line.setRecNo(1);
+        line.fieldByName("GoodsCode").setAsString("G2");
+        EXPECT_EQ(line.fieldByName("GoodsNo").asString(), "G2") << c.rule;
+        EXPECT_EQ(line.fieldByName("Quantity").asFloat(), 1) << c.rule;
+        for (const char* price : {"OrigPrice", "Price", "UnitPrice", "BuyAmount"})
+            EXPECT_EQ(line.fieldByName(price).asFloat(), c.price) << price << " under rule " << c.rule;
+        form->bCancel->trigger();
+    }
+}
+
 TEST_F(PurchaseOrder, EachUnitOfALineTakesItsPurchasePriceAndRate)
 {
     account.exec(u(testing_support::ThreeUnitGoods));

@@ -7,6 +7,7 @@
 #include "framework/documents/tests/LineKinds.h"
 
 #include "common/ProcessValues.h"
+#include "platform/db/Rows.h"
 #include "support/AccountFixture.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +199,54 @@ TEST_F(LinePrices, TheGoodsUnitsAndRulesOfTheArithmetic)
     const LineEdit edit = applyEdit(line, LineField::Price, 11.5, rules);
     ASSERT_EQ(edit.messages.size(), 1);
     EXPECT_EQ(edit.messages[0].text, QStringLiteral("价格大于最高进价,最高进价为：11"));
+}
+
+// A line's fill reads the goods once with the columns of its rules and
+// prices: the proposals and rules made from that row are those the reads
+// make, under every rule; a line that shows no last price goes without it.
+TEST_F(LinePrices, TheGoodsRowReadWithTheLineGivesWhatTheReadsGive)
+{
+    const auto row = [&](const char* goods) {
+        db::Parameters p;
+        p.set(QStringLiteral("GoodsNo"), QString::fromLatin1(goods));
+        return *db::query(conn(), QStringLiteral("Select ") + GoodsRuleColumns + QStringLiteral(" From JBGoods Where GoodsNo=:GoodsNo"),
+                          &p);
+    };
+    for (int source : {0, 1, 2, 3}) {
+        common::PurchasePriceSource = source;
+        common::SalePriceSource = source;
+        for (const LineDocumentRules& document : {kind::PurchaseOrder, kind::Sale, kind::Transfer, kind::MaterialIssue})
+            for (const char* goods : {"G1", "G2", "G3"}) {
+                const QString partner = document.priceSide == PriceSide::Sale ? QStringLiteral("C1") : QStringLiteral("S1");
+                const QString goodsNo = QString::fromLatin1(goods);
+                SCOPED_TRACE(QStringLiteral("rule %1, goods %2, side %3").arg(source).arg(goodsNo).arg(int(document.priceSide)).toStdString());
+                const db::Result read = row(goods);
+                const std::optional<GoodsPrices> known = GoodsPricesOf(read);
+                ASSERT_TRUE(known);
+                const DefaultPrices expected = GetDefaultPrices(conn(), document, partner, goodsNo);
+                for (bool withLastPrice : {true, false}) {
+                    const DefaultPrices held =
+                        GetDefaultPrices(conn(), document, partner, goodsNo, {.known = &*known, .withLastPrice = withLastPrice});
+                    EXPECT_EQ(held.line.OrigPrice, expected.line.OrigPrice);
+                    EXPECT_EQ(held.line.Price, expected.line.Price);
+                    EXPECT_EQ(held.LastPrice, withLastPrice ? expected.LastPrice : std::nullopt);
+                    EXPECT_EQ(held.CPrice, expected.CPrice);
+                    EXPECT_EQ(held.CKPrice, expected.CKPrice);
+                }
+            }
+    }
+    for (const char* goods : {"G1", "G2"})
+        for (const LineDocumentRules& document : {kind::PurchaseOrder, kind::Purchase}) {
+            const LineRules held = LineRulesOf(document, row(goods));
+            const LineRules expected = ReadLineRules(conn(), document, QString::fromLatin1(goods));
+            EXPECT_EQ(held.document, expected.document);
+            EXPECT_EQ(held.discountable, expected.discountable) << goods;
+            EXPECT_EQ(held.maxBuyPrice, expected.maxBuyPrice) << goods;
+            ASSERT_EQ(held.units.has_value(), expected.units.has_value());
+            EXPECT_EQ(held.units->BigUnit, expected.units->BigUnit);
+            EXPECT_EQ(held.units->BigUnitQty, expected.units->BigUnitQty);
+            EXPECT_EQ(held.units->SUBRefPrice, expected.units->SUBRefPrice);
+        }
+    EXPECT_FALSE(GoodsPricesOf(row("G404")));
+    EXPECT_FALSE(LineRulesOf(kind::Purchase, row("G404")).units);
 }
