@@ -21,6 +21,9 @@ function(korvex_embed_text target file function)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/EmbedText.cpp.in
                  ${CMAKE_CURRENT_BINARY_DIR}/embedded/${function}.cpp @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/embedded/${function}.cpp)
+  # A target's tables compile as one unit: each alone cost a parse of QString.
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/embedded/${function}.cpp TARGET_DIRECTORY ${target}
+               PROPERTY UNITY_GROUP embedded_tables)
 endfunction()
 
 # A module's table of its reports ("reports:" of its manifest), compiled into

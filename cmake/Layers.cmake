@@ -37,17 +37,6 @@ set(KORVEX_UNITY_ALONE
   src/admin/rights/UserRightEdit.cpp
   src/admin/upgrade/UpgradeDatabase.cpp
   src/forms/Select.cpp
-  src/framework/documents/RootOrderBill.cpp
-  src/framework/documents/RootOrderBillArithmetic.cpp
-  src/framework/documents/RootOrderBillFill.cpp
-  src/framework/documents/RootOrderBillGoods.cpp
-  src/framework/documents/RootOrderBillGrid.cpp
-  src/framework/documents/RootOrderBillImport.cpp
-  src/framework/documents/RootOrderBillLineLookups.cpp
-  src/framework/documents/RootOrderBillPickers.cpp
-  src/framework/documents/RootOrderBillPrinting.cpp
-  src/framework/documents/RootOrderBillSettlement.cpp
-  src/framework/documents/RootOrderBillValidation.cpp
   src/framework/finders/RootSelectOrder.cpp
   src/masterdata/basefamily/CategoryDialogs.cpp
   src/masterdata/basefamily/RecordEditors.cpp
@@ -63,6 +52,23 @@ set(KORVEX_UNITY_ALONE
   src/framework/documents/tests/DocumentHooksTest.cpp
   src/warehouse/inspection/tests/InspectionRulesTest.cpp)
 list(TRANSFORM KORVEX_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
+# Files that clash with the rest of their folder but not with each other:
+# they compile together in units of their own, apart from their neighbours.
+set(KORVEX_UNITY_APART
+  # the parts of the document window's line grid, each with helpers named as
+  # the other document sources name theirs
+  src/framework/documents/RootOrderBill.cpp
+  src/framework/documents/RootOrderBillArithmetic.cpp
+  src/framework/documents/RootOrderBillFill.cpp
+  src/framework/documents/RootOrderBillGoods.cpp
+  src/framework/documents/RootOrderBillGrid.cpp
+  src/framework/documents/RootOrderBillImport.cpp
+  src/framework/documents/RootOrderBillLineLookups.cpp
+  src/framework/documents/RootOrderBillPickers.cpp
+  src/framework/documents/RootOrderBillPrinting.cpp
+  src/framework/documents/RootOrderBillSettlement.cpp
+  src/framework/documents/RootOrderBillValidation.cpp)
+list(TRANSFORM KORVEX_UNITY_APART PREPEND ${CMAKE_SOURCE_DIR}/)
 
 function(korvex_unity target size)
   if(NOT KORVEX_UNITY_BUILD)
@@ -74,6 +80,9 @@ function(korvex_unity target size)
   set(folders "")
   foreach(s IN LISTS sources)
     get_filename_component(folder ${s} DIRECTORY)
+    if(s IN_LIST KORVEX_UNITY_APART)
+      string(APPEND folder "/apart")
+    endif()
     list(APPEND files_${folder} ${s})
     list(APPEND folders ${folder})
   endforeach()
