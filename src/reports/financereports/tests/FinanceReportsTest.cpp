@@ -236,68 +236,80 @@ TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReck
     testing_support::saveScreenshot(summary, QStringLiteral("financereports_payables_summary"));
 }
 
-// A supplier opens the ledger when it owes or is owed something at the first
-// day or moved in the period: not for a balance that came back to nothing
-// before it, nor for moves after the last day.
-TEST_F(FinanceReportsTest, ThePayablesLedgerOpensASupplierThatOwesOrMovedInThePeriod)
+// A supplier opens the payables ledger, a client the receivables ledger,
+// when it owes or is owed something at the first day or moved in the period:
+// not for a balance that came back to nothing before it, nor for moves after
+// the last day.
+TEST_F(FinanceReportsTest, ALedgerOpensAPartyThatOwesOrMovedInThePeriod)
 {
-    account.exec({
-        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S3','GYS3','丙供应商',0)",
-        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S4','GYS4','丁供应商',0)",
-        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S5','GYS5','戊供应商',0)",
-        "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S6','GYS6','己供应商',0)",
-        // S3 moves on the first day only; S4 the day after the last; S5 bought and paid in February; S6 owes from February.
-        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-31','2024-03-01 08:00:00','S3',1,12.5,1)",
-        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-41','2024-04-01','S4',1,80,1)",
-        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-51','2024-02-10','S5',1,40,1)",
-        "Insert Into JHPay(OrderNo,OrderDate,SupplierNo,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
-        "Values('FK-51','2024-02-11','S5',1,40,0,'A1',1)",
-        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-61','2024-02-29 23:59:59','S6',1,25,1)",
-    });
-    TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryPayDetail"));
-    ASSERT_NE(detail, nullptr);
-    query(detail, "2024-03-01", "2024-03-31");
-    EXPECT_EQ(columnOf(detail, "SupplierCode"), (QStringList{"GYS1", "GYS1", "GYS1", "GYS2", "GYS2", "GYS3", "GYS3", "GYS6"}));
-    EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2", "", "RK-31", ""}));
-    EXPECT_EQ(amounts(detail, "HKAmount"), (QStringList{"0.00", "300.00", "0.00", "0.00", "70.00", "0.00", "12.50", "0.00"}));
-    EXPECT_EQ(amounts(detail, "EnAmount"),
-              (QStringList{"500.00", "800.00", "600.00", "150.00", "220.00", "0.00", "12.50", "25.00"}));
+    struct Ledger {
+        const char* report;
+        const char* party;      // its table, key column and code column
+        const char* key;
+        const char* code;
+        const char* codePrefix;
+        const char* stock;      // the stock document's table and number prefix
+        const char* stockPrefix;
+        const char* paid;       // the payment's table and number prefix
+        const char* paidPrefix;
+        QStringList march, marchOrders, marchGoods, marchBalances, april, aprilBalances;
+    };
+    const Ledger ledgers[] = {
+        {"TfrmQryPayDetail", "JBSupplier", "SupplierNo", "SupplierCode", "GYS", "CKJHCheck", "RK", "JHPay", "FK",
+         {"GYS1", "GYS1", "GYS1", "GYS2", "GYS2", "GYS3", "GYS3", "GYS6"},
+         {"", "RK-1", "FK-1", "", "RK-2", "", "RK-31", ""},
+         {"0.00", "300.00", "0.00", "0.00", "70.00", "0.00", "12.50", "0.00"},
+         {"500.00", "800.00", "600.00", "150.00", "220.00", "0.00", "12.50", "25.00"},
+         {"GYS1", "GYS2", "GYS3", "GYS4", "GYS4", "GYS6"},
+         {"600.00", "220.00", "12.50", "0.00", "80.00", "25.00"}},
+        {"TfrmQryRecDetail", "JBClient", "ClientNo", "ClientCode", "KH", "CKXSCheck", "CK", "XSReceive", "SK",
+         {"KH1", "KH1", "KH1", "KH1", "KH3", "KH3", "KH6"},
+         {"", "CK-1", "XF-1", "SK-1", "", "CK-31", ""},
+         {"0.00", "120.00", "0.00", "0.00", "0.00", "12.50", "0.00"},
+         {"300.00", "420.00", "450.00", "300.00", "0.00", "12.50", "25.00"},
+         {"KH1", "KH3", "KH4", "KH4", "KH6"},
+         {"300.00", "12.50", "0.00", "80.00", "25.00"}},
+    };
+    for (const Ledger& l : ledgers) {
+        SCOPED_TRACE(l.report);
+        const QString party = QString::fromLatin1(l.party), key = QString::fromLatin1(l.key),
+                      stock = QString::fromLatin1(l.stock), stockNo = QString::fromLatin1(l.stockPrefix);
+        // Party 3 moves on the first day only; 4 the day after the last; 5
+        // bought and paid in February; 6 owes from February.
+        for (int n = 3; n <= 6; ++n)
+            account.exec(QStringLiteral("Insert Into %1(%2,%3,%4,PreAmount) Values('P%6','%5%6','%5%6',0)")
+                             .arg(party, key, QString::fromLatin1(l.code),
+                                  QString::fromLatin1(l.code).replace(QStringLiteral("Code"), QStringLiteral("Name")))
+                             .arg(QString::fromLatin1(l.codePrefix))
+                             .arg(n));
+        const auto moved = [&](const char* no, const char* date, int n, const char* amount) {
+            account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,%2,InOutTypeNo,Amount,CheckFlag) "
+                                        "Values('%3-%4','%5','P%6',1,%7,1)")
+                             .arg(stock, key, stockNo, QString::fromLatin1(no), QString::fromLatin1(date))
+                             .arg(n)
+                             .arg(QString::fromLatin1(amount)));
+        };
+        moved("31", "2024-03-01 08:00:00", 3, "12.5");
+        moved("41", "2024-04-01", 4, "80");
+        moved("51", "2024-02-10", 5, "40");
+        account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,%2,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
+                                    "Values('%3-51','2024-02-11','P5',1,40,0,'A1',1)")
+                         .arg(QString::fromLatin1(l.paid), key, QString::fromLatin1(l.paidPrefix)));
+        moved("61", "2024-02-29 23:59:59", 6, "25");
 
-    // From April on S4 moves, S3 and S6 owe from before it.
-    query(detail, "2024-04-01", "2024-04-30");
-    EXPECT_EQ(columnOf(detail, "SupplierCode"), (QStringList{"GYS1", "GYS2", "GYS3", "GYS4", "GYS4", "GYS6"}));
-    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"600.00", "220.00", "12.50", "0.00", "80.00", "25.00"}));
-}
+        TfrmRootReport* detail = openReport(QString::fromLatin1(l.report));
+        ASSERT_NE(detail, nullptr);
+        query(detail, "2024-03-01", "2024-03-31");
+        EXPECT_EQ(columnOf(detail, l.code), l.march);
+        EXPECT_EQ(columnOf(detail, "OrderNO"), l.marchOrders);
+        EXPECT_EQ(amounts(detail, "HKAmount"), l.marchGoods);
+        EXPECT_EQ(amounts(detail, "EnAmount"), l.marchBalances);
 
-// The receivables ledger opens a client as the payables ledger opens a
-// supplier: owing at the first day or moving in the period.
-TEST_F(FinanceReportsTest, TheReceivablesLedgerOpensAClientThatOwesOrMovedInThePeriod)
-{
-    account.exec({
-        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C3','KH3','丙客户',0)",
-        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C4','KH4','丁客户',0)",
-        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C5','KH5','戊客户',0)",
-        "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C6','KH6','己客户',0)",
-        // C3 moves on the first day only; C4 the day after the last; C5 bought and paid in February; C6 owes from February.
-        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-31','2024-03-01 08:00:00','C3',1,12.5,1)",
-        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-41','2024-04-01','C4',1,80,1)",
-        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-51','2024-02-10','C5',1,40,1)",
-        "Insert Into XSReceive(OrderNo,OrderDate,ClientNo,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
-        "Values('SK-51','2024-02-11','C5',1,40,0,'A1',1)",
-        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-61','2024-02-29 23:59:59','C6',1,25,1)",
-    });
-    TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryRecDetail"));
-    ASSERT_NE(detail, nullptr);
-    query(detail, "2024-03-01", "2024-03-31");
-    EXPECT_EQ(columnOf(detail, "ClientCode"), (QStringList{"KH1", "KH1", "KH1", "KH1", "KH3", "KH3", "KH6"}));
-    EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "CK-1", "XF-1", "SK-1", "", "CK-31", ""}));
-    EXPECT_EQ(amounts(detail, "HKAmount"), (QStringList{"0.00", "120.00", "0.00", "0.00", "0.00", "12.50", "0.00"}));
-    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"300.00", "420.00", "450.00", "300.00", "0.00", "12.50", "25.00"}));
-
-    // From April on C4 moves, C3 and C6 owe from before it.
-    query(detail, "2024-04-01", "2024-04-30");
-    EXPECT_EQ(columnOf(detail, "ClientCode"), (QStringList{"KH1", "KH3", "KH4", "KH4", "KH6"}));
-    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"300.00", "12.50", "0.00", "80.00", "25.00"}));
+        // From April on party 4 moves, 3 and 6 owe from before it.
+        query(detail, "2024-04-01", "2024-04-30");
+        EXPECT_EQ(columnOf(detail, l.code), l.april);
+        EXPECT_EQ(amounts(detail, "EnAmount"), l.aprilBalances);
+    }
 }
 
 TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
