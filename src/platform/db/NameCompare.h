@@ -44,31 +44,32 @@ inline QString caseFolded(QString text)
     return text;
 }
 
+// The text without its trailing spaces, which the server's comparison ignores.
+inline QStringView withoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+
 // A key's text as the server's collation compares it: trailing spaces
 // dropped, case folded.
 inline QString collatedKey(const QString& text)
 {
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return caseFolded(n == text.size() ? text : text.left(n));
+    const QStringView kept = withoutTrailingBlanks(text);
+    return caseFolded(kept.size() == text.size() ? text : kept.toString());
 }
 
 // The same made in the place of a text no one else holds (a value just
 // read), or from a view of one: one copy of its characters at most.
 inline QString collatedKey(QString&& text)
 {
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    text.truncate(n);
+    text.truncate(withoutTrailingBlanks(text).size());
     return caseFolded(std::move(text));
 }
 inline QString collatedKey(QStringView text)
 {
-    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-        text.chop(1);
-    return caseFolded(text.toString());
+    return caseFolded(withoutTrailingBlanks(text).toString());
 }
 
 } // namespace db

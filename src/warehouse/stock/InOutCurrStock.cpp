@@ -137,22 +137,17 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
     keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
-
-// A key's text without the trailing spaces the server's comparison ignores.
-QStringView keyPart(QStringView text)
-{
-    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-        text.chop(1);
-    return text;
-}
-
 // A lot row's key (goods, lot, in-date) as the server compares each part,
 // made in one string.
 QString lotKey(QStringView goodsNo, QStringView lotNo, QStringView inDate)
 {
     QString key;
     key.reserve(goodsNo.size() + lotNo.size() + inDate.size() + 2);
-    key.append(keyPart(goodsNo)).append(QChar(0x1f)).append(keyPart(lotNo)).append(QChar(0x1f)).append(keyPart(inDate));
+    key.append(db::withoutTrailingBlanks(goodsNo))
+        .append(QChar(0x1f))
+        .append(db::withoutTrailingBlanks(lotNo))
+        .append(QChar(0x1f))
+        .append(db::withoutTrailingBlanks(inDate));
     return db::caseFolded(std::move(key));
 }
 
@@ -590,7 +585,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                               .arg(name, QStringLiteral("%1"));
             if (move.lots && !moveCost)
                 select += QStringLiteral(" Union All Select 2,GoodsNo,'',Null,IsNull(CostPrice,0),'',Null From JBGoods Where %1");
-            const QStringView storeNo = keyPart(move.storeNo);
+            const QStringView storeNo = db::withoutTrailingBlanks(move.storeNo);
             forGoods(connection, select, store, goods, [&](const db::Row& row) {
                 const int kind = row.toInt(0);
                 const QString goodsNo = row.toString(1);
@@ -604,7 +599,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 }
                 OtherLot lot{db::collatedKey(goodsNo),
                              row.value(6).isNull() ? std::nullopt : std::optional<double>(row.toDouble(6))};
-                if (!db::sameName(keyPart(row.toString(5)), storeNo)) {
+                if (!db::sameName(db::withoutTrailingBlanks(row.toString(5)), storeNo)) {
                     otherLots.push_back(std::move(lot));
                     return;
                 }
