@@ -15,23 +15,62 @@ set(KORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QAction> <QLabel> <QLineEdit>
 # Measured: adding the platform's most used headers (and more Qt widgets)
 # made a precompiled header a fifth larger and a small source of a business
 # module compile nearly twice as slowly; these lists are the quicker ones.
-# They serve the builds without unity units only: with a folder's files
-# compiled together a layer's header cost as much to precompile as it saved
-# its few units (trade and admin: 134 s of CPU with theirs, 130 s without),
-# and each took 150 MB of the build tree.
+# They serve the builds without unity units only.
+
+# With unity units every layer uses one of two precompiled headers made once
+# for all (korvex_layer_pch_core and korvex_layer_pch_widgets below): the
+# standard and Qt headers the layers' sources include most. A layer unit
+# spent about half its time reading them again; a header made per layer cost
+# as much to make as it saved that layer's few units. The layers without
+# widgets get one without QtGui and QtWidgets, so that their code cannot use
+# a widget it does not include.
+set(KORVEX_LAYER_PCH_CORE
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <exception> <functional>
+  <initializer_list> <limits> <map> <memory> <mutex> <new> <optional> <set>
+  <stdexcept> <string> <tuple> <unordered_map> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QElapsedTimer>
+  <QEvent> <QFile> <QFileInfo> <QHash> <QList> <QObject> <QPointer> <QProcess>
+  <QRegularExpression> <QSet> <QString> <QStringList> <QStringView>
+  <QTemporaryDir> <QTimer> <QVariant> <QtEndian>)
+set(KORVEX_LAYER_PCH_WIDGETS
+  <QAbstractItemView> <QAction> <QApplication> <QButtonGroup> <QCheckBox>
+  <QCloseEvent> <QComboBox> <QDialog> <QFont> <QFormLayout> <QFrame> <QGridLayout>
+  <QGroupBox> <QGuiApplication> <QHBoxLayout> <QHeaderView> <QImage>
+  <QItemSelectionModel> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget>
+  <QMainWindow> <QMdiArea> <QMdiSubWindow> <QMenu> <QMenuBar> <QMouseEvent>
+  <QPainter> <QPlainTextEdit> <QProgressBar> <QPushButton> <QRadioButton>
+  <QScreen> <QSpinBox> <QSplitter> <QStackedWidget> <QTabWidget> <QTableView>
+  <QToolBar> <QToolButton> <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(KORVEX_LAYER_OPTIONS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(KORVEX_UNITY_BUILD)
+  # The header is made from an empty source of a target of its own, with the
+  # layers' options; a layer whose options would not take it stops the build
+  # (-Werror=invalid-pch) rather than reading every header again unseen.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer_pch.cpp CONTENT "// the layers' precompiled headers\n")
+  foreach(kind core widgets)
+    add_library(korvex_layer_pch_${kind} OBJECT ${CMAKE_BINARY_DIR}/layer_pch.cpp)
+    target_compile_options(korvex_layer_pch_${kind} PRIVATE ${KORVEX_LAYER_OPTIONS})
+    set_target_properties(korvex_layer_pch_${kind} PROPERTIES AUTOMOC OFF)
+  endforeach()
+  target_link_libraries(korvex_layer_pch_core PRIVATE Qt6::Core)
+  target_precompile_headers(korvex_layer_pch_core PRIVATE ${KORVEX_LAYER_PCH_CORE})
+  target_link_libraries(korvex_layer_pch_widgets PRIVATE Qt6::Widgets)
+  target_precompile_headers(korvex_layer_pch_widgets PRIVATE ${KORVEX_LAYER_PCH_CORE} ${KORVEX_LAYER_PCH_WIDGETS})
+endif()
 
 set(KORVEX_LAYERS "" CACHE INTERNAL "")
 
-# Unity builds: the .cpp files of one folder of a target compile together, a
-# few at a time (KORVEX_UNITY_FILES per unit), so the headers they share are
-# read once. A unit holds files of one folder only: a file added to a module
-# changes no other module's units. Files in one unit share one translation
-# unit, so two of them must not define the same name in an anonymous
-# namespace or as static; a file that cannot share keeps its own unit with
-#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# (the property is read at generation, so the call may follow the target),
-# or is named in the list below.
-# -DKORVEX_UNITY_BUILD=OFF compiles every file on its own.
+# Unity builds: the .cpp files of a target compile together, a few at a time
+# (KORVEX_UNITY_FILES per unit), so the headers they share are read once. A
+# test program's unit holds files of one folder only. A layer's units hold
+# KORVEX_LAYER_UNITY_FILES files each, across its module folders in the
+# order of their paths: a layer unit spent most of its time on the headers
+# and the inline code all its files share, so units as large as two cores can
+# keep busy make the whole build about a third cheaper; a file added to a
+# module may then move its neighbours to another unit. Files in one unit
+# share one translation unit, so two of them must not define the same name
+# in an anonymous namespace or as static; a file that cannot share keeps its
+# own unit with
 set(KORVEX_UNITY_ALONE
   # a helper or a constant of the same name as one of a neighbour's
   src/admin/rights/UserRightEdit.cpp
@@ -71,24 +110,34 @@ set(KORVEX_UNITY_APART
 list(TRANSFORM KORVEX_UNITY_APART PREPEND ${CMAKE_SOURCE_DIR}/)
 
 function(korvex_unity target size)
+  cmake_parse_arguments(U "ACROSS_FOLDERS" "" "" ${ARGN})
   if(NOT KORVEX_UNITY_BUILD)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(REMOVE_ITEM sources ${KORVEX_UNITY_ALONE})
-  set(folders "")
+  # Each group of files shares units: the target's (ACROSS_FOLDERS) or a
+  # folder's, and the files that keep apart a group of their own.
+  set(groups "")
   foreach(s IN LISTS sources)
-    get_filename_component(folder ${s} DIRECTORY)
-    if(s IN_LIST KORVEX_UNITY_APART)
-      string(APPEND folder "/apart")
+    if(U_ACROSS_FOLDERS)
+      set(group ${target})
+    else()
+      get_filename_component(folder ${s} DIRECTORY)
+      file(RELATIVE_PATH group ${CMAKE_SOURCE_DIR} ${folder})
     endif()
-    list(APPEND files_${folder} ${s})
-    list(APPEND folders ${folder})
+    if(s IN_LIST KORVEX_UNITY_APART)
+      get_filename_component(folder ${s} DIRECTORY)
+      file(RELATIVE_PATH group ${CMAKE_SOURCE_DIR} ${folder}/apart)
+    endif()
+    string(MAKE_C_IDENTIFIER "${group}" group)
+    list(APPEND files_${group} ${s})
+    list(APPEND groups ${group})
   endforeach()
-  list(REMOVE_DUPLICATES folders)
-  foreach(folder IN LISTS folders)
-    set(files ${files_${folder}})
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    set(files ${files_${group}})
     list(LENGTH files count)
     if(count LESS 2)
       continue()
@@ -96,8 +145,6 @@ function(korvex_unity target size)
     # Even units: 9 files at 8 a unit make units of 5 and 4, not 8 and 1.
     math(EXPR units "(${count} + ${size} - 1) / ${size}")
     math(EXPR per "(${count} + ${units} - 1) / ${units}")
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${folder})
-    string(MAKE_C_IDENTIFIER "${rel}" group)
     set(i 0)
     foreach(s IN LISTS files)
       math(EXPR unit "${i} / ${per}")
@@ -165,7 +212,7 @@ function(korvex_layer name folder)
     target_compile_definitions(${target}_stringbuilder PRIVATE QT_USE_QSTRINGBUILDER)
     target_include_directories(${target}_stringbuilder PRIVATE ${CMAKE_BINARY_DIR}/include/${name})
     target_link_libraries(${target}_stringbuilder PRIVATE ${links} ${others})
-    target_compile_options(${target}_stringbuilder PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+    target_compile_options(${target}_stringbuilder PRIVATE ${KORVEX_LAYER_OPTIONS})
     if(NOT KORVEX_UNITY_BUILD)
       target_precompile_headers(${target}_stringbuilder PRIVATE ${KORVEX_PCH_HEADERS})
     endif()
@@ -180,15 +227,22 @@ function(korvex_layer name folder)
   endforeach()
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${links} ${others})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-  if(NOT KORVEX_UNITY_BUILD)
+  target_compile_options(${target} PRIVATE ${KORVEX_LAYER_OPTIONS})
+  if(KORVEX_UNITY_BUILD)
+    if(L_WIDGETS)
+      target_precompile_headers(${target} REUSE_FROM korvex_layer_pch_widgets)
+    else()
+      target_precompile_headers(${target} REUSE_FROM korvex_layer_pch_core)
+    endif()
+    target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  else()
     if(L_WIDGETS)
       target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS})
     else()
       target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS})
     endif()
   endif()
-  korvex_unity(${target} ${KORVEX_UNITY_FILES})
+  korvex_unity(${target} ${KORVEX_LAYER_UNITY_FILES} ACROSS_FOLDERS)
   if(builder_sources)
     korvex_unity(${target}_stringbuilder ${KORVEX_UNITY_FILES})
   endif()

@@ -1,4 +1,5 @@
 #include "forms/FilterCondition.h"
+#include "forms/Utf8.h"
 
 #include "platform/db/Connection.h"
 #include "common/Messages.h"
@@ -23,11 +24,6 @@ namespace forms {
 
 namespace {
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const char* const DateFormat = "yyyy-MM-dd";
 
 // The conjunction column of the rows grid is shown in bold.
@@ -47,15 +43,15 @@ QStringList comparisonsOf(int dataType)
 {
     switch (dataType) {
     case 1:
-        return {text("等于"), text("包含"), text("不等于"), text("不包含"), text("左包含"), text("右包含")};
+        return {utf8("等于"), utf8("包含"), utf8("不等于"), utf8("不包含"), utf8("左包含"), utf8("右包含")};
     case 2:
-        return {text("等于"), text("大于"), text("大于等于"), text("小于"), text("小于等于"), text("不等于")};
+        return {utf8("等于"), utf8("大于"), utf8("大于等于"), utf8("小于"), utf8("小于等于"), utf8("不等于")};
     case 3:
-        return {text("属于")};
+        return {utf8("属于")};
     case 4:
     case 5:
     case 6:
-        return {text("等于")};
+        return {utf8("等于")};
     default:
         return {};
     }
@@ -64,7 +60,7 @@ QStringList comparisonsOf(int dataType)
 QString defaultComparisonOf(int dataType)
 {
     if (dataType == 1)
-        return text("包含");
+        return utf8("包含");
     const QStringList all = comparisonsOf(dataType);
     return all.isEmpty() ? QString() : all.first();
 }
@@ -89,7 +85,7 @@ QString withoutLeadingConjunction(const QString& where)
 TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& rows, QWidget* parent)
     : TfrmRootDialog(QStringLiteral("frmFilterCondition"), parent), FieldList(fieldList), rows_(rows)
 {
-    setWindowTitle(text("查找条件设置"));
+    setWindowTitle(utf8("查找条件设置"));
 
     for (fieldList.first(); !fieldList.eof(); fieldList.next()) {
         FieldRow f;
@@ -127,14 +123,14 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
     auto* dateLayout = new QHBoxLayout(pnlDate);
     dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->addWidget(new QLabel(text("开始日期："), pnlDate));
+    dateLayout->addWidget(new QLabel(utf8("开始日期："), pnlDate));
     dateLayout->addWidget(dtpBegin, 1);
-    dateLayout->addWidget(new QLabel(text("结束日期："), pnlDate));
+    dateLayout->addWidget(new QLabel(utf8("结束日期："), pnlDate));
     dateLayout->addWidget(dtpEnd, 1);
 
     cmbAndOr = new QComboBox(this);
     cmbAndOr->setObjectName(QStringLiteral("cmbAndOr"));
-    cmbAndOr->addItems({text("并且"), text("或者")});
+    cmbAndOr->addItems({utf8("并且"), utf8("或者")});
     cmbAndOr->setCurrentIndex(0);
 
     suitbAdd = makeButton("suitbAdd", "添  加");
@@ -150,14 +146,14 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     grdCondition->setSortOnTitleClick(false);
     grdCondition->setDataSet(&rows_);
     auto column = [](const char* field, const char* title, int width) {
-        return ui::GridColumn::fixed(QString::fromLatin1(field), text(title), width, true);
+        return ui::GridColumn::fixed(QString::fromLatin1(field), utf8(title), width, true);
     };
     grdCondition->setColumns({column("CFieldName", "条件项目", 120), column("Operator", "比较符", 80),
                               column("CValue", "条件值", 160), column("AndOr", "连接符号", 80)});
     grdCondition->setItemDelegateForColumn(3, new BoldTextDelegate(grdCondition));
 
     auto* entry = new QGridLayout;
-    entry->addWidget(new QLabel(text("条件选择："), this), 0, 0);
+    entry->addWidget(new QLabel(utf8("条件选择："), this), 0, 0);
     entry->addWidget(cmbFieldName, 0, 1);
     entry->addWidget(cmbOperator, 0, 2);
     auto* valueRow = new QHBoxLayout;
@@ -166,7 +162,7 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     valueRow->addWidget(cmbValue, 1);
     valueRow->addWidget(pnlDate, 2);
     entry->addLayout(valueRow, 1, 0, 1, 3);
-    entry->addWidget(new QLabel(text("连接符号："), this), 2, 0);
+    entry->addWidget(new QLabel(utf8("连接符号："), this), 2, 0);
     entry->addWidget(cmbAndOr, 2, 1);
     // The captions take what they need; the choices share the rest.
     entry->setColumnStretch(1, 1);
@@ -238,7 +234,7 @@ void TfrmFilterCondition::cmbFieldNameClick()
     cmbOperator->setCurrentIndex(cmbOperator->findText(defaultComparisonOf(field->dataType)));
 
     const int type = field->typeValue;
-    auto same = [](const char* word) { return ListEntry{text(word), text(word)}; };
+    auto same = [](const char* word) { return ListEntry{utf8(word), utf8(word)}; };
     if (type == 1) {
         setValueEntry(ValueEntry::Edit);
     } else if (type == 2) {
@@ -262,11 +258,11 @@ void TfrmFilterCondition::cmbFieldNameClick()
                        same("仓库调拨单"), same("组装/拆卸单"), same("其他出入库"), same("费用单"),
                        same("其他收入单"), same("银行存取款")});
     } else if (type == 34) {
-        fillValueList({{QStringLiteral("1"), text("已审核")}, {QStringLiteral("0"), text("未审核")}});
+        fillValueList({{QStringLiteral("1"), utf8("已审核")}, {QStringLiteral("0"), utf8("未审核")}});
     } else if (type == 35) {
-        fillValueList({{text("销售出库"), QStringLiteral("1")}, {text("销售退回"), QStringLiteral("2")}});
+        fillValueList({{utf8("销售出库"), QStringLiteral("1")}, {utf8("销售退回"), QStringLiteral("2")}});
     } else if (type == 36) {
-        fillValueList({{text("采购入库"), QStringLiteral("1")}, {text("采购退回"), QStringLiteral("2")}});
+        fillValueList({{utf8("采购入库"), QStringLiteral("1")}, {utf8("采购退回"), QStringLiteral("2")}});
     }
     // Any other type keeps the value entry of the field before.
 }
@@ -285,7 +281,7 @@ void TfrmFilterCondition::btnPickClick()
 
 void TfrmFilterCondition::refuse(const QString& message, QWidget* focus)
 {
-    ui::dialogs().message({text("提示"), message, ui::MessageIcon::Information, ui::MessageButtons::Ok, ui::Answer::Ok});
+    ui::dialogs().message({utf8("提示"), message, ui::MessageIcon::Information, ui::MessageButtons::Ok, ui::Answer::Ok});
     if (focus && focus->isVisible())
         focus->setFocus();
 }
@@ -294,11 +290,11 @@ void TfrmFilterCondition::suitbAddClick()
 {
     const FieldRow* field = chosenField();
     if (!field) {
-        refuse(text("请选择条件项目！ "), cmbFieldName);
+        refuse(utf8("请选择条件项目！ "), cmbFieldName);
         return;
     }
     if (cmbOperator->currentIndex() < 0 || cmbOperator->currentText().isEmpty()) {
-        refuse(text("请选择比较符！ "), cmbOperator);
+        refuse(utf8("请选择比较符！ "), cmbOperator);
         return;
     }
 
@@ -307,15 +303,15 @@ void TfrmFilterCondition::suitbAddClick()
     case ValueEntry::Edit:
     case ValueEntry::PickerEdit:
         if (edtValue->text().trimmed().isEmpty()) {
-            refuse(text("请输入条件值！ "), edtValue);
+            refuse(utf8("请输入条件值！ "), edtValue);
             return;
         }
         if (cmbAndOr->currentText().isEmpty()) {
-            refuse(text("请选择连接符号！ "), cmbAndOr);
+            refuse(utf8("请选择连接符号！ "), cmbAndOr);
             return;
         }
         if (field->dataType == 2 && !common::IsNumericText(edtValue->text())) {
-            refuse(text("你输入的不是数字类型,请输入数字！ "), edtValue);
+            refuse(utf8("你输入的不是数字类型,请输入数字！ "), edtValue);
             return;
         }
         value = edtValue->text();
@@ -323,7 +319,7 @@ void TfrmFilterCondition::suitbAddClick()
         break;
     case ValueEntry::List:
         if (cmbValue->currentIndex() < 0 || cmbValue->currentText().trimmed().isEmpty()) {
-            refuse(text("请输入条件值！ "), cmbValue);
+            refuse(utf8("请输入条件值！ "), cmbValue);
             return;
         }
         value = cmbValue->currentText();
@@ -331,12 +327,12 @@ void TfrmFilterCondition::suitbAddClick()
         break;
     case ValueEntry::DatePanel:
         if (!common::IsDateText(dtpBegin->text()) || !common::IsDateText(dtpEnd->text())) {
-            refuse(text("请输入起止日期！ "), dtpBegin);
+            refuse(utf8("请输入起止日期！ "), dtpBegin);
             return;
         }
         value1 = dtpBegin->date().toString(QString::fromLatin1(DateFormat));
         value2 = dtpEnd->date().toString(QString::fromLatin1(DateFormat));
-        value = value1 + text("至") + value2;
+        value = value1 + utf8("至") + value2;
         break;
     }
 
@@ -366,7 +362,7 @@ void TfrmFilterCondition::suitbSaveClick()
         if (used)
             continue;
         missing = true;
-        common::ShowInfo(text("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。")
+        common::ShowInfo(utf8("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。")
                              .arg(field.fieldsName, QStringLiteral("\r")));
     }
     if (missing)

@@ -1,4 +1,5 @@
 #include "forms/RootBaseInfo.h"
+#include "forms/Utf8.h"
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
@@ -33,11 +34,6 @@ void setCaption(QAction* action, const QString& caption, const QKeySequence& key
     action->setText(caption);
     if (!key.isEmpty())
         action->setShortcut(key);
-}
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "forms/RootForm.h"
+#include "forms/Utf8.h"
 
 #include "common/ComputerLabel.h"
 #include "common/DataModule.h"
@@ -43,11 +44,6 @@ namespace forms {
 namespace {
 
 const char* const TagProperty = "Tag";
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 
@@ -114,11 +110,11 @@ TfrmRoot::TfrmRoot(const QString& formName, QWidget* parent) : QWidget(parent)
     bOtherB = makeAction("bOtherB");
     bOtherC = makeAction("bOtherC");
     bOtherD = makeAction("bOtherD");
-    bFirOrder = makeAction("bFirOrder", text("第一单"));
-    bLastOrder = makeAction("bLastOrder", text("最后单"));
-    bPreOrder = makeAction("bPreOrder", text("上一单"));
-    bNextOrder = makeAction("bNextOrder", text("下一单"));
-    bUnCheck = makeAction("bUnCheck", text("反审核"));
+    bFirOrder = makeAction("bFirOrder", utf8("第一单"));
+    bLastOrder = makeAction("bLastOrder", utf8("最后单"));
+    bPreOrder = makeAction("bPreOrder", utf8("上一单"));
+    bNextOrder = makeAction("bNextOrder", utf8("下一单"));
+    bUnCheck = makeAction("bUnCheck", utf8("反审核"));
 
     suiDetailMenu = new QMenu(this);
     suiDetailMenu->setObjectName(QStringLiteral("suiDetailMenu"));
@@ -187,7 +183,7 @@ void TfrmRoot::FormShow()
         ModuleCaption = common::GetModuleName(connection(), ModuleNo);
         if (ModuleCaption.isEmpty())
             ModuleCaption = windowTitle();
-        WriteUserLog(common::CurrentUserName, text(" 进入") + ModuleCaption + text(" 模块"));
+        WriteUserLog(common::CurrentUserName, utf8(" 进入") + ModuleCaption + utf8(" 模块"));
     }
 }
 
@@ -212,7 +208,7 @@ void TfrmRoot::FormClose()
         return;
     if (ModuleCaption.isEmpty())
         ModuleCaption = windowTitle();
-    WriteUserLog(common::CurrentUserName, text(" 退出") + ModuleCaption + text(" 模块"));
+    WriteUserLog(common::CurrentUserName, utf8(" 退出") + ModuleCaption + utf8(" 模块"));
 }
 
 bool TfrmRoot::FormCloseQuery()
@@ -289,7 +285,7 @@ void TfrmRoot::CheckRights()
     rights.open();
     if (rights.isEmpty()) {
         NoRight = true;
-        common::ShowInfo(text("对不起！您没有权限使用该功能，请与系统管理员联系!"));
+        common::ShowInfo(utf8("对不起！您没有权限使用该功能，请与系统管理员联系!"));
         CloseAfterShow();
         return;
     }
@@ -330,7 +326,7 @@ void TfrmRoot::WriteUserLog(const QString& userName, const QString& content)
                            "values(:UserNo,:ActionDate,:Computer,:ActionContent)"),
             &params);
     } catch (const std::exception&) {
-        common::ShowError(text("日志写入错误，连接服务器失败或日志已满！"));
+        common::ShowError(utf8("日志写入错误，连接服务器失败或日志已满！"));
     }
 }
 
@@ -383,10 +379,10 @@ void TfrmRoot::OpenFieldRows(const QString& dataNo, db::DataSet& dataSet)
         dataSet.parameters().set(QStringLiteral("DataNo"), dataNo);
         dataSet.open();
         if (dataSet.isEmpty())
-            ui::dialogs().message({QString(), text("该模块没有SQL语句！"), ui::MessageIcon::Error,
+            ui::dialogs().message({QString(), utf8("该模块没有SQL语句！"), ui::MessageIcon::Error,
                                    ui::MessageButtons::Ok, ui::Answer::Ok});
     } catch (const db::Error&) {
-        ui::dialogs().message({QString(), text("存取数据库错误！"), ui::MessageIcon::Error, ui::MessageButtons::Ok,
+        ui::dialogs().message({QString(), utf8("存取数据库错误！"), ui::MessageIcon::Error, ui::MessageButtons::Ok,
                                ui::Answer::Ok});
     }
 }
@@ -394,7 +390,7 @@ void TfrmRoot::OpenFieldRows(const QString& dataNo, db::DataSet& dataSet)
 void TfrmRoot::SaveGridLayout(ui::DataGrid* grid, const QString& dataNo)
 {
     if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
-        common::ShowInfo(text("对不起，只有系统管理员才拥有这个权限！"));
+        common::ShowInfo(utf8("对不起，只有系统管理员才拥有这个权限！"));
         return;
     }
     if (!grid)
@@ -527,7 +523,7 @@ void TfrmRoot::BuildPrintMenu()
 void TfrmRoot::SetReportVariables(print::ReportVariables& variables)
 {
     // A text literal of the report's expressions doubles its quotes as SQL does.
-    variables.set(text("操作员"), db::quoted(common::CurrentUserName));
+    variables.set(utf8("操作员"), db::quoted(common::CurrentUserName));
     for (const auto& [caption, value] : ReportDocumentParts().header)
         variables.set(QString(caption).remove(QLatin1Char(' ')), db::quoted(value));
 }

@@ -1,4 +1,5 @@
 #include "forms/RootSet.h"
+#include "forms/Utf8.h"
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
@@ -35,11 +36,6 @@ namespace {
 bool isEditing(const db::DataSet& dataSet)
 {
     return dataSet.state() == db::DataSetState::Edit || dataSet.state() == db::DataSetState::Insert;
-}
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
 }
 
 bool hasNameEdit(const EditorInput& in)

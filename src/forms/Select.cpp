@@ -1,4 +1,5 @@
 #include "forms/Select.h"
+#include "forms/Utf8.h"
 
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -32,11 +33,6 @@ const QString ByName = QStringLiteral("按名称查询");
 QString pattern(const QString& text)
 {
     return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "forms/SetColumns.h"
+#include "forms/Utf8.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -23,11 +24,6 @@ namespace forms {
 
 namespace {
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The columns the operator may change; a click on one of them counts as a change.
 bool isClientColumn(const QString& fieldName)
 {
@@ -48,14 +44,14 @@ void execute(db::Connection& connection, const QString& sql, const QString& data
 
 TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSetColumns"), parent)
 {
-    setWindowTitle(text("设置列"));
+    setWindowTitle(utf8("设置列"));
 
     tvModules = new QTreeWidget(this);
     tvModules->setObjectName(QStringLiteral("tvModules"));
     tvModules->setHeaderHidden(true);
     tvModules->setColumnCount(1);
     tvModules->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* top = new QTreeWidgetItem(tvModules, {text("系统模块")});
+    auto* top = new QTreeWidgetItem(tvModules, {utf8("系统模块")});
     tvModules->addTopLevelItem(top);
 
     dtsColumns = new db::DataSet(nullptr, this);
@@ -66,7 +62,7 @@ TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral(
     grdColumns->setSortOnTitleClick(false);
     grdColumns->setDataSet(dtsColumns);
     auto column = [](const char* field, const char* title, int width, bool readOnly) {
-        return ui::GridColumn::fixed(QString::fromLatin1(field), text(title), width, readOnly);
+        return ui::GridColumn::fixed(QString::fromLatin1(field), utf8(title), width, readOnly);
     };
     grdColumns->setColumns({column("SqCFieldName", "默认列名", 120, true), column("FieldWidth", "宽 度", 60, true),
                             column("VisibleFlag", "默认可见", 70, true), column("CClientName", "自定义列名", 120, false),
@@ -84,7 +80,7 @@ TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral(
     btnDefault = makeButton("btnDefault", "恢复默认值");
 
     auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(text("模块名："), this));
+    search->addWidget(new QLabel(utf8("模块名："), this));
     search->addWidget(edtModuleName, 1);
     search->addWidget(edtDataNo);
     search->addWidget(btnFind);
@@ -188,7 +184,7 @@ void TfrmSetColumns::TreeNodeClick(QTreeWidgetItem* node)
     if (!isLeaf(node))
         return;
     if (Changed) {
-        if (ui::ask(text("提示"), text("列设置已改变！要保存设置吗？")) == ui::Answer::Yes)
+        if (ui::ask(utf8("提示"), utf8("列设置已改变！要保存设置吗？")) == ui::Answer::Yes)
             btnSaveClick();
         Changed = false;
     }
@@ -242,7 +238,7 @@ void TfrmSetColumns::btnDefaultClick()
     QTreeWidgetItem* node = tvModules->currentItem();
     if (!isLeaf(node))
         return;
-    if (ui::ask(text("提示"), text("确认要恢复默认值吗？"), ui::MessageIcon::Information) == ui::Answer::No)
+    if (ui::ask(utf8("提示"), utf8("确认要恢复默认值吗？"), ui::MessageIcon::Information) == ui::Answer::No)
         return;
     const QString dataNo = node->data(0, DataNoRole).toString();
     execute(connection(), QStringLiteral("Update XTSQLField Set CClientName=SqCFieldName Where DataNo=:DataNo"), dataNo);

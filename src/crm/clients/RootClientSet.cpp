@@ -1,4 +1,5 @@
 #include "crm/clients/RootClientSet.h"
+#include "forms/Utf8.h"
 
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -18,10 +19,7 @@ namespace clients {
 
 namespace {
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using forms::utf8;
 
 forms::RecordEditorSetup baseSetup(const ClientSetSetup& setup)
 {

@@ -1,4 +1,5 @@
 #include "framework/finders/RootSelectMutilOrder.h"
+#include "forms/Utf8.h"
 
 #include "common/ColumnFormats.h"
 #include "common/FilterWhere.h"
@@ -24,10 +25,7 @@ namespace framework {
 
 namespace {
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using forms::utf8;
 
 struct TagRow {
     int dataType;

@@ -1,4 +1,5 @@
 #include "framework/finders/RootSelectOrder.h"
+#include "forms/Utf8.h"
 
 #include "common/Messages.h"
 #include "common/ServerAccess.h"
@@ -35,10 +36,7 @@ const QString All = QStringLiteral("全部");
 const QString SyntaxError = QStringLiteral("SQL语句存在语法错误！");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using forms::utf8;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {

@@ -1,4 +1,5 @@
 #include "masterdata/baseimport/BaseImport.h"
+#include "forms/Utf8.h"
 
 #include "common/RecordKeys.h"
 #include "common/SqlTemplates.h"
@@ -15,10 +16,7 @@ namespace baseimport {
 
 namespace {
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using forms::utf8;
 
 // The number of the row whose name column equals the name; nothing when none.
 std::optional<QString> numberOfName(db::Connection& connection, const QString& table, const QString& idField,

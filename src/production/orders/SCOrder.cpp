@@ -17,6 +17,7 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "framework/posting/Reservations.h"
 

@@ -1,4 +1,5 @@
 #include "trade/cash/SelectSettleDetail.h"
+#include "forms/Utf8.h"
 
 #include "common/Messages.h"
 #include "common/SqlTemplates.h"
@@ -26,10 +27,7 @@ namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using forms::utf8;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
