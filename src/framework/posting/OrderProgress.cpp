@@ -184,6 +184,39 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     return true;
 }
 
+bool addProgressOfOwnLines(db::Connection& connection, const QString& procedure, const QString& lineTable,
+                           const QString& orderNo, const QString& where, int addFlag, int flag)
+{
+    QString flagName;
+    {
+        const std::lock_guard<std::mutex> lock(targetsGuard());
+        const auto found = flagNames().find(procedure.toUpper());
+        if (found == flagNames().end())
+            return false;
+        flagName = found->second;
+    }
+    if (orderNo.trimmed().isEmpty())
+        return false;
+    const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    if (!db::sameName(target.lineTable, lineTable))
+        return false;
+    // What each line's own statement adds, its quantity, read from the row.
+    const QString delta = (addFlag == 1 ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral("IsNull(Quantity,0)");
+    QString set = QStringLiteral("%1=IsNull(%1,0)%2").arg(target.column, delta);
+    if (!target.lineFlag.isEmpty())
+        set += QStringLiteral(",%1=Case When IsNull(%2,0)%3>=IsNull(%4,0) Then 1 Else 0 End")
+                   .arg(target.lineFlag, target.column, delta, target.quantityColumn);
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const std::int64_t changed = connection.execute(
+        QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo%3")
+            .arg(target.lineTable, set, where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(where)),
+        &params);
+    if (changed > 0)
+        updateFinishFlag(connection, target, orderNo);
+    return true;
+}
+
 void registerProgressProcedure(const QString& name, const QString& flagName, std::vector<ProgressTarget> targets)
 {
     for (std::size_t flag = 0; flag < targets.size(); ++flag)

@@ -192,6 +192,9 @@ ProgressHook progressProcedureHook(const QString& procedure);
 // The trade orders' progress: jxFlag 0 purchase order, 1 purchase return, 2
 // sales order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind);
+// The same for an order's own lines (OwnLine), the lines readLines read from
+// `stored`, each moved by its Quantity.
+void updateOrderFinish(db::Connection& connection, const StoredLines& stored, const Lines& lines, int addFlag, int jxFlag);
 // The production orders': scFlag 0 production order, 1 outsourcing order.
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind);
 // The manufacture orders' issued material, for every line with a source:
