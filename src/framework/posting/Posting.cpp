@@ -357,6 +357,12 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
     postLines(connection, lines, where, inOutFlag, updateCost, qtyFieldName, true, false);
 }
 
+void postStockMovement(db::Connection& connection, const StoredLines& stored, const Lines& lines,
+                       const StockPosting& where, int inOutFlag, bool updateCost)
+{
+    postLines(connection, lines, where, inOutFlag, updateCost, Quantity, true, false, {}, stored);
+}
+
 void postStockMovementReleasing(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
                                 bool updateCost, const QString& reservation, int reservationInOutFlag)
 {

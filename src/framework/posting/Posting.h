@@ -228,6 +228,9 @@ StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines l
 // would go negative while the account does not allow it.
 void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
                        bool updateCost, const QString& qtyFieldName = Quantity);
+// The same for the lines readLines read from `stored`, the rows as they stand.
+void postStockMovement(db::Connection& connection, const StoredLines& stored, const Lines& lines,
+                       const StockPosting& where, int inOutFlag, bool updateCost);
 // The same, and then the lines' reservation (a second column, its own
 // direction) moved in the same rows: as postStockMovement for each in turn.
 void postStockMovementReleasing(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,

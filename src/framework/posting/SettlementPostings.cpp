@@ -166,7 +166,7 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
                     goodsMoved),
         {.when = goodsMoved,
          .post = [this](db::Connection& c, S& s) {
-             postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
+             postStockMovement(c, s.stored, s.lines, s.stock, s.way(goods_), order_.purchase);
          },
          .within = followUps_.stockTable},
         {.when = [](const S& s) { return s.settle() == 1; },
