@@ -114,6 +114,17 @@ ProgressTarget checkedTarget(const QString& procedure, const QString& flagName, 
     return std::move(*target);
 }
 
+// The name of the flag parameter of a progress procedure registered here
+// (empty: it has none), or nothing.
+std::optional<QString> flagNameOf(const QString& procedure)
+{
+    const std::lock_guard<std::mutex> lock(targetsGuard());
+    const auto found = flagNames().find(procedure.toUpper());
+    if (found == flagNames().end())
+        return std::nullopt;
+    return found->second;
+}
+
 double signedQuantity(int addFlag, double quantity)
 {
     return addFlag == 1 ? -quantity : quantity;
@@ -124,17 +135,12 @@ double signedQuantity(int addFlag, double quantity)
 bool addProgressOfCalls(db::Connection& connection, const QString& procedure, const std::vector<ProgressCall>& calls,
                         int addFlag, int flag)
 {
-    QString flagName;
-    {
-        const std::lock_guard<std::mutex> lock(targetsGuard());
-        const auto found = flagNames().find(procedure.toUpper());
-        if (found == flagNames().end())
-            return false;
-        flagName = found->second;
-    }
+    const std::optional<QString> flagName = flagNameOf(procedure);
+    if (!flagName)
+        return false;
     if (calls.empty())
         return true;
-    const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    const ProgressTarget target = checkedTarget(procedure, *flagName, flagName->isEmpty() ? 0 : flag);
     // The lines' updates go out together; the orders with a line found are
     // finished after them, in the order of their first line.
     const QString update = lineProgressUpdate(target);
@@ -187,17 +193,12 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
 bool addProgressOfOwnLines(db::Connection& connection, const QString& procedure, const QString& lineTable,
                            const QString& orderNo, const QString& where, int addFlag, int flag)
 {
-    QString flagName;
-    {
-        const std::lock_guard<std::mutex> lock(targetsGuard());
-        const auto found = flagNames().find(procedure.toUpper());
-        if (found == flagNames().end())
-            return false;
-        flagName = found->second;
-    }
+    const std::optional<QString> flagName = flagNameOf(procedure);
+    if (!flagName)
+        return false;
     if (orderNo.trimmed().isEmpty())
         return false;
-    const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    const ProgressTarget target = checkedTarget(procedure, *flagName, flagName->isEmpty() ? 0 : flag);
     if (!db::sameName(target.lineTable, lineTable))
         return false;
     // What each line's own statement adds, its quantity, read from the row.
