@@ -600,10 +600,13 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             if (also == name)
                 return false;
         }
-        // Stored lines of no lot go set-based sooner: they are taken into
-        // the table straight from their rows.
+        // On the embedded server stored lines of no lot go set-based
+        // sooner: they are taken into the table straight from their rows (on
+        // a PostgreSQL server the table's statements cost more round trips
+        // than the rows' own).
         const bool setBased = qsizetype(lines.size()) >= SetBasedLines
-                              || (move.stored && qsizetype(lines.size()) >= StoredSetBasedLines && withoutLots(lines));
+                              || (move.stored && !connection.onPostgres()
+                                  && qsizetype(lines.size()) >= StoredSetBasedLines && withoutLots(lines));
         if (move.lots && !repeated && setBased) {
             LargeMove large(connection, move, name, also);
             large.fill(lines);

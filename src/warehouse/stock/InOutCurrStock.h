@@ -42,9 +42,9 @@ QDateTime lotInDate(const QDate& date);
 // are found as the server compares their keys (case and trailing spaces
 // aside); a line's lot and in-date as the procedure takes them. From
 // SetBasedLines lines, of goods no two lines share, the rows are read and
-// written by a few statements over a table of the lines; where the lines
-// are the stored rows as they stand (move.stored) and name no lot, from
-// StoredSetBasedLines.
+// written by a few statements over a table of the lines; on the embedded
+// server, where the lines are the stored rows as they stand (move.stored)
+// and name no lot, from StoredSetBasedLines.
 constexpr qsizetype SetBasedLines = 500;
 // From this many lines where the lines are stored rows of no lot.
 constexpr qsizetype StoredSetBasedLines = 8;
