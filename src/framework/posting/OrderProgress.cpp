@@ -114,6 +114,17 @@ ProgressTarget checkedTarget(const QString& procedure, const QString& flagName, 
     return std::move(*target);
 }
 
+// The name of the flag parameter of a progress procedure registered here
+// (empty: it has none), or nothing.
+std::optional<QString> flagNameOf(const QString& procedure)
+{
+    const std::lock_guard<std::mutex> lock(targetsGuard());
+    const auto found = flagNames().find(procedure.toUpper());
+    if (found == flagNames().end())
+        return std::nullopt;
+    return found->second;
+}
+
 double signedQuantity(int addFlag, double quantity)
 {
     return addFlag == 1 ? -quantity : quantity;
@@ -124,17 +135,12 @@ double signedQuantity(int addFlag, double quantity)
 bool addProgressOfCalls(db::Connection& connection, const QString& procedure, const std::vector<ProgressCall>& calls,
                         int addFlag, int flag)
 {
-    QString flagName;
-    {
-        const std::lock_guard<std::mutex> lock(targetsGuard());
-        const auto found = flagNames().find(procedure.toUpper());
-        if (found == flagNames().end())
-            return false;
-        flagName = found->second;
-    }
+    const std::optional<QString> flagName = flagNameOf(procedure);
+    if (!flagName)
+        return false;
     if (calls.empty())
         return true;
-    const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    const ProgressTarget target = checkedTarget(procedure, *flagName, flagName->isEmpty() ? 0 : flag);
     // The lines' updates go out together; the orders with a line found are
     // finished after them, in the order of their first line.
     const QString update = lineProgressUpdate(target);
@@ -180,6 +186,34 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
         if (added[i] && found[i] > 0 && !changedOrders.contains(calls[i].orderNo))
             changedOrders << calls[i].orderNo;
     for (const QString& orderNo : changedOrders)
+        updateFinishFlag(connection, target, orderNo);
+    return true;
+}
+
+bool addProgressOfOwnLines(db::Connection& connection, const QString& procedure, const QString& lineTable,
+                           const QString& orderNo, const QString& where, int addFlag, int flag)
+{
+    const std::optional<QString> flagName = flagNameOf(procedure);
+    if (!flagName)
+        return false;
+    if (orderNo.trimmed().isEmpty())
+        return false;
+    const ProgressTarget target = checkedTarget(procedure, *flagName, flagName->isEmpty() ? 0 : flag);
+    if (!db::sameName(target.lineTable, lineTable))
+        return false;
+    // What each line's own statement adds, its quantity, read from the row.
+    const QString delta = (addFlag == 1 ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral("IsNull(Quantity,0)");
+    QString set = QStringLiteral("%1=IsNull(%1,0)%2").arg(target.column, delta);
+    if (!target.lineFlag.isEmpty())
+        set += QStringLiteral(",%1=Case When IsNull(%2,0)%3>=IsNull(%4,0) Then 1 Else 0 End")
+                   .arg(target.lineFlag, target.column, delta, target.quantityColumn);
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const std::int64_t changed = connection.execute(
+        QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo%3")
+            .arg(target.lineTable, set, where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(where)),
+        &params);
+    if (changed > 0)
         updateFinishFlag(connection, target, orderNo);
     return true;
 }

@@ -47,6 +47,13 @@ struct ProgressCall {
 // done) when no procedure of that name was registered here.
 bool addProgressOfCalls(db::Connection& connection, const QString& procedure, const std::vector<ProgressCall>& calls,
                         int addFlag, int flag);
+// The same calls for the stored lines of an order that are the procedure's
+// own lines (the rows of lineTable with that OrderNo that `where` narrows),
+// each keyed by itself and moved by its Quantity: one statement for all of
+// them. False (nothing done) when no procedure of that name was registered
+// here or the flag's target keeps its progress in another table.
+bool addProgressOfOwnLines(db::Connection& connection, const QString& procedure, const QString& lineTable,
+                           const QString& orderNo, const QString& where, int addFlag, int flag);
 
 // Registers the progress procedure `name` with the parameters OrderNo,
 // SerialNo, Quantity, AddFlag (0 adds the quantity, 1 takes it back) and,

@@ -289,10 +289,14 @@ void registerProgressHook(Progress progress, ProgressHook hook)
     progressHooks().try_emplace(progress, std::move(hook));
 }
 
-ProgressHook progressProcedureHook(const QString& procedure)
-{
-    const QString text = QStringLiteral("Exec %1 :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag").arg(procedure);
-    return [text, procedure](db::Connection& connection, const Lines& lines, int addFlag, int flag, KeyKind keyKind) {
+namespace {
+
+// The hook progressProcedureHook makes, known by its type where the lines
+// reported are an order's own stored lines.
+struct ProcedureHook {
+    QString text, procedure;
+    void operator()(db::Connection& connection, const Lines& lines, int addFlag, int flag, KeyKind keyKind) const
+    {
         // A procedure registered here takes all the lines at once.
         std::vector<ProgressCall> calls;
         calls.reserve(lines.size());
@@ -303,12 +307,33 @@ ProgressHook progressProcedureHook(const QString& procedure)
         }
         if (!addProgressOfCalls(connection, procedure, calls, addFlag, flag))
             sendProgress(connection, text, lines, addFlag, flag, keyKind);
-    };
+    }
+};
+
+} // namespace
+
+ProgressHook progressProcedureHook(const QString& procedure)
+{
+    return ProcedureHook{QStringLiteral("Exec %1 :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag").arg(procedure), procedure};
 }
 
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind)
 {
     reportProgress(connection, Progress::TradeOrder, lines, addFlag, jxFlag, keyKind);
+}
+
+void updateOrderFinish(db::Connection& connection, const StoredLines& stored, const Lines& lines, int addFlag, int jxFlag)
+{
+    if (lines.empty())
+        return;
+    // The rows are moved by one statement where a procedure of this
+    // program keeps the progress.
+    const auto found = progressHooks().find(Progress::TradeOrder);
+    if (found != progressHooks().end())
+        if (const auto* hook = found->second.target<ProcedureHook>();
+            hook && addProgressOfOwnLines(connection, hook->procedure, stored.table, stored.orderNo, stored.where, addFlag, jxFlag))
+            return;
+    updateOrderFinish(connection, lines, addFlag, jxFlag, OwnLine);
 }
 
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind)
@@ -330,6 +355,12 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
                        bool updateCost, const QString& qtyFieldName)
 {
     postLines(connection, lines, where, inOutFlag, updateCost, qtyFieldName, true, false);
+}
+
+void postStockMovement(db::Connection& connection, const StoredLines& stored, const Lines& lines,
+                       const StockPosting& where, int inOutFlag, bool updateCost)
+{
+    postLines(connection, lines, where, inOutFlag, updateCost, Quantity, true, false, {}, stored);
 }
 
 void postStockMovementReleasing(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,

@@ -192,6 +192,9 @@ ProgressHook progressProcedureHook(const QString& procedure);
 // The trade orders' progress: jxFlag 0 purchase order, 1 purchase return, 2
 // sales order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind);
+// The same for an order's own lines (OwnLine), the lines readLines read from
+// `stored`, each moved by its Quantity.
+void updateOrderFinish(db::Connection& connection, const StoredLines& stored, const Lines& lines, int addFlag, int jxFlag);
 // The production orders': scFlag 0 production order, 1 outsourcing order.
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind);
 // The manufacture orders' issued material, for every line with a source:
@@ -225,6 +228,9 @@ StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines l
 // would go negative while the account does not allow it.
 void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
                        bool updateCost, const QString& qtyFieldName = Quantity);
+// The same for the lines readLines read from `stored`, the rows as they stand.
+void postStockMovement(db::Connection& connection, const StoredLines& stored, const Lines& lines,
+                       const StockPosting& where, int inOutFlag, bool updateCost);
 // The same, and then the lines' reservation (a second column, its own
 // direction) moved in the same rows: as postStockMovement for each in turn.
 void postStockMovementReleasing(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,

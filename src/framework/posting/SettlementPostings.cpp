@@ -45,6 +45,7 @@ bool hasMovedLines(db::Connection& connection, const QString& lineTable, const Q
 // The stored document as the postings read it.
 struct SettlementPostings::Stored : Posted {
     Source source;
+    StoredLines stored;   // where the lines were read
     Lines lines;
     StockPosting stock;
     bool hasReturnOrder = false;   // a return taken against an order
@@ -80,8 +81,9 @@ SettlementPostings::Stored SettlementPostings::readStored(db::Connection& connec
     s.source.storeNo = s.source.storeNo.trimmed();
     s.source.partnerNo = s.source.partnerNo.trimmed();
     s.source.rePayType = s.source.rePayType.trimmed();
-    s.lines = readLines(connection, order_.detailTable, orderNo,
-                        order_.purchase ? QStringLiteral("GoodsCode Is Not Null") : QStringLiteral("IsNull(GoodsNo,'')<>''"));
+    s.stored = {order_.detailTable, orderNo,
+                order_.purchase ? QStringLiteral("GoodsCode Is Not Null") : QStringLiteral("IsNull(GoodsNo,'')<>''")};
+    s.lines = readLines(connection, s.stored.table, s.stored.orderNo, s.stored.where);
     s.stock = withAccountOptions(order_.moduleNo, s.source.storeNo);
     s.hasReturnOrder =
         order_.isReturn
@@ -164,14 +166,14 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
                     goodsMoved),
         {.when = goodsMoved,
          .post = [this](db::Connection& c, S& s) {
-             postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
+             postStockMovement(c, s.stored, s.lines, s.stock, s.way(goods_), order_.purchase);
          },
          .within = followUps_.stockTable},
         {.when = [](const S& s) { return s.settle() == 1; },
          .post = [this](db::Connection& c, S& s) { movePartner(c, s, 0, s.source.amount); },
          .within = followUps_.stockTable},
         {.when = goodsMoved,
-         .post = [this](db::Connection& c, S& s) { updateOrderFinish(c, s.lines, s.back() ? 1 : 0, order_.jxFlag, OwnLine); }},
+         .post = [this](db::Connection& c, S& s) { updateOrderFinish(c, s.stored, s.lines, s.back() ? 1 : 0, order_.jxFlag); }},
         // Kept at the un-audit.
         {.when = [this](const S& s) { return !order_.isReturn && s.movesGoods() && !s.back(); },
          .post = [this](db::Connection& c, S& s) { orderGoodsMoved(c, s.source, s.lines); },

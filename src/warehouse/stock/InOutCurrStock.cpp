@@ -192,6 +192,42 @@ void forGoods(db::Connection& connection, const QString& select, const Parameter
     }
 }
 
+// The rows of a goods' tables: what a select takes out of `table` and the
+// condition it adds, if any.
+struct GoodsRows {
+    QString columns, table, condition = {};
+};
+
+// The rows of every goods of the lines, one select of each table joined in
+// one statement: where the lines are stored rows as they stand, the rows of
+// each goods are found from them (a line repeating a goods repeats its
+// rows), else as forGoods finds them.
+void forGoodsOf(db::Connection& connection, const std::vector<GoodsRows>& parts, const Parameters& base,
+                const QStringList& goods, const std::optional<posting::StoredLines>& stored,
+                const std::function<void(const db::Row&)>& each)
+{
+    QStringList selects;
+    if (stored && goods.size() > 1) {
+        const QString lines = QStringLiteral("(Select GoodsNo As LineGoodsNo From %1 Where OrderNo=:LinesOrderNo%2) l")
+                                  .arg(stored->table,
+                                       stored->where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(stored->where));
+        for (const GoodsRows& part : parts)
+            selects << QStringLiteral("Select %1 From %2 Join %3 On %3.GoodsNo=l.LineGoodsNo%4")
+                           .arg(part.columns, lines, part.table,
+                                part.condition.isEmpty() ? QString() : QStringLiteral(" Where %1").arg(part.condition));
+        Parameters params = base;
+        params.set(QStringLiteral("LinesOrderNo"), stored->orderNo);
+        db::forEachRow(connection, selects.join(QStringLiteral(" Union All ")), each, &params);
+        return;
+    }
+    for (const GoodsRows& part : parts)
+        selects << QStringLiteral("Select %1 From %2 Where %3").arg(part.columns, part.table,
+                                                                     part.condition.isEmpty()
+                                                                         ? QStringLiteral("%1")
+                                                                         : part.condition + QStringLiteral(" And %1"));
+    forGoods(connection, selects.join(QStringLiteral(" Union All ")), base, goods, each);
+}
+
 // One statement run for every entry of `runs`, prepared once; apart: an
 // update whose runs each change a row of its own.
 template <class Run, class Bind>
@@ -223,6 +259,16 @@ void writeCostPrices(db::Connection::Batch& writes, const std::vector<std::pair<
                    params.set(QStringLiteral("GoodsNo"), cost.first);
                    params.set(QStringLiteral("CostPrice"), Value(cost.second));
                }, true);
+}
+
+// No line names a lot, an in-date or a shelf life: each moves its goods'
+// row of no lot.
+bool withoutLots(const posting::Lines& lines)
+{
+    return std::none_of(lines.begin(), lines.end(), [](const posting::Line& line) {
+        return !line.lotNo.trimmed().isEmpty() || (line.inDate.isValid() && line.inDate > QDate(1899, 12, 30))
+               || line.valiDay != 0;
+    });
 }
 
 // A large move's rows written set-based: its lines go once into a table of
@@ -359,12 +405,8 @@ private:
     // taken) where the lines are not all such or the rows are not the lines.
     bool fillStored(const posting::Lines& lines)
     {
-        if (!move_.stored)
+        if (!move_.stored || !withoutLots(lines))
             return false;
-        for (const posting::Line& line : lines)
-            if (!line.lotNo.trimmed().isEmpty() || (line.inDate.isValid() && line.inDate > QDate(1899, 12, 30))
-                || line.valiDay != 0)
-                return false;
         bySerialNo_ = insertStored() == std::int64_t(lines.size());
         if (!bySerialNo_) {
             connection_.execute(QStringLiteral("Delete From #StockMoves"));
@@ -558,7 +600,14 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             if (also == name)
                 return false;
         }
-        if (move.lots && !repeated && qsizetype(lines.size()) >= SetBasedLines) {
+        // On the embedded server stored lines of no lot go set-based
+        // sooner: they are taken into the table straight from their rows (on
+        // a PostgreSQL server the table's statements cost more round trips
+        // than the rows' own).
+        const bool setBased = qsizetype(lines.size()) >= SetBasedLines
+                              || (move.stored && !connection.onPostgres()
+                                  && qsizetype(lines.size()) >= StoredSetBasedLines && withoutLots(lines));
+        if (move.lots && !repeated && setBased) {
             LargeMove large(connection, move, name, also);
             large.fill(lines);
             if (move.refuseNegative && (shortage = large.shortage(&lines)))
@@ -576,17 +625,16 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             // The goods' store rows and, where lots move too, their lot rows
             // in every store with their cost prices and the goods' own (read
             // above where the cost price moves), in one read.
-            QString select = QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0),StoreNo,Null From CKCurrStore "
-                                            "Where StoreNo=:StoreNo And %2")
-                                 .arg(name, QStringLiteral("%1"));
+            std::vector<GoodsRows> parts = {
+                {QStringLiteral("0,GoodsNo,'',Null,IsNull(%1,0),StoreNo,Null").arg(name), QStringLiteral("CKCurrStore"),
+                 QStringLiteral("StoreNo=:StoreNo")}};
             if (move.lots)
-                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo,CostPrice "
-                                         "From CKCurrStoreDetail Where %2")
-                              .arg(name, QStringLiteral("%1"));
+                parts.push_back({QStringLiteral("1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo,CostPrice").arg(name),
+                                 QStringLiteral("CKCurrStoreDetail")});
             if (move.lots && !moveCost)
-                select += QStringLiteral(" Union All Select 2,GoodsNo,'',Null,IsNull(CostPrice,0),'',Null From JBGoods Where %1");
+                parts.push_back({QStringLiteral("2,GoodsNo,'',Null,IsNull(CostPrice,0),'',Null"), QStringLiteral("JBGoods")});
             const QStringView storeNo = db::withoutTrailingBlanks(move.storeNo);
-            forGoods(connection, select, store, goods, [&](const db::Row& row) {
+            forGoodsOf(connection, parts, store, goods, move.stored, [&](const db::Row& row) {
                 const int kind = row.toInt(0);
                 const QString goodsNo = row.toString(1);
                 if (kind == 0) {

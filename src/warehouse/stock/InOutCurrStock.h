@@ -42,8 +42,12 @@ QDateTime lotInDate(const QDate& date);
 // are found as the server compares their keys (case and trailing spaces
 // aside); a line's lot and in-date as the procedure takes them. From
 // SetBasedLines lines, of goods no two lines share, the rows are read and
-// written by a few statements over a table of the lines.
+// written by a few statements over a table of the lines; on the embedded
+// server, where the lines are the stored rows as they stand (move.stored)
+// and name no lot, from StoredSetBasedLines.
 constexpr qsizetype SetBasedLines = 500;
+// From this many lines where the lines are stored rows of no lot.
+constexpr qsizetype StoredSetBasedLines = 8;
 bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
                std::optional<posting::StockShortage>& shortage);
 // The stock book's moveStoredStock: the stored lines of a large move taken

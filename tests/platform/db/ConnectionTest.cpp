@@ -58,6 +58,32 @@ TEST_F(ConnectionRun, UseSwitchesTheDatabaseAndKeepsTempTables)
     EXPECT_EQ(errorOf([&] { c->execute("select * from #TUnit"); }), ErrorCode::Syntax) << "temp tables end with the connection";
 }
 
+// Object_Id finds a table whatever the case of its name, a view, a temp
+// table through tempdb, and nothing else; a table made or dropped in the
+// batch is seen at once.
+TEST_F(ConnectionRun, ObjectIdFindsTablesViewsAndTempTables)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Goods(GoodsNo varchar(20) primary key)");
+    c->execute("Create View GoodsView As Select GoodsNo From Goods");
+    c->execute("Create Table #Moves(GoodsNo varchar(20))");
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {{"Goods", true}, {"GOODS", true}, {"dbo.Goods", true}, {"GoodsView", true}, {"tempdb..#Moves", true},
+                 {"tempdb..#moves", true}, {"#Moves", true}, {"Moves", false}, {"NoSuchTable", false},
+                 {"tempdb..Goods", false}};
+    for (const auto& k : cases)
+        EXPECT_EQ(scalar(*c, QStringLiteral("Select Case When Object_Id('%1') Is Null Then 0 Else 1 End").arg(k.name)).toInt(),
+                  k.found ? 1 : 0)
+            << k.name;
+    EXPECT_EQ(scalar(*c, "Select Case When Object_Id('Goods')=Object_Id('goods') Then 1 Else 0 End").toInt(), 1);
+    c->execute("If Object_Id('tempdb..#Moves') Is Not Null Drop Table #Moves");
+    EXPECT_TRUE(scalar(*c, "Select Object_Id('tempdb..#Moves')").isNull());
+    c->execute("If Object_Id('tempdb..#Moves') Is Null Create Table #Moves(GoodsNo varchar(20))");
+    EXPECT_EQ(scalar(*c, "Select Count(*) From #Moves").toInt(), 0);
+}
+
 TEST_F(ConnectionRun, UseIsRefusedInsideATransactionAndForBadNames)
 {
     auto c = connect("Acc1");

@@ -1306,11 +1306,18 @@ void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         else schema = QStringLiteral("main");
     }
     if (schema.isEmpty()) schema = QStringLiteral("main");
+    // A table is found without a statement of its own; a view, or nothing,
+    // through the schema's catalogue.
+    sqlite3* const db = sqlite3_context_db_handle(ctx);
+    if (sqlite3_table_column_metadata(db, schema.toUtf8().constData(), name.toUtf8().constData(), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK)
+        return sqlite3_result_int64(ctx, objectId(name));
     QString s = schema;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     const QByteArray sql = QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND name=?1 COLLATE NOCASE").arg(s).toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return sqlite3_result_null(ctx); // unknown schema: no such object
     }

@@ -9,6 +9,7 @@
 #include "trade/sales/SalesPostings.h"
 
 #include <QLabel>
+#include <map>
 
 namespace salestest {
 namespace {
@@ -281,6 +282,79 @@ TEST_F(SalesFixture, EachUnitOfAnOrderLineTakesItsSalesPriceAndRate)
     testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::Sale);
     form->bCancel->trigger();
 }
+
+
+// A settled order's goods go out alike whether it has few lines, many, or
+// many repeating a goods: each goods' store and lot stock less its lines'
+// quantities, back at the un-audit; a line taking its goods below nothing
+// refuses the audit and leaves every figure as it was.
+struct OrderShape {
+    const char* name;
+    int goods;    // G1, G2, G3, …: the lines take them in turn
+    int lines;    // line n takes n pieces
+    bool short_;  // the last goods holds one piece less than its lines take
+};
+
+class SettledOrderStock : public SalesFixture, public ::testing::WithParamInterface<OrderShape> {};
+
+TEST_P(SettledOrderStock, TakesEachGoodsLinesOutOfItsStoreAndLot)
+{
+    const OrderShape& k = GetParam();
+    const auto goodsOf = [](int n) { return QStringLiteral("G%1").arg(n); };
+    std::map<int, double> taken;   // by goods
+    std::vector<DocLine> lines;
+    for (int n = 1; n <= k.lines; ++n) {
+        const int g = (n - 1) % k.goods + 1;
+        lines.push_back({goodsOf(g), double(n), 20});
+        taken[g] += n;
+    }
+    std::map<int, double> stock = {{1, 100}, {2, 50}};
+    for (int g = 3; g <= k.goods; ++g) {
+        stock[g] = k.short_ && g == k.goods ? taken[g] - 1 : 100;
+        account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('%1','%1','%1',5)").arg(goodsOf(g)));
+        account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('%1','S1',%2)").arg(goodsOf(g)).arg(stock[g]));
+        account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "
+                                    "Values('%1','S1','无','1999-01-01',%2)")
+                         .arg(goodsOf(g))
+                         .arg(stock[g]));
+    }
+    store("XSOrder", "XS1", lines, {{"SettleTypeFlag", "1"}});
+    sales::SettledDocumentPostings postings(sales::saleOrderDocument());
+    const auto stockOf = [&](int g) {
+        return std::pair{number(QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='%1' And StoreNo='S1'").arg(goodsOf(g))),
+                         number(QStringLiteral("Select Quantity From CKCurrStoreDetail Where GoodsNo='%1' And StoreNo='S1'").arg(goodsOf(g)))};
+    };
+    const auto before = ledger();
+    if (k.short_) {
+        common::AllowNegativeStock = false;
+        try {
+            testing_support::inTransaction(c(), [&] { postings.audit(c(), "XS1"); });
+            ADD_FAILURE() << "the audit went through";
+        } catch (const posting::StockRefusal& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！该商品当前库存为%2\r\n\r\n"
+                                               "如果允许负库存，请在帐套参数中设置。")
+                                    .arg(QStringLiteral("螺母"))   // the name the stored lines give every goods but G1
+                                    .arg(stock[k.goods]));
+        }
+        EXPECT_EQ(changes(before), "");
+        return;
+    }
+    testing_support::inTransaction(c(), [&] { postings.audit(c(), "XS1"); });
+    for (const auto& [g, quantity] : taken) {
+        SCOPED_TRACE(goodsOf(g).toStdString());
+        EXPECT_EQ(stockOf(g), std::pair(stock[g] - quantity, stock[g] - quantity));
+    }
+    testing_support::inTransaction(c(), [&] { postings.unaudit(c(), "XS1"); });
+    for (const auto& [g, quantity] : taken)
+        EXPECT_EQ(stockOf(g), std::pair(stock[g], stock[g])) << goodsOf(g).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByShape, SettledOrderStock,
+    ::testing::Values(OrderShape{"fewLines", 2, 2, false}, OrderShape{"manyLines", 9, 9, false},
+                      OrderShape{"manyLinesRepeatingAGoods", 5, 10, false}, OrderShape{"fewLinesShort", 3, 3, true},
+                      OrderShape{"manyLinesShort", 9, 9, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace salestest
