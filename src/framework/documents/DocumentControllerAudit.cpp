@@ -199,10 +199,11 @@ void DocumentController::RunAuditFrame(QString& errorText)
     shownAsStored_ = true;
     hooks_.ReloadDocument();
     shownAsStored_ = false;
-    const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
     const auto post = [&] {
         if (postings())
             postings()->audit(connection(), number);
+        // The action's instant, read with the transaction's beginning.
+        const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
         MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
         logSuccessWithCommit(LoggedFrame::Audit, number);
     };

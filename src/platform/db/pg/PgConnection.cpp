@@ -953,13 +953,18 @@ std::vector<ColumnInfo> Link::describe(const Result& result, const std::vector<t
     return out;
 }
 
-void Link::beginTrans()
+void Link::beginTrans(QDateTime* clock)
 {
     sendDeferred();
+    if (clock)
+        followPinnedClock();
     // The current database's write lock, from the BEGIN on: a posting's
     // read-decide-write sees no other writer of the account, as on the
     // embedded server; reads outside transactions do not wait for it.
-    session_.beginTransaction(schemaOf(database_));
+    std::string now;
+    session_.beginTransaction(schemaOf(database_), clock ? &now : nullptr);
+    if (clock)
+        *clock = parseDateTime(QString::fromStdString(now));
 }
 
 void Link::commitTrans()
@@ -1019,7 +1024,7 @@ void Link::requireUse(const QString& database)
 QDateTime Link::serverTime()
 {
     followPinnedClock();
-    const Result now = session_.execute("SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')");
+    const Result now = session_.execute(clockQuery);
     return parseDateTime(now.rows.front().front().toString());
 }
 

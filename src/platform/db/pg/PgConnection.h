@@ -70,7 +70,8 @@ public:
                              const std::vector<tsql::ColumnHint>* hints = nullptr);
     std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters);
 
-    void beginTrans();
+    // clock: the server's clock read with the BEGIN (serverTime(), at no round trip of its own).
+    void beginTrans(QDateTime* clock = nullptr);
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return session_.inTransaction(); }

@@ -1330,25 +1330,36 @@ void Session::runScript(const std::string& sql)
         fail(errorField(raw, PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
-void Session::beginTransaction(const QString& writeLock)
+void Session::beginTransaction(const QString& writeLock, std::string* clock)
 {
     if (inTransaction_)
         throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
-    if (writeLock.isEmpty()) {
+    std::string sql = "BEGIN";
+    // The lock goes in the BEGIN's message, so it costs no round trip of
+    // its own; it is waited for as any lock (lock_timeout, deadlocks) and
+    // let go of at the transaction's end. The name is a checked database
+    // name, never a user's text. The clock asked for comes last in it.
+    if (!writeLock.isEmpty())
+        sql += "; SELECT pg_advisory_xact_lock(" + std::to_string(WriteLockClass) + ", hashtext('" + writeLock.toStdString()
+             + "'))";
+    if (clock)
+        sql += std::string("; ") + clockQuery;
+    if (sql == "BEGIN") {
         execute("BEGIN");
     } else {
-        // The lock goes in the BEGIN's message, so it costs no round trip
-        // of its own; it is waited for as any lock (lock_timeout, deadlocks)
-        // and let go of at the transaction's end. The name is a checked
-        // database name, never a user's text.
-        try {
-            runScript("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(WriteLockClass) + ", hashtext('"
-                      + writeLock.toStdString() + "'))");
-        } catch (const Error&) {
+        drainStream();
+        PGresult* raw = PQexec(conn_, sql.c_str());
+        ResultHolder r(raw);
+        const bool ok = raw && PQresultStatus(raw) != PGRES_FATAL_ERROR && (!clock || PQntuples(raw) == 1);
+        if (!ok) {
+            const QString state = errorField(raw, PG_DIAG_SQLSTATE);
+            const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             if (!lost())
                 PQclear(PQexec(conn_, "ROLLBACK"));   // the BEGIN went through, the lock did not
-            throw;
+            fail(state, message);
         }
+        if (clock)
+            *clock = PQgetvalue(raw, 0, 0);
     }
     inTransaction_ = true;
 }

@@ -57,6 +57,9 @@ FieldType fieldTypeOf(unsigned typeOid);
 
 // The rows of a statement, as values: integers, reals (numeric too), text
 // (dates as canonical text), blobs.
+// The server's clock as the layer reads it (GetDate(), as text).
+inline constexpr const char* clockQuery = "SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')";
+
 struct Result {
     std::vector<QString> columns;
     std::vector<ColumnSource> sources;
@@ -155,7 +158,9 @@ public:
     // writeLock: a name whose transaction-level lock the transaction takes
     // as it begins, held to its end (a database's write lock: one writing
     // transaction at a time per database, as on the embedded server).
-    void beginTransaction(const QString& writeLock = {});
+    // clock: the server's clock (GetDate() as text) read in the BEGIN's
+    // message, at no round trip of its own.
+    void beginTransaction(const QString& writeLock = {}, std::string* clock = nullptr);
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
