@@ -54,11 +54,10 @@ std::optional<Bill> takeBill(db::Connection& connection, const QString& billName
     if (own)
         connection.beginTrans();
     try {
-        std::optional<Bill> bill;
-        if (connection.execute(update, &params) > 0)
-            bill = readBill(connection, billName);
-        else
-            ShowError(QStringLiteral("未找到该表相关单类型名"));
+        // The read finds the row the update moved on, or none (its message
+        // then); on a networked server the two go out together.
+        connection.executeWrite(update, &params);
+        std::optional<Bill> bill = readBill(connection, billName);
         if (own)
             connection.commitTrans();
         return bill;

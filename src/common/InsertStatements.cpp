@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/NameCompare.h"
+#include "platform/db/tsql/Translator.h"
 
 #include <QStringList>
 #include <new>
@@ -89,15 +90,32 @@ db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
 
 } // namespace
 
-QString BuildInsertSql(db::Connection& connection, const QString& tableName, db::DataSet& dataSet)
+namespace {
+
+// The table's columns in its order: as the connection's catalogue holds
+// them (what its statements are translated by), without reading the
+// table; read from it where the catalogue has none (a view).
+QStringList tableColumns(db::Connection& connection, const QString& tableName)
 {
+    QStringList columns;
+    for (const db::tsql::CatalogColumn& c : connection.catalogue().columns(tableName))
+        columns << c.name;
+    if (!columns.isEmpty())
+        return columns;
     db::DataSet table(&connection);
     table.setLockType(db::LockType::ReadOnly);
     table.setCommandText(QStringLiteral("select top 1 * from %1").arg(tableName));
     table.open();
+    return table.fieldNames();
+}
+
+} // namespace
+
+QString BuildInsertSql(db::Connection& connection, const QString& tableName, db::DataSet& dataSet)
+{
     QStringList names;
     QStringList params;
-    for (const QString& column : table.fieldNames()) {
+    for (const QString& column : tableColumns(connection, tableName)) {
         if (dataSet.fieldIndex(column) < 0)
             continue;
         names << column;

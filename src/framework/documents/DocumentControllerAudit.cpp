@@ -135,11 +135,9 @@ void DocumentController::RunAuditFrame(QString& errorText)
         return;
     }
     const QString number = masterOrderNo();
+    // An audited document is refused by its stored flag, read under the
+    // write lock in the transaction below.
     const QString audited = QStringLiteral("该单已审核，不能再次审核。");
-    if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number)) {
-        refuse(errorText, audited);
-        return;
-    }
     // The audit posts what the window shows: a document another program
     // changed or deleted since is refused, here by reading it again and in
     // the transaction by its stored rows under the write lock.
@@ -163,8 +161,19 @@ void DocumentController::RunAuditFrame(QString& errorText)
     };
     // The stored rows mostly come in the order shown: they are compared
     // value by value then, and by their sorted texts otherwise.
-    const auto storedAsShown = [&] {
-        if (!storedInShownOrder(connection(), setup_.mainTable, setup_.keyField, number, *dtsMain))
+    // The master's read gives its stored audit flag too (auditedNow), read
+    // on its own where the document is not keyed by its number.
+    const auto storedAsShown = [&](bool& auditedNow) {
+        std::optional<bool> flag;
+        const bool byNumber = setup_.keyField.compare(QStringLiteral("OrderNo"), Qt::CaseInsensitive) == 0;
+        if (!byNumber)
+            flag = IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number);
+        const bool same = storedInShownOrder(connection(), setup_.mainTable, setup_.keyField, number, *dtsMain, {},
+                                             {status::CheckFlag, byNumber ? &flag : nullptr});
+        if (!flag)
+            flag = IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number);
+        auditedNow = *flag;
+        if (auditedNow || !same)
             return false;
         for (int i : compared)
             if (!storedInShownOrder(connection(), detailTable(i), setup_.keyField, number, detail(i), detailLineKeyField(i)))
@@ -190,10 +199,11 @@ void DocumentController::RunAuditFrame(QString& errorText)
     shownAsStored_ = true;
     hooks_.ReloadDocument();
     shownAsStored_ = false;
-    const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
     const auto post = [&] {
         if (postings())
             postings()->audit(connection(), number);
+        // The action's instant, read with the transaction's beginning.
+        const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
         MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
         logSuccessWithCommit(LoggedFrame::Audit, number);
     };
@@ -214,10 +224,11 @@ void DocumentController::RunAuditFrame(QString& errorText)
         }
     };
     run([&] {
-        // Another program may have audited it since the test above.
-        if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
+        bool auditedNow = false;
+        const bool asShown = storedAsShown(auditedNow);
+        if (auditedNow)
             throw DocumentRefusal(audited);
-        if (!storedAsShown()) {
+        if (!asShown) {
             QStringList ignored;
             std::vector<QStringList> ignoredLines;
             if (stored(ignored, ignoredLines) != shownBefore())

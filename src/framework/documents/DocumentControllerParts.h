@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace framework::controllerparts {
 
@@ -73,7 +74,14 @@ QStringList shownRows(db::DataSet& set, const QStringList& columns, const QStrin
 // data set shows (as shownRows takes them) in the order it shows them, each
 // value reading as in its row's text. Rows alike in another order read
 // false: the sorted texts tell those.
+// flag: a column of the table whose stored value is read in passing, with
+// whether it is 1 written to *flagSet (false when there is no row); the
+// column missing from the table leaves *flagSet unset.
+struct StoredFlag {
+    QString column;
+    std::optional<bool>* set = nullptr;
+};
 bool storedInShownOrder(db::Connection& connection, const QString& table, const QString& keyField,
-                        const QString& orderNo, db::DataSet& set, const QString& lineKey = {});
+                        const QString& orderNo, db::DataSet& set, const QString& lineKey = {}, StoredFlag flag = {});
 
 } // namespace framework::controllerparts

@@ -156,8 +156,9 @@ QStringList shownRows(db::DataSet& set, const QStringList& columns, const QStrin
 }
 
 bool storedInShownOrder(db::Connection& connection, const QString& table, const QString& keyField,
-                        const QString& orderNo, db::DataSet& set, const QString& lineKey)
+                        const QString& orderNo, db::DataSet& set, const QString& lineKey, StoredFlag flag)
 {
+    int flagColumn = -1;
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
     const int rowCount = set.isOpen() ? set.rowCount() : 0;
@@ -171,6 +172,8 @@ bool storedInShownOrder(db::Connection& connection, const QString& table, const 
     bool same = true;
     db::RowReader reader(
         [&](const db::Row& stored) {
+            if (flagColumn >= 0 && !flag.set->has_value())
+                *flag.set = stored.value(flagColumn).toInt() == 1;
             skipBlank();
             if (!same || row >= rowCount) {
                 same = false;
@@ -188,6 +191,9 @@ bool storedInShownOrder(db::Connection& connection, const QString& table, const 
             ++row;
         },
         [&](const std::vector<db::ColumnInfo>& columns) {
+            for (const db::ColumnInfo& c : columns)
+                if (flag.set && flagColumn < 0 && c.name.compare(flag.column, Qt::CaseInsensitive) == 0)
+                    flagColumn = int(&c - columns.data());
             for (const db::ColumnInfo& c : columns) {
                 storedScales.push_back(storedScale(c));
                 indexes.push_back(rowCount > 0 ? set.fieldIndex(c.name) : -1);
@@ -197,6 +203,8 @@ bool storedInShownOrder(db::Connection& connection, const QString& table, const 
     connection.execute(QStringLiteral("Select * From ") + table + QStringLiteral(" Where ") + keyField
                            + QStringLiteral("=:OrderNo"),
                        &params, &reader);
+    if (flagColumn >= 0 && !flag.set->has_value())
+        *flag.set = false;   // no row
     skipBlank();
     return same && row == rowCount;
 }

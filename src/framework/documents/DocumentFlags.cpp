@@ -179,11 +179,13 @@ void UpdateQtyCheckFlag(db::Connection& connection, const QString& masterTable, 
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(connection, QStringLiteral("If Exists (Select OrderNo From ") + name(detailTable)
-            + QStringLiteral(" Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1 ) update ") + name(masterTable)
-            + QStringLiteral(" set QtyCheckFlag=1 where OrderNo=:OrderNo Else update ") + masterTable
-            + QStringLiteral(" set QtyCheckFlag=0 where OrderNo=:OrderNo "),
-        params);
+    // One write that reads nothing back: in a transaction on a networked
+    // server it goes out with the next statement.
+    connection.executeWrite(QStringLiteral("update ") + name(masterTable)
+                                + QStringLiteral(" set QtyCheckFlag=(Case When Exists (Select OrderNo From ") + name(detailTable)
+                                + QStringLiteral(" Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1) Then 1 Else 0 End) "
+                                                 "where OrderNo=:OrderNo "),
+                            &params);
 }
 
 void UpdateLineQtyCheckOK(db::Connection& connection, const QString& detailTable, const QString& kindField,

@@ -216,7 +216,20 @@ void Connection::beginTrans()
         d->onPostgres([&](pg::Link& link) {
             if (link.inTransaction())
                 throw serverError(ServerError::TransactionOpen);
-            link.beginTrans();
+            // An action that has not read the server's clock yet has it read
+            // with the BEGIN: its one instant, at no round trip of its own
+            // (the embedded server's below likewise).
+            const auto clockUnread = [&] {
+                std::lock_guard inUse(d->killSwitch.inUse);
+                return d->oneLooks > 0 && !d->lookInstant.isValid();
+            };
+            QDateTime clock;
+            const bool readsClock = clockUnread();
+            link.beginTrans(readsClock ? &clock : nullptr);
+            if (readsClock && clock.isValid() && clockUnread()) {
+                std::lock_guard inUse(d->killSwitch.inUse);
+                d->lookInstant = clock;
+            }
         });
         return;
     }
@@ -235,6 +248,9 @@ void Connection::beginTrans()
         // transaction first touches MSDB (lockMsdbForTransaction).
         d->reportingKill([&] { beginWriting(d->handle, QStringLiteral("main.__columns")); });
         d->lookAgain();
+        // The action's instant, as a PostgreSQL server's BEGIN gives it.
+        if (d->oneLooks > 0 && !d->lookInstant.isValid())
+            d->lookInstant = Server::now();
     } catch (const Error& e) {
         d->errors << e.message();
         throw;

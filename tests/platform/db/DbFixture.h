@@ -71,6 +71,18 @@ inline void expectOneInstantPerAction(db::Connection& c)
         db::Connection::OneLook action(c);
         EXPECT_EQ(c.serverTime(), next) << "the next action";
     }
+    // An action whose transaction begins before it asks: the clock as the
+    // transaction began, for the rest of the action.
+    db::Server::setClockOverride(first);
+    {
+        db::Connection::OneLook action(c);
+        c.beginTrans();
+        db::Server::setClockOverride(next);
+        EXPECT_EQ(c.serverTime(), first) << "the instant the transaction began";
+        c.rollbackTrans();
+        EXPECT_EQ(c.serverTime(), first);
+    }
+    EXPECT_EQ(c.serverTime(), next);
     db::Server::setClockOverride(QDateTime());
 }
 

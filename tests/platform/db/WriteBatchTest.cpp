@@ -368,6 +368,48 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesLeftWaitingGoWithTheCommitOrFai
     });
 }
 
+// A read after writes left waiting in a transaction sees them (on
+// PostgreSQL they go out with it, in one message). A write among them that
+// fails fails the read with that write's error: the writes before it stay,
+// none after it and not the read runs, and the transaction goes on. A read
+// that fails itself raises its own error and keeps the writes before it.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, ReadAfterWritesLeftWaitingSeesThemOrFailsWithTheirFailure)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        c.beginTrans();
+        for (int n = 1; n <= 3; ++n) {   // the same read again: prepared on the connection the second time
+            SCOPED_TRACE(n);
+            c.executeWrite(QStringLiteral("Update T Set V='w%1' Where K=2").arg(n));
+            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(%1,'n')").arg(10 + n));
+            EXPECT_EQ(query(c, QStringLiteral("Select V From T Where K=2")).rows.front().front().toString(),
+                      QStringLiteral("w%1").arg(n));
+        }
+        EXPECT_EQ(rows(c), (QStringList{"2=w3", "11=n", "12=n", "13=n"}));
+
+        const auto dup = [&] { c.execute(QStringLiteral("Insert Into T(K,V) Values(2,'dup')")); };
+        const db::Error duplicate = errorOf(dup);
+        ASSERT_TRUE(c.inTransaction());
+        const db::Error failed = errorOf([&] {
+            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(4,'x')"));
+            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(2,'dup')"));
+            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(5,'y')"));
+            query(c, QStringLiteral("Select Count(*) From T"));
+        });
+        expectSameError(failed, duplicate);
+        ASSERT_TRUE(c.inTransaction());
+        EXPECT_EQ(rows(c), (QStringList{"2=w3", "4=x", "11=n", "12=n", "13=n"}));
+
+        const auto divide = [&] { query(c, QStringLiteral("Select 1/(K-2) From T Where K=2")); };
+        const db::Error byZero = errorOf(divide);
+        c.executeWrite(QStringLiteral("Update T Set V='z' Where K=4"));
+        expectSameError(errorOf(divide), byZero);
+        ASSERT_TRUE(c.inTransaction());
+        EXPECT_EQ(rows(c), (QStringList{"2=w3", "4=z", "11=n", "12=n", "13=n"}));
+        c.commitTrans();
+        EXPECT_EQ(rows(other), (QStringList{"2=w3", "4=z", "11=n", "12=n", "13=n"}));
+    });
+}
+
 // A write waiting for the commit that waits for another session's lock past
 // the command time-out fails the commit with the time-out error; the
 // transaction goes on, nothing is committed.

@@ -90,6 +90,20 @@ TEST_F(DocumentBase, AddGivesThirtyLinesAndSaveStoresTheTypedOnesUnderATakenNumb
     EXPECT_EQ(logLines().last(), u("修改[测试单]完毕,单据编号为(TS20240305-0001)"));
 }
 
+// The save writes the columns the tables have now: a column dropped from
+// the lines while the window holds it is left out of the next save.
+TEST_F(DocumentBase, ASaveLeavesOutAColumnDroppedWhileTheWindowIsOpen)
+{
+    TfrmTstOrder* form = newDocument(1);
+    form->bSave->trigger();
+    account.exec("Alter Table TstOrderDetail Drop Column Memo");
+    form->bAdd->trigger();
+    form->typeLine(0, QStringLiteral("G2"), u("商品2"), 1, 2.5);
+    form->bSave->trigger();
+    EXPECT_EQ(form->EditMode, framework::NewMode);
+    EXPECT_EQ(account.column("Select GoodsNo From TstOrderDetail Order By OrderNo"), (QStringList{"G1", "G2"}));
+}
+
 TEST_F(DocumentBase, AFailedSaveWritesNothingKeepsTheModeAndTheTypedLines)
 {
     struct Case {

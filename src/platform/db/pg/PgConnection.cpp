@@ -162,9 +162,18 @@ Link::~Link()
 
 std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
 {
-    sendDeferred();
     followPinnedClock();
-    const auto batch = translate(tsql, parseParameters);
+    std::shared_ptr<const tsql::Batch> batch;
+    try {
+        batch = translate(tsql, parseParameters);
+    } catch (...) {
+        sendDeferred();   // their failure comes first, as it would have
+        throw;
+    }
+    // A read after writes still waiting takes them along (readInto): one
+    // round trip where a posting reads what it needs after its writes.
+    if (!(sink && readsFirst(*batch)))
+        sendDeferred();
     Run run;
     run.params = params;
     run.sink = sink;
@@ -304,6 +313,7 @@ Statement Link::statementOf(const std::string& sql, const QStringList& names, co
 
 Result Link::runText(const std::string& sql, const QStringList& names, const Parameters* params)
 {
+    sendDeferred();
     const Statement statement = statementOf(sql, names, params);
     try {
         return session_.execute(statement);
@@ -329,14 +339,35 @@ Result Link::readInto(const std::string& sql, const tsql::SqlStep& step, const P
     } toSink(*this, &step.hints, sink);
     const Statement statement = statementOf(sql, step.parameterNames, params);
     const QHash<QString, QString> spellings = spellings_;   // the sink may run texts of its own
+    Session::ReadAfter after{&statement};
+    if (!deferred_.empty())
+        sendDeferred(false, &after);
     Result result;
     try {
-        result = session_.execute(statement, toSink);
+        if (after.done) {
+            std::vector<std::vector<Value>> rows = std::move(after.result.rows);
+            after.result.rows.clear();
+            toSink.begin(after.result);
+            if (!rows.empty())
+                toSink.rows(rows);
+            result = std::move(after.result);
+        } else {
+            result = session_.execute(statement, toSink);
+        }
     } catch (const Error& e) {
         rethrowSpelled(e, spellings);
     }
     sink.end();
     return result;
+}
+
+bool Link::readsFirst(const tsql::Batch& batch) const
+{
+    if (deferred_.empty() || !session_.inTransaction() || batch.steps.empty())
+        return false;
+    const tsql::Step& step = batch.steps.front();
+    return step.kind == tsql::Step::Kind::Sql && step.sql.returnsRows && step.sql.facts.ddl == tsql::StatementFacts::Ddl::None
+        && step.sql.createsTable.isEmpty();
 }
 
 std::optional<std::vector<Link::StepWrite>> Link::writesOf(const tsql::Batch& batch, bool apart)
@@ -425,7 +456,7 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
     return runs;
 }
 
-void Link::sendDeferred(bool commit)
+void Link::sendDeferred(bool commit, Session::ReadAfter* read)
 {
     if (deferred_.empty()) {
         if (commit)
@@ -440,7 +471,7 @@ void Link::sendDeferred(bool commit)
         statements.push_back(std::move(d.statement));
     std::size_t failed = statements.size();
     try {
-        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed, commit);
+        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed, commit, read);
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (waiting[i].counts.total)
                 *waiting[i].counts.total += changed[i];
@@ -922,13 +953,18 @@ std::vector<ColumnInfo> Link::describe(const Result& result, const std::vector<t
     return out;
 }
 
-void Link::beginTrans()
+void Link::beginTrans(QDateTime* clock)
 {
     sendDeferred();
+    if (clock)
+        followPinnedClock();
     // The current database's write lock, from the BEGIN on: a posting's
     // read-decide-write sees no other writer of the account, as on the
     // embedded server; reads outside transactions do not wait for it.
-    session_.beginTransaction(schemaOf(database_));
+    std::string now;
+    session_.beginTransaction(schemaOf(database_), clock ? &now : nullptr);
+    if (clock)
+        *clock = parseDateTime(QString::fromStdString(now));
 }
 
 void Link::commitTrans()
@@ -988,7 +1024,7 @@ void Link::requireUse(const QString& database)
 QDateTime Link::serverTime()
 {
     followPinnedClock();
-    const Result now = session_.execute("SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')");
+    const Result now = session_.execute(clockQuery);
     return parseDateTime(now.rows.front().front().toString());
 }
 

@@ -58,7 +58,10 @@ public:
     // with that write's error. Everything else asked of the link sends them
     // first (a commit in the same message); a rollback drops them.
     // commit: the transaction's COMMIT goes after them (see Session::executeWrites).
-    void sendDeferred(bool commit = false);
+    // read: a read that comes next, sent in the same message after them
+    // inside a transaction (Session::executeWrites); its failure is not
+    // thrown here, and it is not done then.
+    void sendDeferred(bool commit = false, Session::ReadAfter* read = nullptr);
     // The batch counting into `total` is gone: its writes still waiting count nowhere.
     void forgetBatch(const std::int64_t* total);
     // PostgreSQL text as it stands, with :Name parameters (the layer's own);
@@ -67,7 +70,8 @@ public:
                              const std::vector<tsql::ColumnHint>* hints = nullptr);
     std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters);
 
-    void beginTrans();
+    // clock: the server's clock read with the BEGIN (serverTime(), at no round trip of its own).
+    void beginTrans(QDateTime* clock = nullptr);
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return session_.inTransaction(); }
@@ -103,6 +107,8 @@ private:
     void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
     Result runText(const std::string& sql, const QStringList& names, const Parameters* params);
     Result readInto(const std::string& sql, const tsql::SqlStep& step, const Parameters* params, RowSink& sink);
+    // Whether a text's first statement is a read that may go out with the writes waiting.
+    bool readsFirst(const tsql::Batch& batch) const;
     void deliver(const Result& result, const std::vector<tsql::ColumnHint>* hints, RowSink* sink);
     std::vector<ColumnInfo> describe(const Result& result, const std::vector<tsql::ColumnHint>* hints);
     const TableSource& tableSource(unsigned oid);

@@ -742,11 +742,13 @@ bool mayNotRepeat(const QString& sqlState)
 } // namespace
 
 std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
-                                  const char* last, std::vector<std::int64_t>& changed, Failure& failure, bool together)
+                                  const char* last, std::vector<std::int64_t>& changed, Failure& failure, bool together,
+                                  ReadAfter* readAfter)
 {
     // Each query sent, in order: what it is, the statement it goes with and,
     // for the rows of a run sent as one INSERT, how many statements it holds.
-    enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, Last };
+    // The read after them comes with its savepoint, its prepare and its release.
+    enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, ReadSavepoint, ReadPrepare, Read, ReadRelease, Last };
     struct Sent {
         Part part;
         std::size_t statement = 0;
@@ -882,6 +884,13 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         sent = sent && (together || sendPart(releaseSavepoint, Part::Release, i));
     }
     sent = sent && (!together || sendPart(releaseSavepoint, Part::Release, statements.size()));
+    Named readHow;
+    if (readAfter && sent) {
+        sent = sendPart(savepoint, Part::ReadSavepoint)
+            && sendNamed(*readAfter->statement, readHow, [&] { queue.push_back({Part::ReadPrepare}); });
+        queue.push_back({Part::Read});
+        sent = sent && sendPart(releaseSavepoint, Part::ReadRelease);
+    }
     sent = sent && (!last || sendPart(last, Part::Last));
     sent = sent && PQpipelineSync(conn_);
     if (!sent) {
@@ -893,7 +902,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     // Each query's results up to its null; whether it failed (the first
     // failure kept). After a failure the server runs nothing until the sync.
     bool failed = false;
-    const auto read = [&](const Sent* write) {
+    const auto read = [&](const Sent* write, Result* rows = nullptr) {
         bool bad = false;
         while (PGresult* raw = PQgetResult(conn_)) {
             ResultHolder r(raw);
@@ -908,6 +917,17 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                     if (failure.message.isEmpty())
                         failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
                 }
+            } else if (rows && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)) {
+                if (status == PGRES_TUPLES_OK) {
+                    takeColumns(raw, *rows);
+                    const int count = PQntuples(raw);
+                    rows->rows.reserve(static_cast<std::size_t>(count));
+                    for (int row = 0; row < count; ++row)
+                        rows->rows.push_back(rowValues(raw, row));
+                } else {
+                    rows->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+                }
+                readAfter->done = true;
             } else if (status == PGRES_TUPLES_OK && write && write->update) {
                 // a run's UPDATE returns the place of the statement that changed each row
                 for (std::size_t k = 0; k < write->rows; ++k)
@@ -934,16 +954,26 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     for (const Sent& q : queue) {
         if (lost())
             break;
-        const bool bad = read(q.part == Part::Write ? &q : nullptr);
+        const bool bad = read(q.part == Part::Write ? &q : nullptr, q.part == Part::Read ? &readAfter->result : nullptr);
         // A statement the server made stays made, whatever fails after it
         // (a rollback does not take it back); one it skipped is not there.
         if (q.part == Part::Prepare && !bad && !failed)
             preparedWrites_.emplace(preparing[q.rows], sentNames[preparing[q.rows]]);
+        if (q.part == Part::ReadPrepare && !bad && !failed)
+            preparedWrites_.emplace(readHow.key, readHow.name);
         if (!bad || failed)
             continue;
         failed = true;
         if (q.part == Part::Last) {
             lastFailed = true;
+            continue;
+        }
+        if (q.part == Part::ReadSavepoint || q.part == Part::ReadPrepare || q.part == Part::Read
+            || q.part == Part::ReadRelease) {
+            // The writes went through: the read is taken back and not done.
+            readAfter->done = false;
+            readAfter->result = {};
+            savepointSet = q.part != Part::ReadSavepoint;
             continue;
         }
         failedAt = q.part == Part::First ? from : std::min(q.statement, statements.size() - 1);
@@ -963,16 +993,22 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
 }
 
 std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& statements, std::size_t* failed,
-                                                bool commit)
+                                                bool commit, ReadAfter* readAfter)
 {
     std::vector<std::int64_t> changed(statements.size(), 0);
     commit = commit && inTransaction_;
+    if (readAfter) {
+        readAfter->done = false;
+        readAfter->result = {};
+        if (!inTransaction_ || statements.empty())
+            readAfter = nullptr;   // the caller reads on its own
+    }
     if (statements.empty()) {
         if (commit)
             this->commit();
         return changed;
     }
-    if (statements.size() == 1 && !commit) {   // as execute() runs it
+    if (statements.size() == 1 && !commit && !readAfter) {   // as execute() runs it
         if (failed)
             *failed = 0;
         changed.front() = pipeline(statements).front().changed;
@@ -1001,7 +1037,7 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
     const char* const closing = own || commit ? "COMMIT" : nullptr;
     Failure failure;
     // All of them together first: one savepoint, runs as one INSERT each.
-    std::size_t at = pipelineEach(statements, 0, own ? "BEGIN" : nullptr, closing, changed, failure, true);
+    std::size_t at = pipelineEach(statements, 0, own ? "BEGIN" : nullptr, closing, changed, failure, true, readAfter);
     if (at == statements.size())
         return changed;
     // One failed and took them all back (the transaction is open still):
@@ -1294,25 +1330,36 @@ void Session::runScript(const std::string& sql)
         fail(errorField(raw, PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
-void Session::beginTransaction(const QString& writeLock)
+void Session::beginTransaction(const QString& writeLock, std::string* clock)
 {
     if (inTransaction_)
         throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
-    if (writeLock.isEmpty()) {
+    std::string sql = "BEGIN";
+    // The lock goes in the BEGIN's message, so it costs no round trip of
+    // its own; it is waited for as any lock (lock_timeout, deadlocks) and
+    // let go of at the transaction's end. The name is a checked database
+    // name, never a user's text. The clock asked for comes last in it.
+    if (!writeLock.isEmpty())
+        sql += "; SELECT pg_advisory_xact_lock(" + std::to_string(WriteLockClass) + ", hashtext('" + writeLock.toStdString()
+             + "'))";
+    if (clock)
+        sql += std::string("; ") + clockQuery;
+    if (sql == "BEGIN") {
         execute("BEGIN");
     } else {
-        // The lock goes in the BEGIN's message, so it costs no round trip
-        // of its own; it is waited for as any lock (lock_timeout, deadlocks)
-        // and let go of at the transaction's end. The name is a checked
-        // database name, never a user's text.
-        try {
-            runScript("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(WriteLockClass) + ", hashtext('"
-                      + writeLock.toStdString() + "'))");
-        } catch (const Error&) {
+        drainStream();
+        PGresult* raw = PQexec(conn_, sql.c_str());
+        ResultHolder r(raw);
+        const bool ok = raw && PQresultStatus(raw) != PGRES_FATAL_ERROR && (!clock || PQntuples(raw) == 1);
+        if (!ok) {
+            const QString state = errorField(raw, PG_DIAG_SQLSTATE);
+            const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             if (!lost())
                 PQclear(PQexec(conn_, "ROLLBACK"));   // the BEGIN went through, the lock did not
-            throw;
+            fail(state, message);
         }
+        if (clock)
+            *clock = PQgetvalue(raw, 0, 0);
     }
     inTransaction_ = true;
 }

@@ -57,6 +57,9 @@ FieldType fieldTypeOf(unsigned typeOid);
 
 // The rows of a statement, as values: integers, reals (numeric too), text
 // (dates as canonical text), blobs.
+// The server's clock as the layer reads it (GetDate(), as text).
+inline constexpr const char* clockQuery = "SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')";
+
 struct Result {
     std::vector<QString> columns;
     std::vector<ColumnSource> sources;
@@ -131,8 +134,19 @@ public:
     // commit: inside the caller's transaction its COMMIT goes out after them,
     // in the same message; where one of them fails it is not sent, and the
     // transaction goes on.
+    // readAfter: inside the caller's transaction, a read that needs them
+    // goes out in the same message, after them, in its own savepoint; it is
+    // done (its result whole in readAfter->result) when they all went
+    // through at the first sending and it did not fail. Otherwise it has
+    // left no effect, and the caller runs it again on its own, which raises
+    // its error as execute() raises it.
+    struct ReadAfter {
+        const Statement* statement = nullptr;
+        Result result;
+        bool done = false;
+    };
     std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr,
-                                            bool commit = false);
+                                            bool commit = false, ReadAfter* readAfter = nullptr);
 
     // How long a statement waits for a lock another session holds before it
     // fails with the time-out error; 0: for ever.
@@ -144,7 +158,9 @@ public:
     // writeLock: a name whose transaction-level lock the transaction takes
     // as it begins, held to its end (a database's write lock: one writing
     // transaction at a time per database, as on the embedded server).
-    void beginTransaction(const QString& writeLock = {});
+    // clock: the server's clock (GetDate() as text) read in the BEGIN's
+    // message, at no round trip of its own.
+    void beginTransaction(const QString& writeLock = {}, std::string* clock = nullptr);
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
@@ -175,9 +191,10 @@ private:
     };
     // together: under one savepoint for all of them, runs of the same
     // INSERT (joinsRuns) as one; a failure then names the first of its run.
+    // readAfter: sent after them, before `last` (see executeWrites).
     std::size_t pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
                              const char* last, std::vector<std::int64_t>& changed, Failure& failure,
-                             bool together = false);
+                             bool together = false, ReadAfter* readAfter = nullptr);
     std::vector<unsigned> placeTypes(const Statement& statement);
     // The types the server gives each parameter of a statement in its places
     // (untyped text and nulls too), found once.
