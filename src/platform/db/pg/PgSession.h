@@ -55,11 +55,11 @@ struct ColumnSource {
 // The client field type of a result column of that type oid.
 FieldType fieldTypeOf(unsigned typeOid);
 
-// The rows of a statement, as values: integers, reals (numeric too), text
-// (dates as canonical text), blobs.
 // The server's clock as the layer reads it (GetDate(), as text).
 inline constexpr const char* clockQuery = "SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')";
 
+// The rows of a statement, as values: integers, reals (numeric too), text
+// (dates as canonical text), blobs.
 struct Result {
     std::vector<QString> columns;
     std::vector<ColumnSource> sources;
