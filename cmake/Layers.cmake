@@ -65,12 +65,16 @@ set(KORVEX_LAYERS "" CACHE INTERNAL "")
 # test program's unit holds files of one folder only. A layer's units hold
 # KORVEX_LAYER_UNITY_FILES files each, across its module folders in the
 # order of their paths: a layer unit spent most of its time on the headers
-# and the inline code all its files share, so units as large as two cores can
-# keep busy make the whole build about a third cheaper; a file added to a
-# module may then move its neighbours to another unit. Files in one unit
-# share one translation unit, so two of them must not define the same name
-# in an anonymous namespace or as static; a file that cannot share keeps its
-# own unit with
+# and the inline code all its files share: with these units and the shared
+# precompiled header the layers compile on about two fifths less CPU than in
+# a folder's units of 8 each (a file added to a module may move its
+# neighbours to another unit). Files in one unit share one translation unit,
+# so two of them must not define the same name in an anonymous namespace or
+# as static; a file that cannot share keeps its own unit with
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (the property is read at generation, so the call may follow the target),
+# or is named in the list below.
+# -DKORVEX_UNITY_BUILD=OFF compiles every file on its own.
 set(KORVEX_UNITY_ALONE
   # a helper or a constant of the same name as one of a neighbour's
   src/admin/rights/UserRightEdit.cpp
