@@ -143,6 +143,9 @@ BoundaryCheckResult checkModuleTables(const QString& srcRoot, const QString& exc
         for (const QString& file : ModuleBoundaries::filesOf(from, {QStringLiteral("*.rows")})) {
             const QStringList lines = readSourceFile(file).split(QLatin1Char('\n'));
             std::vector<SourceWord> words;
+            // A version's scripts (an XTUpgrade row) bring an account's
+            // tables of every module up to date: they may name any table.
+            bool inVersion = false;
             for (int i = 0; i < lines.size(); ++i) {
                 QString line = lines[i];
                 if (line.trimmed().startsWith(QLatin1Char('#')))
@@ -152,9 +155,13 @@ BoundaryCheckResult checkModuleTables(const QString& srcRoot, const QString& exc
                 if (const auto m = section.match(line); m.hasMatch()) {
                     if (m.captured(1).trimmed() == QLatin1String("template")) {
                         words.push_back({QStringLiteral("XTSqlData"), i + 1});
+                        inVersion = false;
                         continue;
                     }
                     line = line.mid(m.capturedLength());
+                    inVersion = line.trimmed().compare(QLatin1String("XTUpgrade"), Qt::CaseInsensitive) == 0;
+                } else if (inVersion) {
+                    continue;
                 }
                 collectWords(line, i + 1, words);
             }

@@ -10,11 +10,14 @@
 //   Data/Korv.MDB   default rows of the client-relationship code tables
 //   the Jet stand-ins modules ship of their own ("jet:" of a manifest), such
 //                   as the goods catalogue Data/sysgoods.mdb
-// Usage: korvex_dbbuild --source <source tree> --output <program folder>
+// and with --write-schema the newest version's outline of the tables
+// (AccountVersions.h).
+// Usage: korvex_dbbuild --source <source tree> --output <program folder> [--write-schema]
 // The same text gives the same files, byte for byte. A fault in the text is
 // reported as "file:line: message" and the exit code is 1.
 
 #include "AccountSource.h"
+#include "AccountVersions.h"
 #include "ModuleViews.h"
 #include "DatabaseWriter.h"
 #include "ReportChecks.h"
@@ -23,6 +26,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/SchemaOutline.h"
 #include "platform/db/Server.h"
 
 #include <QCoreApplication>
@@ -103,10 +107,11 @@ void buildOwnJetFile(const JetFileSource& source, const QString& file)
     jet->close();
 }
 
-void buildAll(const QString& sourceTree, const QString& outFolder)
+void buildAll(const QString& sourceTree, const QString& outFolder, bool writeSchema)
 {
     AccountSource source = AccountSource::load(sourceTree);
     checkReports(source, sourceTree);
+    withViewsRefreshed(source);
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -130,6 +135,8 @@ void buildAll(const QString& sourceTree, const QString& outFolder)
     DatabaseWriter writer(*account);
     for (const ScriptFile& script : source.schema)
         writer.runScript(script);
+    if (writeSchema)
+        writeSchemaOutline(source, sourceTree, db::schemaOutline(*account));
     writer.insertRows(source.meta.rows);
     if (const QString templates = defaultPrintTemplatesScript(source.modules); !templates.isEmpty())
         account->execute(templates);
@@ -178,19 +185,24 @@ int main(int argc, char** argv)
     QHashSeed::setDeterministicGlobalSeed();
     QCoreApplication app(argc, argv);
     QString sourceTree, outFolder;
+    bool writeSchema = false;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--source"))
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--write-schema"))
+            writeSchema = true;
+        else if (i + 1 == args.size())
+            break;
+        else if (args[i] == QLatin1String("--source"))
             sourceTree = args[++i];
         else if (args[i] == QLatin1String("--output"))
             outFolder = args[++i];
     }
     if (sourceTree.isEmpty() || outFolder.isEmpty()) {
-        std::fprintf(stderr, "usage: korvex_dbbuild --source <source tree> --output <program folder>\n");
+        std::fprintf(stderr, "usage: korvex_dbbuild --source <source tree> --output <program folder> [--write-schema]\n");
         return 2;
     }
     try {
-        buildAll(QDir(sourceTree).absolutePath(), QDir(outFolder).absolutePath());
+        buildAll(QDir(sourceTree).absolutePath(), QDir(outFolder).absolutePath(), writeSchema);
     } catch (const SourceError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -7,6 +7,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
+#include "platform/db/SchemaOutline.h"
+
+#include "AccountVersions.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +193,23 @@ TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
     EXPECT_NO_THROW(rowsOf(account(), QStringLiteral("Select OrderNo,OrderDate,ModuleName From V_JXCAllOrder Where 1=2")));
 }
 
+// A change of the tables without an upgrade step shows here: the tables of
+// a new account are those of its version's outline (db/schema), which the
+// build writes once for each version (AccountVersions.h).
+TEST_F(NewAccount, HasTheTablesOfItsVersionsOutline)
+{
+    const QString version =
+        QString::number(db::query(account(), QStringLiteral("Select Max(CurrVersion) From XTUpgrade"))->rows.at(0).at(0).toDouble(), 'f', 2);
+    const QStringList kept = dbbuild::readSchemaOutline(QStringLiteral(KORVEX_SOURCE_DIR), version);
+    const QString difference = dbbuild::outlineDifference(db::schemaOutline(account()), kept);
+    EXPECT_TRUE(difference.isEmpty())
+        << "The tables differ from the outline of version " << version.toStdString()
+        << ", which accounts already carry. Add an XTUpgrade row of the next version to src/admin/system/system.rows "
+           "whose TableSQL brings an account of this version to the new tables, then write the new version's outline "
+           "with korvex_dbbuild --source . --output <folder> --write-schema.\n"
+        << difference.toStdString();
+}
+
 TEST_F(NewAccount, ForeignKeysGuardUsedRecords)
 {
     const std::vector<std::pair<const char*, const char*>> expected = {
@@ -307,7 +327,11 @@ TEST_F(NewAccount, ShipsTheSystemRows)
     // The administrator logs in with an empty password.
     EXPECT_EQ(rowsOf(account(), QStringLiteral("Select UserCode,SystemFlag From JBUser Where UserNAme='系统管理员' and Password=''")),
               (QList<QStringList>{{"system", "1"}}));
-    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"))[0][0].toDouble(), 1.0);
+    // A new account carries the newest version of the upgrade file, so none is offered to it.
+    auto upgradeFile = connectJet(builtFile(QStringLiteral("Upgrade.dat")), QStringLiteral("tabulanzeqi"));
+    const double newest = rowsOf(*upgradeFile, QStringLiteral("Select Max(CurrVersion) From XTUpgrade"))[0][0].toDouble();
+    EXPECT_GT(newest, 1.0);
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"))[0][0].toDouble(), newest);
     EXPECT_EQ(rowsOf(account(), QStringLiteral("Select RightTypeNo From XTSysRight Where SysFlag=1")), (QList<QStringList>{{"001"}}));
     // Every module names a group that exists, and each form has exactly one main row.
     EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select ModuleId From XTModule a Left Join XTModuleGroup b On a.GroupNo=b.GroupNo Where b.GroupNo Is Null")).isEmpty());
@@ -622,6 +646,40 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         // A failed build leaves no files behind.
         EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("Data/Korv.dat"))));
     }
+}
+
+// The outline of a version is written once: a change of the tables needs
+// the next version, whose outline the build then writes.
+TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTables)
+{
+    QTemporaryDir copy, out;
+    copySource(copy.path());
+    const QString rows = copy.filePath(QStringLiteral("src/admin/system/system.rows"));
+    replaceInFile(copy.filePath(QStringLiteral("src/shell/office/tables.sql")), QStringLiteral("    AfficheMan varchar(30) Null,"),
+                  QStringLiteral("    AfficheMan varchar(40) Null,"));
+    const auto writeSchema = [&](QString* errors) {
+        QProcess tool;
+        tool.start(dbbuildTool(), {QStringLiteral("--source"), copy.path(), QStringLiteral("--output"), out.path(),
+                                   QStringLiteral("--write-schema")});
+        tool.waitForFinished(300000);
+        *errors = QString::fromUtf8(tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString errors;
+    EXPECT_EQ(writeSchema(&errors), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("system.rows:%1:").arg(lineOf(rows, QStringLiteral("CurrVersion: 1.01")) - 2)))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("version 1.01"))) << errors.toStdString();
+
+    QFile file(rows);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\n== XTUpgrade\nUpgradeID: 99\nCurrVersion: 1.99\nTableSQL: Alter Table FZAffiche Alter Column AfficheMan varchar(40) Null\n");
+    file.close();
+    ASSERT_EQ(writeSchema(&errors), 0) << errors.toStdString();
+    const QStringList outline = dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.99"));
+    EXPECT_TRUE(outline.contains(QStringLiteral("FZAffiche AfficheMan varchar(40) null")));
+    EXPECT_EQ(dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.01")),
+              dbbuild::readSchemaOutline(sourceFolder(), QStringLiteral("1.01")));
 }
 
 // The template report module copied in as a module of the program: the build

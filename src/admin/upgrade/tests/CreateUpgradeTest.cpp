@@ -110,6 +110,7 @@ TEST_F(CreateUpgradeFixture, TheVersionMustBeANumberAboveTheAccountsVersion)
 
 TEST_F(CreateUpgradeFixture, ThePackageUpgradesAnAccountOfTheOlderVersion)
 {
+    const QString older = common::GetDatabaseVersion(account.connection());
     QDir(account.folder().path()).mkpath(QStringLiteral("Pack"));
     runMaker([&](TfrmCreateUpgrade& maker) {
         typeVersion(QStringLiteral("1.10"));
@@ -126,7 +127,7 @@ TEST_F(CreateUpgradeFixture, ThePackageUpgradesAnAccountOfTheOlderVersion)
     EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), 1.1);
 
     // The account goes back to the older version and takes the package.
-    account.exec(QStringLiteral("Delete From XTUpgrade Where CurrVersion>1"));
+    account.exec(QStringLiteral("Delete From XTUpgrade Where CurrVersion>") + older);
     QFile::remove(account.folder().file(QStringLiteral("Upgrade.dat")));
     ASSERT_TRUE(QFile::copy(account.folder().file(QStringLiteral("Pack/Upgrade.dat")), account.folder().file(QStringLiteral("Upgrade.dat"))));
     script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本"));
@@ -137,6 +138,7 @@ TEST_F(CreateUpgradeFixture, ThePackageUpgradesAnAccountOfTheOlderVersion)
 
 TEST_F(CreateUpgradeFixture, ASaveThatFailsStopsTheMaking)
 {
+    const double older = common::GetDatabaseVersion(account.connection()).toDouble();
     QDir(account.folder().path()).mkpath(QStringLiteral("Pack"));
     runMaker([&](TfrmCreateUpgrade& maker) {
         // Both new versions take the same next number, so the save fails.
@@ -149,5 +151,5 @@ TEST_F(CreateUpgradeFixture, ASaveThatFailsStopsTheMaking)
         EXPECT_TRUE(maker.lblStatus->text().isEmpty());
     });
     EXPECT_FALSE(QFile::exists(account.folder().file(QStringLiteral("Pack/Upgrade.dat"))));
-    EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), 1.0);
+    EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), older);
 }

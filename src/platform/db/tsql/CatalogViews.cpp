@@ -27,6 +27,8 @@ QString sysObjectsSql(const QString& schema)
         .arg(schema);
 }
 
+// A key column holds no null, as T-SQL has it (SQLite's rowid key, an
+// identity, is declared without its NOT NULL).
 QString sysColumnsSql(const QString& schema, const QString& keyPrefix)
 {
     const QString key = keyPrefix.isEmpty() ? QStringLiteral("m.name")
@@ -36,7 +38,7 @@ QString sysColumnsSql(const QString& schema, const QString& keyPrefix)
                "(SELECT CAST(tsql_object_hash(m.name) AS INTEGER) AS id, p.name COLLATE TSQLCI AS name, CAST(p.cid+1 AS INTEGER) AS colid, "
                "CAST(p.cid+1 AS INTEGER) AS colorder, %2 AS xtype, %2 AS xusertype, %2 AS type, %3 AS length, "
                "%4 AS prec, %4 AS xprec, %5 AS scale, %5 AS xscale, "
-               "CASE p.\"notnull\" WHEN 0 THEN 1 ELSE 0 END AS isnullable "
+               "CASE WHEN p.\"notnull\"=0 AND p.pk=0 THEN 1 ELSE 0 END AS isnullable "
                "FROM \"%1\".sqlite_master m JOIN pragma_table_info(m.name,'%1') p "
                "WHERE m.type IN ('table','view') AND substr(m.name,1,7)<>'sqlite_' AND substr(m.name,1,2)<>'__')")
         .arg(schema, QString(col).arg(QStringLiteral("xtype")), QString(col).arg(QStringLiteral("length")),

@@ -1,0 +1,156 @@
+#include "AccountVersions.h"
+
+#include "SourceError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace dbbuild {
+
+namespace {
+
+RowField* fieldOf(Row& row, const QString& name)
+{
+    for (RowField& f : row.fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+double numberOf(Row& row)
+{
+    const RowField* field = fieldOf(row, QStringLiteral("CurrVersion"));
+    bool ok = false;
+    const double number = field && field->value ? field->value->toDouble(&ok) : 0;
+    if (!ok)
+        throw SourceError(row.file, row.line, QStringLiteral("an XTUpgrade row needs its CurrVersion"));
+    return number;
+}
+
+QString outlineFile(const QString& root, const QString& version)
+{
+    return root + QStringLiteral("/db/schema/") + version + QStringLiteral(".txt");
+}
+
+const QString OutlineHeader = QStringLiteral(
+    "# The account's tables at this version, a line per column (made by korvex_dbbuild --write-schema).\n");
+
+QStringList outlineLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+            lines << trimmed;
+    }
+    return lines;
+}
+
+// The name of the view a batch makes, or empty.
+QString createdView(const QString& batch)
+{
+    static const QRegularExpression view(
+        QStringLiteral(R"(\A(?:\s*--[^\n]*\n)*\s*create\s+view\s+([A-Za-z_][A-Za-z0-9_]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = view.match(batch);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+Row& newestVersion(AccountSource& source)
+{
+    Row* newest = nullptr;
+    for (Row& row : source.meta.rows)
+        if (row.table.compare(QStringLiteral("XTUpgrade"), Qt::CaseInsensitive) == 0
+            && (!newest || numberOf(row) > numberOf(*newest)))
+            newest = &row;
+    if (!newest)
+        throw SourceError(source.modules.empty() ? QStringLiteral("src") : source.modules.front().folder, 0,
+                          QStringLiteral("the meta rows hold no XTUpgrade row: an account needs its version"));
+    return *newest;
+}
+
+QString versionText(const Row& version)
+{
+    return QString::number(numberOf(const_cast<Row&>(version)), 'f', 2);
+}
+
+QStringList readSchemaOutline(const QString& root, const QString& version)
+{
+    return outlineLines(readSourceFile(outlineFile(root, version)));
+}
+
+QString outlineDifference(const QStringList& made, const QStringList& kept)
+{
+    QStringList added, gone;
+    for (const QString& line : made)
+        if (!kept.contains(line))
+            added << line;
+    for (const QString& line : kept)
+        if (!made.contains(line))
+            gone << line;
+    if (added.isEmpty() && gone.isEmpty())
+        return made == kept ? QString() : QStringLiteral("the same lines in another order");
+    return QStringLiteral("new: %1; gone: %2").arg(added.join(QStringLiteral(", ")), gone.join(QStringLiteral(", ")));
+}
+
+void writeSchemaOutline(AccountSource& source, const QString& root, const QStringList& outline)
+{
+    const Row& newest = newestVersion(source);
+    const QString version = versionText(newest);
+    const QString path = outlineFile(root, version);
+    QFile file(path);
+    if (file.exists()) {
+        if (readSchemaOutline(root, version) == outline)
+            return;
+        throw SourceError(newest.file, newest.line,
+                          QStringLiteral("the tables differ from those of version %1 (%2), which accounts already "
+                                         "carry: add an XTUpgrade row of the next version whose TableSQL brings an "
+                                         "account of version %1 to them")
+                              .arg(version, path));
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write((OutlineHeader + outline.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
+        throw SourceError(path, 0, QStringLiteral("cannot write the outline: ") + file.errorString());
+}
+
+void withViewsRefreshed(AccountSource& source)
+{
+    QStringList names, creates;
+    for (const ScriptFile& script : source.schema)
+        for (const ScriptBatch& batch : script.batches)
+            if (const QString view = createdView(batch.text); !view.isEmpty()) {
+                names << view;
+                creates << batch.text.trimmed();
+            }
+    if (names.isEmpty())
+        return;
+    QStringList drops;
+    for (auto name = names.crbegin(); name != names.crend(); ++name)
+        drops << QStringLiteral("If Exists(Select * From SysObjects Where Name='%1' And xtype='V') Drop View %1").arg(*name);
+    const auto prepend = [](Row& row, const QString& name, const QString& script, bool before) {
+        RowField* field = fieldOf(row, name);
+        if (!field) {
+            row.fields.push_back({name, std::nullopt});
+            field = &row.fields.back();
+        }
+        const QString own = field->value ? field->value->trimmed() : QString();
+        const QString glue = QStringLiteral("\nGO\n");
+        field->value = own.isEmpty() ? script + QLatin1Char('\n')
+                       : before      ? script + glue + own + QLatin1Char('\n')
+                                     : own + glue + script + QLatin1Char('\n');
+    };
+    Row* oldest = nullptr;
+    for (Row& row : source.meta.rows)
+        if (row.table.compare(QStringLiteral("XTUpgrade"), Qt::CaseInsensitive) == 0 && (!oldest || numberOf(row) < numberOf(*oldest)))
+            oldest = &row;
+    for (Row& row : source.meta.rows)
+        if (row.table.compare(QStringLiteral("XTUpgrade"), Qt::CaseInsensitive) == 0 && &row != oldest)
+            prepend(row, QStringLiteral("TableSQL"), drops.join(QStringLiteral("\nGO\n")), true);
+    prepend(newestVersion(source), QStringLiteral("ProceViewSQL"), creates.join(QStringLiteral("\nGO\n")), false);
+}
+
+} // namespace dbbuild

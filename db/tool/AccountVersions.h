@@ -1,0 +1,48 @@
+#pragma once
+// The account's versions: the XTUpgrade rows of the meta rows (the newest
+// is what a new account carries and what the upgrade brings an older one to)
+// and, for each version, the outline of its tables kept as text in
+// db/schema/<version>.txt (db::schemaOutline: a line per column).
+//
+// A change of the tables needs a new version: an XTUpgrade row whose
+// TableSQL brings an account of the previous version to the new tables (and
+// converts its rows), and the new version's outline, which
+// korvex_dbbuild --write-schema writes, but never over an outline that
+// differs: that version has been handed out as it was. A test compares a
+// new account's tables with the newest outline (tests/db).
+
+// The views need no step of their own: every version's TableSQL but the
+// oldest's first drops every view of the build (a column a view reads cannot
+// change its type on PostgreSQL), and the newest version's ProceViewSQL makes
+// each again (withViewsRefreshed), so an upgraded account has the views of a
+// new one.
+
+#include "AccountSource.h"
+
+#include <QStringList>
+
+namespace dbbuild {
+
+// The newest XTUpgrade row of the meta rows; throws when there is none.
+Row& newestVersion(AccountSource& source);
+// A version as its outline file names it ("1.01").
+QString versionText(const Row& version);
+
+// The outline kept for a version ("1.01") under root/db/schema; throws when
+// there is none.
+QStringList readSchemaOutline(const QString& root, const QString& version);
+
+// What `made` has that `kept` has not, and the other way ("new: …; gone: …");
+// empty when they are the same.
+QString outlineDifference(const QStringList& made, const QStringList& kept);
+
+// Writes db/schema/<newest>.txt, the outline of the account the build made;
+// throws when the file is there with another outline.
+void writeSchemaOutline(AccountSource& source, const QString& root, const QStringList& outline);
+
+// Puts before every version's TableSQL but the oldest's the dropping of
+// every view of the build (the last made first), and after the newest
+// version's ProceViewSQL the making of each again.
+void withViewsRefreshed(AccountSource& source);
+
+} // namespace dbbuild
