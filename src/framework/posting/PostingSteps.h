@@ -4,16 +4,19 @@
 // same steps in the same order, each taken back (a stock movement turned
 // round, a balance moved the other way, a generated document deleted); the
 // red reversal runs them again over the red copy (negated quantities and
-// amounts), leaving out the steps marked Reversal::Skip (a reservation the
-// audit released stays released) and the steps that move with a generated
-// document that was reversed on its own. A step posts over the document's
-// whole line set in one call, never one line at a time in its own code, so
-// that each can become one statement.
+// amounts), leaving out the steps marked Reversal::Skip (the audited mark
+// the audit set on the order it came from stays set) and the steps that move
+// with a generated document that was reversed on its own. A step posts over
+// the document's whole line set in one call, never one line at a time in its
+// own code, so that each can become one statement. Reservations are no step:
+// the frame wraps the steps in a posting::ReservationChange, which posts what
+// the document's reservation rule gives before and after (Reservations.h).
 //
 //   struct Stored : posting::Posted { posting::Lines lines; ... };
 //   const posting::Steps<Stored> audit = {
 //       {.post = [](db::Connection& c, Stored& d) { posting::postStockMovement(c, d.lines, ..., d.way(posting::Receipt), ...); }},
-//       {.post = release, .reversal = posting::Reversal::Skip},
+//       {.post = [](db::Connection& c, Stored& d) { markOrderAudited(c, d.orderNo, !d.back()); },
+//        .reversal = posting::Reversal::Skip},
 //   };
 //   Stored stored = read(connection, posting::Action::Unaudit, orderNo);
 //   posting::runSteps(connection, stored, audit);

@@ -4,7 +4,7 @@
 // production order (this module) and of an outsourcing order (its module
 // gives the settings). One postings part for the six, driven by a schedule
 // each. What an unaudited document reserves is its schedule's rule,
-// registered with the stock's reservations (warehouse/stock/Reservations.h):
+// registered with the postings' reservations (framework/posting/Reservations.h):
 // the expected movement of its lines in its store, but for the lines taken
 // from an order (its material row for an issue, its line for a stock-in),
 // which that order reserves while audited, for what it still lacks. The save

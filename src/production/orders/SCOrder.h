@@ -36,7 +36,7 @@ void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, cons
                         const QString& lineTable);
 // The key of a material or process row: order number-line-row.
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
-// What an audited order reserves in its store (stock/Reservations.h): the
+// What an audited order reserves in its store (framework/posting/Reservations.h): the
 // expected receipt of what its lines still lack (Quantity - InStoreQty) and
 // the expected issue of what its material rows still lack (Quantity -
 // TakeQty); the production and the outsourcing order register it.
