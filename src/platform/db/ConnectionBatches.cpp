@@ -9,6 +9,7 @@
 #include "platform/db/SqliteError.h"
 #include "platform/db/StatementLog.h"
 #include "platform/db/tsql/Tokenizer.h"
+#include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <algorithm>

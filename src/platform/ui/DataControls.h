@@ -4,6 +4,7 @@
 // into it. A change made on an empty dataset appends a record first, so an
 // editor opened on no record starts one when the user types.
 
+#include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
 #include "platform/ui/DateEdit.h"
 
@@ -13,8 +14,6 @@
 #include <QPointer>
 #include <QString>
 #include <QValidator>
-
-namespace db { class DataSet; class Field; }
 
 namespace ui {
 
