@@ -1,6 +1,7 @@
 #include "framework/documents/LotLookup.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Registrations.h"
 
 #include <utility>
 
@@ -18,8 +19,9 @@ LotLookup& registeredLookup()
 
 void registerLotLookup(LotLookup lookup)
 {
-    if (!registeredLookup())
-        registeredLookup() = std::move(lookup);
+    if (registeredLookup())
+        return registry::duplicateRegistration("lot lookup", QStringLiteral("lot lookup"));
+    registeredLookup() = std::move(lookup);
 }
 
 bool lookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo,

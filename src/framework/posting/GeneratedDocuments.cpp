@@ -8,6 +8,7 @@
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
+#include "platform/db/Registrations.h"
 #include "platform/db/Rows.h"
 
 #include <QHash>
@@ -349,18 +350,21 @@ void deleteGeneratedDocument(db::Connection& connection, const QString& table, c
 void registerGeneratedStockDocument(GeneratedStockDocument document)
 {
     const QString key = document.table.toUpper();
-    registered().stockDocuments.try_emplace(key, std::move(document));
+    if (!registered().stockDocuments.try_emplace(key, std::move(document)).second)
+        registry::duplicateRegistration("generated stock document", key);
 }
 
 void registerGeneratedPayment(GeneratedPayment payment)
 {
     const QString key = payment.table.toUpper();
-    registered().payments.try_emplace(key, std::move(payment));
+    if (!registered().payments.try_emplace(key, std::move(payment)).second)
+        registry::duplicateRegistration("generated payment", key);
 }
 
 void registerSettledDocument(Party party, int tableType, const QString& table)
 {
-    registered().settled[party].try_emplace(tableType, table);
+    if (!registered().settled[party].try_emplace(tableType, table).second)
+        registry::duplicateRegistration("settled document", table);
 }
 
 QStringList settledDocuments(Party party)
@@ -377,7 +381,7 @@ void registerAdvanceSource(Party party, const QString& table, const QString& con
     auto& sources = registered().advanceSources[party];
     for (const auto& [known, _] : sources)
         if (known == table)
-            return;
+            return registry::duplicateRegistration("advance source", table);
     sources.emplace_back(table, condition);
 }
 
@@ -398,7 +402,8 @@ bool isAdvanceSource(db::Connection& connection, Party party, const QString& ord
 
 void registerReturnedOrderLines(int kind, const QString& orderLines, const QString& returnLines)
 {
-    registered().returns.try_emplace(kind, orderLines, returnLines);
+    if (!registered().returns.try_emplace(kind, orderLines, returnLines).second)
+        registry::duplicateRegistration("returned order lines", orderLines);
 }
 
 void insertStockDocument(db::Connection& connection, const QString& table, bool fromReturn, const Source& source,

@@ -1,6 +1,7 @@
 #include "framework/posting/OpeningStockReset.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Registrations.h"
 
 #include <utility>
 
@@ -18,8 +19,9 @@ OpeningStockReset& registeredReset()
 
 void registerOpeningStockReset(OpeningStockReset reset)
 {
-    if (!registeredReset())
-        registeredReset() = std::move(reset);
+    if (registeredReset())
+        return registry::duplicateRegistration("opening stock reset", QStringLiteral("opening stock reset"));
+    registeredReset() = std::move(reset);
 }
 
 void resetOpeningStock(db::Connection& connection, bool keep)

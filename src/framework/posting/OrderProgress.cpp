@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Registrations.h"
 
 #include <QSet>
 #include <QStringList>
@@ -243,7 +244,8 @@ void registerProgressProcedure(const QString& name, const QString& flagName, std
 void registerProgressTarget(const QString& procedure, int flag, ProgressTarget target)
 {
     const std::lock_guard<std::mutex> lock(targetsGuard());
-    targetsByProcedure()[procedure.toUpper()].emplace(flag, std::move(target));
+    if (!targetsByProcedure()[procedure.toUpper()].emplace(flag, std::move(target)).second)
+        registry::duplicateRegistration("progress target", procedure + QStringLiteral(" @Flag=") + QString::number(flag));
 }
 
 QString checkedName(const QString& what, const QString& value, const QStringList& names)

@@ -5,6 +5,7 @@
 #include "common/ProcessValues.h"
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Registrations.h"
 #include "platform/db/Rows.h"
 
 #include <QStringList>
@@ -221,8 +222,9 @@ const Call& registered(const Call& call)
 
 void registerStockBook(StockBook book)
 {
-    if (!stockBook().inOutCurrStock)
-        stockBook() = std::move(book);
+    if (stockBook().inOutCurrStock)
+        return registry::duplicateRegistration("stock book", QStringLiteral("stock book"));
+    stockBook() = std::move(book);
 }
 
 std::optional<double> movedCostPrice(double stock, double cost, bool receipt, double quantity, double price)
@@ -286,7 +288,8 @@ bool hasProgressHook(Progress progress)
 
 void registerProgressHook(Progress progress, ProgressHook hook)
 {
-    progressHooks().try_emplace(progress, std::move(hook));
+    if (!progressHooks().try_emplace(progress, std::move(hook)).second)
+        registry::duplicateRegistration("progress hook", QString::number(int(progress)));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Registrations.h"
 #include "platform/db/Rows.h"
 
 #include <QDate>
@@ -84,7 +85,7 @@ void registerReservationRule(ReservationRule rule)
     std::lock_guard guard(rulesLock());
     for (const ReservationRule& known : rules())
         if (known.kind.compare(rule.kind, Qt::CaseInsensitive) == 0 && known.column == rule.column)
-            return;
+            return registry::duplicateRegistration("reservation rule", rule.kind + QLatin1Char('.') + rule.column);
     rules().push_back(std::move(rule));
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/ProcessValues.h"
 #include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Registrations.h"
 #include "platform/db/Rows.h"
 
 #include <QHash>
@@ -238,7 +239,7 @@ void registerSource(const Source& source)
 {
     for (const Source& s : sources())
         if (s.kind == source.kind)
-            return;
+            return registry::duplicateRegistration("MRP source", source.kind);
     sources().push_back(source);
 }
 

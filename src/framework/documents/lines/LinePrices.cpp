@@ -2,6 +2,7 @@
 
 #include "common/GoodsQueries.h"
 #include "common/ProcessValues.h"
+#include "platform/db/Registrations.h"
 #include "platform/db/Rows.h"
 
 #include <utility>
@@ -134,8 +135,9 @@ double defaultPrice(db::Connection& connection, const PartnerPrices& side, int s
 
 void registerLastPriceLookup(LastPriceLookup lookup)
 {
-    if (!registeredLastPrice())
-        registeredLastPrice() = std::move(lookup);
+    if (registeredLastPrice())
+        return registry::duplicateRegistration("last price lookup", QStringLiteral("last price lookup"));
+    registeredLastPrice() = std::move(lookup);
 }
 
 double GetBuyRefPrice(db::Connection& connection, const QString& goodsNo)
