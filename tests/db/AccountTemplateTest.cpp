@@ -467,7 +467,12 @@ TEST(DataFiles, JetFilesHoldTheirTablesBehindThePassword)
     for (const char* table : {"XTUpgrade", "XTFCondition", "XTModuleGroup", "XTSysRight", "XTGroupRight", "XTModule",
                               "XTSqlData", "XTSqlField", "XTTables", "XTReport", "JBBill", "XTSetField"})
         EXPECT_NO_THROW(upgrade->execute(QStringLiteral("select * from %1  Where 1=1").arg(table))) << table;
-    EXPECT_EQ(rowsOf(*upgrade, QStringLiteral("Select CurrVersion From XTUpgrade Where CurrVersion > 0 Order By CurrVersion")).size(), 1);
+    // Every version, each with its outline of the tables kept beside the build.
+    const QList<QStringList> versions = rowsOf(*upgrade, QStringLiteral("Select CurrVersion From XTUpgrade Where CurrVersion > 0 Order By CurrVersion"));
+    EXPECT_GE(versions.size(), 2);
+    for (const QStringList& version : versions)
+        EXPECT_FALSE(dbbuild::readSchemaOutline(QStringLiteral(KORVEX_SOURCE_DIR), QString::number(version[0].toDouble(), 'f', 2)).isEmpty())
+            << version[0].toStdString();
     EXPECT_GT(rowsOf(*upgrade, QStringLiteral("Select Count(*) From XTSqlField"))[0][0].toInt(), 0);
     EXPECT_GT(rowsOf(*upgrade, QStringLiteral("Select Count(*) From XTModule"))[0][0].toInt(), 300);
 
