@@ -740,24 +740,16 @@ bool planWrites(const posting::Lines& lines, const posting::StockMove& move, con
 // The rows' statements and parameters of one move.
 class MoveWriter {
 public:
-    MoveWriter(const posting::StockMove& move, const MovedColumns& columns)
+    // With lotCosts (by goods, as the move leaves them) the lot rows moved
+    // take the goods' cost price as they are written.
+    MoveWriter(const posting::StockMove& move, const MovedColumns& columns,
+               std::optional<QHash<QString, double>> lotCosts)
         : move_(move), also_(columns.also),
           inStore_(also_.isEmpty() ? storeRow().statements[columns.column] : storeRow().of(columns.name(), also_)),
-          column_(columns)
+          inLot_(lotCosts || !also_.isEmpty() ? lotRow().of(columns.name(), also_, lotCosts.has_value())
+                                              : lotRow().statements[columns.column]),
+          lotCosts_(std::move(lotCosts))
     {
-    }
-
-    // The lot rows moved take the goods' cost price as they are written
-    // (costPrices by goods, as the move leaves them).
-    void costLots(QHash<QString, double> costPrices)
-    {
-        costed_ = true;
-        costPrices_ = std::move(costPrices);
-    }
-    void prepareLots()
-    {
-        inLot_ = costed_ || !also_.isEmpty() ? lotRow().of(column_.name(), also_, costed_)
-                                             : lotRow().statements[column_.column];
     }
 
     const StockRow::Statements& inStore() const { return inStore_; }
@@ -779,17 +771,15 @@ public:
     void bindLot(Parameters& params, const Write& write) const
     {
         bind(params, write);
-        if (costed_)
-            params.set(QStringLiteral("CostPrice"), Value(costPrices_.value(db::collatedKey(write.line->goodsNo))));
+        if (lotCosts_)
+            params.set(QStringLiteral("CostPrice"), Value(lotCosts_->value(db::collatedKey(write.line->goodsNo))));
     }
 
 private:
     const posting::StockMove& move_;
     QString also_;
     StockRow::Statements inStore_, inLot_;
-    MovedColumns column_;
-    bool costed_ = false;
-    QHash<QString, double> costPrices_;
+    std::optional<QHash<QString, double>> lotCosts_;
 };
 
 QString storeRowOf(const Write& write)
@@ -926,10 +916,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     bool costed = lotsRead;
     for (const QString& key : of.keys)
         costed = costed && costPrices.contains(key);
-    MoveWriter writer(move, columns);
-    if (costed)
-        writer.costLots(costPrices);
-    writer.prepareLots();
+    const MoveWriter writer(move, columns, costed ? std::optional(costPrices) : std::nullopt);
 
     // What the rows read decided goes out together, in a transaction with
     // what the posting asks next.
