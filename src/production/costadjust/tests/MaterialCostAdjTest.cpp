@@ -165,9 +165,11 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
 // the documents' dates: LL2 (03-03) issues 10 of a stock of nothing; JH12,
 // dated 03-05 and audited then, brings 20 @ 20 into -10 and is not averaged
 // with what was missing, 20 (10 left); JH11, dated 03-01 but audited on
-// 03-10, 30 @ 10: (10 x 20 + 300) / 40 = 12.5. The issue's lines take
-// W 30 x 20 = 600 and T 10 x 12.5 = 125, its total 725 (it said 895); the
-// return TL2 of 2 W (40) its total 40 (it said 7).
+// 03-10, 30 @ 10: (10 x 20 + 300) / 40 = 12.5. The issue's lines take the
+// cost of their moment, not the final one: W 30 x 20 = 600, and T, issued
+// before any T had a cost, the 20 of the receipt that covered it: 10 x 20
+// = 200; its total 800 (it said 895); the return TL2 of 2 W (40) its
+// total 40 (it said 7).
 TEST_F(MaterialCostAdjTest, ReplaysTheStockInTheOrderItMovedAndTotalsTheRepricedIssues)
 {
     account.exec({
@@ -189,8 +191,8 @@ TEST_F(MaterialCostAdjTest, ReplaysTheStockInTheOrderItMovedAndTotalsTheRepriced
 
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='W'")), 20);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='T'")), 12.5);
-    expectLines({{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, {"SCTakeMaterialDetail", "LL2", 2, 12.5, 125},
+    expectLines({{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, {"SCTakeMaterialDetail", "LL2", 2, 20, 200},
                  {"SCReturnMaterialDetail", "TL2", 1, 20, 40}});
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL2'")), 725);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL2'")), 800);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCReturnMaterial Where OrderNo='TL2'")), 40);
 }
