@@ -276,15 +276,14 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
 }
 
 // The lines of a table of stock-out lines priced at their goods' cost
-// price; `documents` narrows them by their header h.
+// price; `documents` narrows them to the documents (their headers) it holds.
 void priceLines(db::Connection& connection, const QString& table, const QString& documents = {})
 {
-    const QString header = QString(table).remove(QStringLiteral("Detail"));
     connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
-                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo%2 Where IsNull(g.IsSelfWork,0)=0%3")
-                           .arg(table,
-                                documents.isEmpty() ? QString() : QStringLiteral(" Join %1 h On h.OrderNo=d.OrderNo").arg(header),
-                                documents.isEmpty() ? QString() : QStringLiteral(" And ") + documents));
+                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0%2")
+                           .arg(table, documents.isEmpty() ? QString()
+                                                           : QStringLiteral(" And d.OrderNo In (Select h.OrderNo From %1 h Where %2)")
+                                                                 .arg(QString(table).remove(QStringLiteral("Detail")), documents)));
 }
 
 // Each material line the replay met at the cost of its moment: what went
@@ -308,7 +307,7 @@ void priceAtTheirMoment(db::Connection& connection, std::vector<MomentCost> line
     connection.execute(QStringLiteral("If Object_Id('tempdb..#MomentCosts') Is Not Null Drop Table #MomentCosts"));
     connection.execute(QStringLiteral("Create Table #MomentCosts (LineTable int Not Null, "
                                       "OrderNo varchar(30) Not Null, SerialNo int Not Null, CKPrice float Not Null)"));
-    constexpr std::size_t PerStatement = 200;
+    constexpr std::size_t PerStatement = 500;
     QStringList rows;
     for (std::size_t i = 0; i < PerStatement; ++i)
         rows << QStringLiteral("(:T%1,:O%1,:S%1,:P%1)").arg(i);
@@ -327,7 +326,6 @@ void priceAtTheirMoment(db::Connection& connection, std::vector<MomentCost> line
         }
         connection.execute(count == PerStatement ? full : insert + rows.mid(0, qsizetype(count)).join(QLatin1Char(',')), &params);
     }
-    connection.execute(QStringLiteral("Create Index IX_MomentCosts On #MomentCosts(LineTable,OrderNo,SerialNo)"));
     for (int table = 0; table < MaterialTableCount; ++table)
         connection.execute(QStringLiteral("Update %1 Set CKPrice=m.CKPrice,CKAmount=IsNull(d.Quantity,0)*m.CKPrice From %1 d "
                                           "Join #MomentCosts m On m.LineTable=%2 And m.OrderNo=d.OrderNo And m.SerialNo=d.SerialNo")
