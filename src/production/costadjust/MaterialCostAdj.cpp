@@ -167,13 +167,17 @@ std::vector<int> ranked(const std::vector<Document>& documents)
 // the server sort them), then one pass per goods: each goods' moving cost
 // price after its last line, for the goods with a priced line, and the cost
 // each material line met (a line before the goods' first priced one takes
-// the price that first one brings).
+// the price that first one brings; the lines of a goods without a priced
+// line the goods' own cost price).
 Replayed replay(db::Connection& connection)
 {
     QHash<QString, int> goodsIndex;   // by the key case-folded
     std::vector<QString> goodsNos;
-    db::forEachRow(connection, QStringLiteral("Select GoodsNo From JBGoods Where IsNull(IsSelfWork,0)=0"), [&](const db::Row& row) {
+    std::vector<double> goodsCosts;   // the cost prices they have now
+    db::forEachRow(connection, QStringLiteral("Select GoodsNo,IsNull(CostPrice,0) From JBGoods Where IsNull(IsSelfWork,0)=0"),
+                   [&](const db::Row& row) {
         goodsNos.push_back(row.toString(0));
+        goodsCosts.push_back(row.toDouble(1));
         goodsIndex.insert(goodsNos.back().toCaseFolded(), int(goodsNos.size()) - 1);
     });
 
@@ -250,8 +254,9 @@ Replayed replay(db::Connection& connection)
         }
         if (priced)
             result.costs.push_back({goodsNos[std::size_t(moves[first].goods)], cost});
-        else   // a goods without a price keeps its own, and so do its lines
-            result.lines.resize(firstLine);
+        else   // a goods without a price keeps its own, and its lines take it
+            for (std::size_t line = firstLine; line < result.lines.size(); ++line)
+                result.lines[line].costPrice = goodsCosts[std::size_t(moves[first].goods)];
         first = next;
     }
     return result;

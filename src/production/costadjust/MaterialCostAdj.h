@@ -27,7 +27,8 @@
 // places); each line of material issued to production or outsourcing and
 // returned from it that the replay met takes the cost of its moment in the
 // replay (a line met before the goods' first priced line, the price that
-// line brings), the production issue and return lines it did not meet
+// line brings; a line of a goods without a priced line, the goods' own
+// cost price), the production issue and return lines it did not meet
 // (unaudited or reversed) the latest cost; the CKAmount of the stock-outs,
 // issues and returns is the sum of their lines, so the margins and product
 // costs read from them follow.

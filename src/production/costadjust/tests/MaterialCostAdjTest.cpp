@@ -58,9 +58,10 @@ struct MaterialCostAdjTest : ::testing::Test {
             "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH4',1,'M1',10,50)",
             "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,RedFlag) Values('JH5','2024-01-27','S1',1,1,1)",
             "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH5',1,'M1',-10,50)",
-            // 01-28: 5 issued to production
+            // 01-28: 5 issued to production, and 1 M4
             "Insert Into SCTakeMaterial(OrderNo,OrderDate,StoreNo,CheckFlag) Values('LL1','2024-01-28','S1',1)",
             "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('LL1',1,'M1',5)",
+            "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('LL1',2,'M4',1)",
             // 02-01: 5 @ 12
             "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag) Values('JH6','2024-02-01','S1',1,1)",
             "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH6',1,'M1',5,12)",
@@ -141,6 +142,8 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
                  {"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, {"CKXSCheckDetail", "XS3", 1, 4.5, 9},
                  {"QTSaleORderDetail", "LS1", 1, 9, 18}, {"QTSaleORderDetail", "LS1", 2, 9, -9},
                  {"QTSaleORderDetail", "LS1", 3, 3, 3}, {"QTSaleORderDetail", "LS1", 4, 45, 45}});
+    // the issue at the cost of its moment: M1 stood at 8 when it went, M4 at its own 3
+    expectLines({{"SCTakeMaterialDetail", "LL1", 1, 8, 40}, {"SCTakeMaterialDetail", "LL1", 2, 3, 3}});
 
     // the stock-outs' cost, which the margin reports subtract from the sales
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
