@@ -293,15 +293,13 @@ void priceLines(db::Connection& connection, const QString& table, const QString&
 
 // Each material line the replay met at the cost of its moment: what went
 // out to production went at the cost the goods stood at then, not at the
-// cost later receipts gave them. The costs go into a table of the
-// connection's own, many lines a statement, and each line table takes
-// them in one statement.
+// cost later receipts gave them. Each line is written by its key, in the
+// order the line tables keep them.
 void priceAtTheirMoment(db::Connection& connection, std::vector<MomentCost> lines)
 {
     if (lines.empty())
         return;
-    // In the order the line tables keep them, so the writes go through each
-    // table's pages once instead of at random.
+    // So the writes go through each table's pages once instead of at random.
     std::sort(lines.begin(), lines.end(), [](const MomentCost& a, const MomentCost& b) {
         if (a.table != b.table)
             return a.table < b.table;
@@ -309,34 +307,25 @@ void priceAtTheirMoment(db::Connection& connection, std::vector<MomentCost> line
             return byNumber < 0;
         return a.serial < b.serial;
     });
-    connection.execute(QStringLiteral("If Object_Id('tempdb..#MomentCosts') Is Not Null Drop Table #MomentCosts"));
-    connection.execute(QStringLiteral("Create Table #MomentCosts (LineTable int Not Null, "
-                                      "OrderNo varchar(30) Not Null, SerialNo int Not Null, CKPrice float Not Null)"));
-    constexpr std::size_t PerStatement = 500;
-    QStringList rows;
-    for (std::size_t i = 0; i < PerStatement; ++i)
-        rows << QStringLiteral("(:T%1,:O%1,:S%1,:P%1)").arg(i);
-    const QString insert = QStringLiteral("Insert Into #MomentCosts(LineTable,OrderNo,SerialNo,CKPrice) Values");
-    const QString full = insert + rows.join(QLatin1Char(','));
-    for (std::size_t first = 0; first < lines.size(); first += PerStatement) {
-        const std::size_t count = std::min(PerStatement, lines.size() - first);
+    std::size_t next = 0;
+    for (int table = 0; table < MaterialTableCount; ++table) {
         db::Parameters params;
-        for (std::size_t i = 0; i < count; ++i) {
-            const MomentCost& line = lines[first + i];
-            const QString n = QString::number(i);
-            params.set(QLatin1Char('T') + n, line.table);
-            params.set(QLatin1Char('O') + n, line.orderNo);
-            params.set(QLatin1Char('S') + n, line.serial);
-            params.set(QLatin1Char('P') + n, line.costPrice);
-        }
-        connection.execute(count == PerStatement ? full : insert + rows.mid(0, qsizetype(count)).join(QLatin1Char(',')), &params);
+        params.set(QStringLiteral("CKPrice"), 0.0);
+        params.set(QStringLiteral("OrderNo"), QString());
+        params.set(QStringLiteral("SerialNo"), 0);
+        connection.executeEach(QStringLiteral("Update %1 Set CKPrice=:CKPrice,CKAmount=IsNull(Quantity,0)*:CKPrice "
+                                              "Where OrderNo=:OrderNo And SerialNo=:SerialNo")
+                                   .arg(QLatin1String(MaterialLineTables[table])),
+                               params, [&] {
+                                   if (next == lines.size() || lines[next].table != table)
+                                       return false;
+                                   params.set(QStringLiteral("CKPrice"), lines[next].costPrice);
+                                   params.set(QStringLiteral("OrderNo"), lines[next].orderNo);
+                                   params.set(QStringLiteral("SerialNo"), lines[next].serial);
+                                   ++next;
+                                   return true;
+                               });
     }
-    for (int table = 0; table < MaterialTableCount; ++table)
-        connection.execute(QStringLiteral("Update %1 Set CKPrice=m.CKPrice,CKAmount=IsNull(d.Quantity,0)*m.CKPrice From %1 d "
-                                          "Join #MomentCosts m On m.LineTable=%2 And m.OrderNo=d.OrderNo And m.SerialNo=d.SerialNo")
-                               .arg(QLatin1String(MaterialLineTables[table]))
-                               .arg(table));
-    connection.execute(QStringLiteral("Drop Table #MomentCosts"));
 }
 
 // The cost total of each document with a repriced line follows its lines.
