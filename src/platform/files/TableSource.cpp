@@ -326,8 +326,6 @@ public:
         if (!archive_)
             damaged(path, QStringLiteral("Excel文件"));
         readWorkbook();
-        readSharedStrings();
-        readStyles();
     }
     ~XlsxSource() override
     {
@@ -347,8 +345,15 @@ public:
     SourceTable read(const QString& table) override
     {
         for (const auto& sheet : sheets_)
-            if (sheet.name == table)
+            if (sheet.name == table) {
+                // What the cells refer to, read when a sheet is (not to list the sheets).
+                if (!partsRead_) {
+                    readSharedStrings();
+                    readStyles();
+                    partsRead_ = true;
+                }
                 return readSheet(sheet.target);
+            }
         throw SourceError(QStringLiteral("文件'%1'中没有工作表'%2'！").arg(fileNameOf(path_), table));
     }
 
@@ -657,6 +662,7 @@ private:
     QStringList strings_;
     std::vector<bool> dateStyles_;
     bool date1904_ = false;
+    bool partsRead_ = false;
 };
 
 // ---- .mdb ----------------------------------------------------------------------------------
