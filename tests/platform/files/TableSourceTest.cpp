@@ -294,7 +294,7 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet, c.strings));
         EXPECT_LT(QFileInfo(path(QString::fromUtf8(c.file))).size(), 4 * 1024 * 1024);
-        EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(160) * 1024 * 1024), c.said);
+        EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(100) * 1024 * 1024), c.said);
     }
 }
 
