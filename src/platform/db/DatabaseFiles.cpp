@@ -221,10 +221,12 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
     // part of this system. Only the search indexes' objects are the layer's
     // own, and only in the very form it makes them.
     const OwnObjects own = ownObjects();
-    const std::vector<QStringList> objects = rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,'') FROM sqlite_master"));
+    // A virtual table has no pages of its own, whatever its statement says.
+    const std::vector<QStringList> objects =
+        rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,''), ifnull(rootpage,0) > 0 FROM sqlite_master"));
     QSet<QString> plainTables;
     for (const QStringList& o : objects)
-        if (o.at(0) == QLatin1String("table") && !o.at(2).startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
+        if (o.at(0) == QLatin1String("table") && o.at(3) == QLatin1String("1"))
             plainTables.insert(o.at(1).toLower());
     QHash<QString, SearchIndexOf> indexes;   // search index (lower case) -> its table and columns
     QHash<QString, QString> indexTriggers;    // the triggers those indexes have -> their statements
@@ -266,7 +268,7 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
     }
     for (const QStringList& column : rowsOf(handle, QStringLiteral("SELECT t.name, p.name, p.dflt_value FROM sqlite_master t, "
                                                                    "pragma_table_info(t.name) p WHERE t.type = 'table' AND "
-                                                                   "t.sql NOT LIKE 'CREATE VIRTUAL%' AND p.dflt_value IS NOT NULL")))
+                                                                   "t.rootpage > 0 AND p.dflt_value IS NOT NULL")))
         if (!ownDefault(column.at(2)))
             foreignObject(file, QStringLiteral("列默认值"), column.at(0) + QLatin1Char('.') + column.at(1));
 }
