@@ -1,6 +1,7 @@
 #include "support/DatabaseFileEdits.h"
 
 #include <QFile>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace testing_support {

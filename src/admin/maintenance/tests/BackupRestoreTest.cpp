@@ -145,6 +145,11 @@ TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessi
     common::UseDatabase(account.connection(), common::CurrentDBName);
     EXPECT_EQ(clientName(), before);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From JBUser Where Password='planted'")).toInt(), 0);
+    // The columns' defaults came back with the tables.
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U900','U900','后来的操作员')"));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select IsNull(Password,'-')+'|'+Cast(IsNull(StopFlag,-1) As varchar(5)) From JBUser "
+                                            "Where UserNo='U900'")).toString(),
+              QStringLiteral("|0"));
     EXPECT_NO_THROW(account.scalar(QStringLiteral("Select Count(*) From V_CheckUsedFlag")));
     try {
         other.execute(QStringLiteral("Select Count(*) From JBClient"));
