@@ -177,6 +177,32 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
     testing_support::saveScreenshot(forms.back(), QStringLiteral("frmCKCheck-maximised"));
 }
 
+// The same typed into the grid's cell and left with Enter, over the line of
+// another goods: the typed line goes, the goods' lots keep their lines.
+TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLotsOnce)
+{
+    for (const int leaveKey : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
+        SCOPED_TRACE(leaveKey == Qt::Key_Tab ? "Tab" : "Enter");
+        TfrmCKCheck* form = counting();
+        db::DataSet& lines = *form->dtsDetail;
+        testing_support::typeIntoCell(form->dbgDetail, rowOf(form, "G2"), QStringLiteral("GoodsCode"), QStringLiteral("G01"), leaveKey);
+        testing_support::settle();
+        QStringList found;
+        double book = 0;
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            const QString goods = testing_support::lineValue(lines, r, "GoodsNo").toString();
+            if (goods.isEmpty())
+                continue;
+            book += number(form, r, "AccountQuantity");
+            found << QStringLiteral("%1 %2 %3").arg(goods, testing_support::lineValue(lines, r, "LotNo").toString()).arg(number(form, r, "AccountQuantity"));
+        }
+        EXPECT_EQ(found, (QStringList{"G1 A 10", "G1 B 5", u("G3 无 5")}));
+        EXPECT_EQ(book, 20);
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("AccountQuantity"))).toDouble(), 20);
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("Quantity"))).toDouble(), -20);
+    }
+}
+
 TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
 {
     const struct {
