@@ -159,8 +159,7 @@ void TfrmCKCheck::AfterFillGoodsLine()
     if (typing_) {
         // Once the typed value is in, when the line is no longer being written.
         const QString goodsNo = line.fieldByName(qs("GoodsNo")).asString();
-        const db::Bookmark typed = line.bookmark();
-        QMetaObject::invokeMethod(this, [this, goodsNo, typed] { placeTypedGoods(goodsNo, typed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, goodsNo] { placeTypedGoods(goodsNo); }, Qt::QueuedConnection);
     }
 }
 
@@ -177,16 +176,15 @@ void TfrmCKCheck::ResolveGoods(db::Field field)
     typing_ = was;
 }
 
-void TfrmCKCheck::placeTypedGoods(const QString& goodsNo, const db::Bookmark& line)
+void TfrmCKCheck::placeTypedGoods(const QString& goodsNo)
 {
     db::DataSet& lines = *dtsDetail;
-    if (!lines.isOpen() || goodsNo.isEmpty() || dbgDetail->isReadOnly() || !lines.bookmarkValid(line))
+    if (!lines.isOpen() || goodsNo.isEmpty() || dbgDetail->isReadOnly())
         return;
     framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("LotNo"),
                                                              qs("RealQuantity"), qs("Quantity")});
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
-    lines.gotoBookmark(line);
     const int typed = lines.recNo() - 1;
     const int goods = lines.fieldIndex(qs("GoodsNo")), lot = lines.fieldIndex(qs("LotNo"));
     if (typed < 0 || typed >= lines.rowCount() || lines.value(typed, goods).toString() != goodsNo)

@@ -181,11 +181,21 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
 // another goods: the typed line goes, the goods' lots keep their lines.
 TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLotsOnce)
 {
-    for (const int leaveKey : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
-        SCOPED_TRACE(leaveKey == Qt::Key_Tab ? "Tab" : "Enter");
+    const struct {
+        const char* over;   // the goods whose line is typed over
+        const char* code;
+        int leaveKey;
+        QStringList lines;
+    } cases[] = {
+        {"G2", "G01", Qt::Key_Return, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
+        {"G3", "G01", Qt::Key_Tab, {"G1 A 10", "G1 B 5", u("G2 无 8")}},
+        {"G1", "G03", Qt::Key_Return, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " over " + k.over);
         TfrmCKCheck* form = counting();
         db::DataSet& lines = *form->dtsDetail;
-        testing_support::typeIntoCell(form->dbgDetail, rowOf(form, "G2"), QStringLiteral("GoodsCode"), QStringLiteral("G01"), leaveKey);
+        testing_support::typeIntoCell(form->dbgDetail, rowOf(form, k.over), QStringLiteral("GoodsCode"), QLatin1String(k.code), k.leaveKey);
         testing_support::settle();
         QStringList found;
         double book = 0;
@@ -196,10 +206,13 @@ TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLot
             book += number(form, r, "AccountQuantity");
             found << QStringLiteral("%1 %2 %3").arg(goods, testing_support::lineValue(lines, r, "LotNo").toString()).arg(number(form, r, "AccountQuantity"));
         }
-        EXPECT_EQ(found, (QStringList{"G1 A 10", "G1 B 5", u("G3 无 5")}));
-        EXPECT_EQ(book, 20);
-        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("AccountQuantity"))).toDouble(), 20);
-        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("Quantity"))).toDouble(), -20);
+        EXPECT_EQ(found, k.lines);
+        double listed = 0;
+        for (const QString& line : k.lines)
+            listed += line.section(QLatin1Char(' '), 2).toDouble();
+        EXPECT_EQ(book, listed);
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("AccountQuantity"))).toDouble(), listed);
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("Quantity"))).toDouble(), -listed);
     }
 }
 
