@@ -187,6 +187,7 @@ struct Connection::Impl {
         std::vector<tsql::ColumnHint> columnHints;
         std::uint64_t columnsGeneration = 0;
         std::int64_t columnsVersion = -1;
+        int columnsPrepared = -1;   // the times SQLite had prepared it again by then
         // The parameter (its place in Parameters::items(), -1: none) each
         // marker takes, found for parameters of these names in this order.
         ParameterPlaces markers;
