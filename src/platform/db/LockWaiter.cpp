@@ -179,8 +179,9 @@ int LockWaiter::onBusy(void* self, int count)
     if (count == 0) {
         w->waitStart_ = now;
         w->lastCheck_ = now;
-        if (!w->notice_)
-            w->notice_ = std::make_unique<LockWaitNotice>();
+        // A wait that ended unseen (its call drove the handle itself) gives way to this one.
+        w->notice_.reset();
+        w->notice_ = std::make_unique<LockWaitNotice>();
     }
     if (w->killed_ && w->killed_->load()) {
         w->waitEnded();

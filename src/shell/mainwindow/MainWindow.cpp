@@ -150,6 +150,8 @@ void TfrmMain::ShowLockWait(bool waiting)
     if (waiting) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         suiStatusBar1->showMessage(QStringLiteral("正在等待其他用户完成对数据的修改……"));
+        // Back in the event loop, no statement of this thread waits any more.
+        QTimer::singleShot(0, this, [this] { ShowLockWait(false); });
     } else {
         QApplication::restoreOverrideCursor();
         suiStatusBar1->clearMessage();
