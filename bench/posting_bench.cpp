@@ -4,19 +4,22 @@
 // committed transaction. The plain side does the same reads and updates as
 // hand-written statements straight through SQLite, prepared once and reused,
 // in one transaction. On PostgreSQL (BENCH_BACKEND=postgres) the plain side
-// is libpq's, statements prepared once: each line's two reads go in one
-// message with the writes of the line before (pipeline mode), the last
-// writes with the commit, so the audit waits for a round trip a line.
+// is libpq's, statements prepared once: what every line needs read by one
+// statement, then every write with the commit in one message (pipeline mode).
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +41,7 @@ QString goods(int n)
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     posting::Lines lines;
+    int rounds = 0;   // audits made on the account in this process, by either side
 
     bool existed = false;
 
@@ -79,6 +83,35 @@ struct Account : bench::Held<Account> {
     }
 };
 
+// What the audits made so far must have left, whichever side made them:
+// every goods 2 more in S1 and its lot per audit, S2 untouched, each order
+// line 2 more received, the balances 2,100 each, and the cost price moved
+// from 10 towards 10.5 over the stock of both stores, rounded as stored.
+void checkAudits(benchmark::State& state, Account& a)
+{
+    db::Connection& c = a.account.connection();
+    double cost = 10, stock = 100;
+    for (int r = 0; r < a.rounds; ++r) {
+        cost = std::round((stock * cost + 2 * 10.5) / (stock + 2) * 1e4) / 1e4;
+        stock += 2;
+    }
+    const double received = 2.0 * a.rounds;
+    bench::expectRow(state, c,
+                     "Select Count(*),Min(Quantity),Max(Quantity) From CKCurrStore Where StoreNo='S1'",
+                     {{"S1 rows", lineCount}, {"least S1 stock", 50 + received}, {"most S1 stock", 50 + received}}) &&
+        bench::expectRow(state, c, "Select Sum(Quantity) From CKCurrStore Where StoreNo='S2'", {{"S2 stock", 50.0 * lineCount}}) &&
+        bench::expectRow(state, c,
+                         "Select Count(*),Min(Quantity),Max(Quantity) From CKCurrStoreDetail Where StoreNo='S1' And LotNo='L1'",
+                         {{"lot rows", lineCount}, {"least lot stock", 50 + received}, {"most lot stock", 50 + received}}) &&
+        bench::expectRow(state, c, "Select Min(InStoreQty),Max(InStoreQty) From JHOrderDetail Where OrderNo='JH1'",
+                         {{"least received", received}, {"most received", received}}) &&
+        bench::expectRow(state, c, "Select Min(CostPrice),Max(CostPrice) From JBGoods",
+                         {{"least cost price", cost}, {"most cost price", cost}}, 1e-4) &&
+        bench::expectRow(state, c, "Select NeedPay From JBSupplier Where SupplierNo='SP1'", {{"payable", 2100.0 * a.rounds}}) &&
+        bench::expectRow(state, c, "Select Amount From JBAccountDetail Where AccSubjectNo='AC1'",
+                         {{"account", -2100.0 * a.rounds}});
+}
+
 void audit(benchmark::State& state)
 {
     Account& a = Account::instance();
@@ -91,7 +124,9 @@ void audit(benchmark::State& state)
         posting::updateSupplierBalance(c, "SP1", 0, 2100, true);
         posting::updateAccountBalance(c, "AC1", false, 2100);
         c.commitTrans();
+        ++a.rounds;
     }
+    checkAudits(state, a);
 }
 [[maybe_unused]] const bool auditRegistered = bench::firstInProcessAndWarm("BM_AuditStockIn100Lines", audit);
 
@@ -144,22 +179,28 @@ void plainAudit(benchmark::State& state)
         stepDone(supplier, h);
         stepDone(accountBalance, h);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        ++a.rounds;
     }
+    checkAudits(state, a);
 }
 
+// On PostgreSQL a plain program reads what the audit needs of every line in
+// one statement, then sends every write with the commit in one message: three
+// round trips an audit.
 void plainPgAudit(benchmark::State& state)
 {
     Account& a = Account::instance();
     static bench::PlainPg pg(a.account.connection());
     static const bool prepared = [] {
-        pg.prepare("stockSum", "SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=$1");
-        pg.prepare("costRead", "SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=$1");
+        pg.prepare("read", "SELECT g.GoodsNo,COALESCE(g.CostPrice,0),"
+                           "COALESCE((SELECT SUM(s.Quantity) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo),0),"
+                           "(SELECT COALESCE(s.Quantity,0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo AND s.StoreNo='S1'),"
+                           "(SELECT COALESCE(d.Quantity,0) FROM CKCurrStoreDetail d WHERE d.GoodsNo=g.GoodsNo AND d.StoreNo='S1' "
+                           "AND d.LotNo='L1' AND d.InDate='2024-03-01') "
+                           "FROM JBGoods g WHERE g.GoodsNo=ANY($1::text[]) ORDER BY g.GoodsNo");
         pg.prepare("costWrite", "UPDATE JBGoods SET CostPrice=ROUND($2,4) WHERE GoodsNo=$1");
-        pg.prepare("storeRead", "SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE GoodsNo=$1 AND StoreNo='S1'");
         pg.prepare("storeWrite", "UPDATE CKCurrStore SET Quantity=ROUND(COALESCE(Quantity,0)+$2,4) WHERE GoodsNo=$1 "
                                  "AND StoreNo='S1'");
-        pg.prepare("lotRead", "SELECT COALESCE(Quantity,0) FROM CKCurrStoreDetail WHERE GoodsNo=$1 AND StoreNo='S1' "
-                              "AND LotNo='L1' AND InDate='2024-03-01'");
         pg.prepare("lotWrite", "UPDATE CKCurrStoreDetail SET Quantity=ROUND(COALESCE(Quantity,0)+$2,4) WHERE GoodsNo=$1 "
                                "AND StoreNo='S1' AND LotNo='L1' AND InDate='2024-03-01'");
         pg.prepare("progress", "UPDATE JHOrderDetail SET InStoreQty=ROUND(COALESCE(InStoreQty,0)+$2,4) "
@@ -172,23 +213,25 @@ void plainPgAudit(benchmark::State& state)
         return true;
     }();
     (void)prepared;
+    QByteArray goodsArray = "{";
+    for (int n = 1; n <= lineCount; ++n)
+        goodsArray += (n > 1 ? "," : "") + goods(n).toUtf8();
+    goodsArray += '}';
     for (auto _ : state) {
-        pg.sendText("BEGIN");
-        for (int n = 1; n <= lineCount; ++n) {
-            const QByteArray g = goods(n).toUtf8();
-            const double q = 2, price = 10.5;
-            pg.send("stockSum", {g.constData()});
-            pg.send("costRead", {g.constData()});
-            const std::vector<double> read = pg.sync();
-            const double stock = read[read.size() - 2], cost = read.back();
+        pg.exec("BEGIN");
+        const std::vector<std::vector<std::string>> read = pg.rows("read", {goodsArray.constData()});
+        if (read.size() != std::size_t(lineCount))
+            state.SkipWithError("not every goods was read");
+        int n = 0;
+        for (const std::vector<std::string>& row : read) {
+            ++n;
+            const double q = 2, price = 10.5, cost = std::atof(row[1].c_str()), stock = std::atof(row[2].c_str());
             char newCost[32], serial[16];
             std::snprintf(newCost, sizeof newCost, "%.10g", (stock * cost + q * price) / (stock + q));
             std::snprintf(serial, sizeof serial, "%d", n);
-            pg.send("costWrite", {g.constData(), newCost});
-            pg.send("storeRead", {g.constData()});
-            pg.send("storeWrite", {g.constData(), "2"});
-            pg.send("lotRead", {g.constData()});
-            pg.send("lotWrite", {g.constData(), "2"});
+            pg.send("costWrite", {row[0].c_str(), newCost});
+            pg.send("storeWrite", {row[0].c_str(), "2"});
+            pg.send("lotWrite", {row[0].c_str(), "2"});
             pg.send("progress", {serial, "2"});
         }
         pg.send("finish", {});
@@ -196,7 +239,9 @@ void plainPgAudit(benchmark::State& state)
         pg.send("accountBalance", {});
         pg.sendText("COMMIT");
         pg.sync();
+        ++a.rounds;
     }
+    checkAudits(state, a);
 }
 
 [[maybe_unused]] const bool plainRegistered =
