@@ -395,7 +395,13 @@ void TfrmFilterCondition::suitbSaveClick()
     if (missing)
         return;
 
-    const common::FilterWhere filter = common::BuildFilterWhere(rows_);
+    common::FilterWhere filter;
+    try {
+        filter = common::BuildFilterWhere(rows_);
+    } catch (const db::Error& e) {
+        refuse(e.message(), grdCondition);
+        return;
+    }
     ResultWhere = filter.where;
     ResultExplain = filter.explain;
     Confirmed = true;
