@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace dbbuild {
 
@@ -40,6 +41,11 @@ struct FieldList {
     QString file;
     int line = 0;
     QString owner;   // the report's class or the finder's name, for messages
+    // A report's period column, and its caption: the 时间段 menu narrows
+    // the rows by the list's date fields, so the period column is one.
+    QString periodField;
+    QString periodCaption;
+    bool periodOnly = false;
 };
 
 // The source text with its comments blanked out (lines kept) and its string
@@ -135,11 +141,14 @@ std::vector<FinderSource> readFinderSetups(const AccountSource& source)
 std::vector<Row> advancedQueryRows(const AccountSource& source, db::Connection& account)
 {
     QSet<QString> usedKeys, given;   // given: module and caption, in lower case
+    QHash<QString, QStringList> givenDates;   // the date fields the modules' rows give, by module in lower case
     QHash<QString, std::vector<GridColumn>> shown;   // by the template's key in upper case
     for (const Row& r : source.meta.rows) {
         if (r.table.compare(QLatin1String("XTFCondition"), Qt::CaseInsensitive) == 0) {
             usedKeys << fieldOf(r, "FilterID");
             given << (fieldOf(r, "ModuleNo") + QLatin1Char('\n') + fieldOf(r, "CFieldName")).toLower();
+            if (fieldOf(r, "DataType") == QLatin1String("3") && fieldOf(r, "TypeValue") == QLatin1String("2"))
+                givenDates[fieldOf(r, "ModuleNo").toLower()] << fieldOf(r, "FieldsName");
         } else if (r.table.compare(QLatin1String("XTSqlField"), Qt::CaseInsensitive) == 0
                    && fieldOf(r, "ClientVisibleFlag") != QLatin1String("0")) {
             shown[fieldOf(r, "DataNo").toUpper()].push_back({fieldOf(r, "SqFieldName"), fieldOf(r, "CClientName")});
@@ -152,12 +161,25 @@ std::vector<Row> advancedQueryRows(const AccountSource& source, db::Connection& 
     std::vector<FieldList> lists;
     for (const ReportTableRow& t : readReportTables(source)) {
         const framework::ReportSetup& s = t.row.setup;
-        if (s.parameterVariant() || s.hidden.contains(QStringLiteral("高级查询")))
+        // A report without 高级查询 keeps its period column alone.
+        const bool periodOnly = s.hidden.contains(QStringLiteral("高级查询"));
+        if (s.parameterVariant() || (periodOnly && s.periodField.trimmed().isEmpty()))
             continue;
         const QString sql = sqlOf.value(s.dataNo.toUpper());
         if (sql.isEmpty())
             continue;   // checkReports names the missing template
-        lists.push_back({s.formName, {{s.dataNo, sql}}, t.file, t.row.line, t.row.className});
+        FieldList list{s.formName, {{s.dataNo, sql}}, t.file, t.row.line, t.row.className};
+        list.periodOnly = periodOnly;
+        list.periodField = s.periodField.trimmed();
+        list.periodCaption = QStringLiteral("日期");
+        for (const framework::FilterControl& f : s.filters)
+            if (f.tag == 31 && !f.caption.isEmpty()
+                && f.caption.compare(f.field.section(QLatin1Char('.'), -1), Qt::CaseInsensitive) != 0
+                && f.field.section(QLatin1Char('.'), -1).compare(list.periodField.section(QLatin1Char('.'), -1), Qt::CaseInsensitive) == 0) {
+                list.periodCaption = f.caption;
+                break;
+            }
+        lists.push_back(std::move(list));
     }
     // A finder puts its condition behind its master template's " where ".
     const QString whereCondition = QStringLiteral("\n where %s");
@@ -185,7 +207,32 @@ std::vector<Row> advancedQueryRows(const AccountSource& source, db::Connection& 
         auto run = [&](const QString& sql, const QString& condition) {
             account.execute(QString(sql).replace(QStringLiteral("%s"), condition));
         };
+        auto add = [&](const QString& key, const QString& expression, const QString& caption, const QString& dataType,
+                       const QString& typeValue) {
+            while (usedKeys.contains(QString::number(nextKey)))
+                ++nextKey;
+            const QString filterId = QString::number(nextKey++);
+            usedKeys << filterId;
+            given << key;
+            rows.push_back({QStringLiteral("XTFCondition"), list.file, list.line,
+                            {{QStringLiteral("FilterID"), filterId},
+                             {QStringLiteral("ModuleNo"), list.moduleNo},
+                             {QStringLiteral("FieldsName"), expression},
+                             {QStringLiteral("CFieldName"), caption},
+                             {QStringLiteral("DataType"), dataType},
+                             {QStringLiteral("TypeValue"), typeValue},
+                             {QStringLiteral("DemandFlag"), QStringLiteral("0")}}});
+        };
+        const auto isPeriod = [&](const QString& expression) {
+            return !list.periodField.isEmpty()
+                && expression.section(QLatin1Char('.'), -1).trimmed().compare(list.periodField.section(QLatin1Char('.'), -1),
+                                                                             Qt::CaseInsensitive) == 0;
+        };
+        const QStringList& dated = givenDates[list.moduleNo.toLower()];
+        bool periodRow = std::any_of(dated.begin(), dated.end(), isPeriod);
         for (const auto& [dataNo, sql] : list.templates) {
+            if (list.periodOnly)
+                break;
             QHash<QString, db::FieldType> types;
             try {
                 if (const auto result = db::query(account, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=2 "))))
@@ -224,20 +271,26 @@ std::vector<Row> advancedQueryRows(const AccountSource& source, db::Connection& 
                 case db::FieldType::Boolean: dataType = QStringLiteral("2"); break;
                 default: break;
                 }
-                while (usedKeys.contains(QString::number(nextKey)))
-                    ++nextKey;
-                const QString filterId = QString::number(nextKey++);
-                usedKeys << filterId;
-                given << key;
-                rows.push_back({QStringLiteral("XTFCondition"), list.file, list.line,
-                                {{QStringLiteral("FilterID"), filterId},
-                                 {QStringLiteral("ModuleNo"), list.moduleNo},
-                                 {QStringLiteral("FieldsName"), expression},
-                                 {QStringLiteral("CFieldName"), column.caption},
-                                 {QStringLiteral("DataType"), dataType},
-                                 {QStringLiteral("TypeValue"), typeValue},
-                                 {QStringLiteral("DemandFlag"), QStringLiteral("0")}}});
+                periodRow = periodRow || (dataType == QLatin1String("3") && isPeriod(expression));
+                add(key, expression, column.caption, dataType, typeValue);
             }
+        }
+        // A period column the grid does not show (a summary's lines are
+        // dated, its rows are not) is a date field all the same.
+        if (!list.periodField.isEmpty() && !periodRow) {
+            QString caption = list.periodCaption;
+            if (given.contains((list.moduleNo + QLatin1Char('\n') + caption).toLower()))
+                caption = QStringLiteral("时间段");
+            for (const auto& [dataNo, sql] : list.templates) {
+                try {
+                    run(sql, QStringLiteral(" DateDiff(day,%1,'2000-01-01')<=0 ").arg(list.periodField));
+                } catch (const db::Error& e) {
+                    fail(QStringLiteral("the period column %1 gives no condition on template %2: %3")
+                             .arg(list.periodField, dataNo, e.message()));
+                }
+            }
+            add((list.moduleNo + QLatin1Char('\n') + caption).toLower(), list.periodField, caption, QStringLiteral("3"),
+                QStringLiteral("2"));
         }
     }
     return rows;

@@ -286,6 +286,9 @@ void TfrmRoot::CheckRights()
     rights.open();
     if (rights.isEmpty()) {
         NoRight = true;
+        // The window closes once shown: nothing in it answers meanwhile, behind
+        // the refusal or after it.
+        setEnabled(false);
         common::ShowInfo(utf8("对不起！您没有权限使用该功能，请与系统管理员联系!"));
         CloseAfterShow();
         return;

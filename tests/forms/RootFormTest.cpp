@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -136,15 +137,33 @@ TEST_F(RootFormFixture, EntryAndLeaveLinesNameTheModule)
               account.options().clock) << "the server's clock";
 }
 
+// What the window lets a user do while the refusal is up: each input of
+// the open windows that takes a click or a key.
+struct RefusalWatch : ScriptedDialogs {
+    QMdiArea* area = nullptr;
+    QStringList liveBehind;
+    ui::Answer message(const ui::MessageRequest& request) override
+    {
+        for (QMdiSubWindow* sub : area->subWindowList())
+            for (QWidget* input : sub->widget()->findChildren<QWidget*>())
+                if (input->isEnabled() && input->focusPolicy() != Qt::NoFocus)
+                    liveBehind << input->metaObject()->className();
+        return ScriptedDialogs::message(request);
+    }
+};
+
 TEST_F(RootFormFixture, ARefusedFormInitsLogsItsEntryAndClosesWithoutALeaveLine)
 {
     account.login(QStringLiteral("op2"));
-    ScriptedDialogs script;
+    RefusalWatch script;
+    script.area = &area;
     script.answer(ui::Answer::Ok, Refused);
     QPointer<TfrmRootDemo> form = open();
     EXPECT_TRUE(form->NoRight);
     EXPECT_EQ(form->initRuns, 1);
     EXPECT_TRUE(form->isVisible()) << "the close waits until the show has finished";
+    EXPECT_EQ(script.liveBehind, QStringList()) << "nothing answers behind the refusal";
+    EXPECT_FALSE(form->first->isEnabled()) << "nor after it, until the window is gone";
     settle();
     settle();
     EXPECT_TRUE(form.isNull());

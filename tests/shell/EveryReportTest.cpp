@@ -15,6 +15,10 @@
 #include "platform/ui/FormHost.h"
 #include "support/ReportWalk.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,4 +72,53 @@ TEST_F(EveryReportTest, TheReportsThatBuildTheirGridsRefreshTheirLastGrid)
         testing_support::ReportWalk::refreshesTheLastQuery(*report);
         testing_support::deleteWindows(area, ui::subWindowOf(report));
     }
+}
+
+// 时间段 with the filter panel hidden narrows a report by its advanced-query
+// date fields: every report with a period column (those taking their period
+// as parameters aside) has that column among them.
+TEST_F(EveryReportTest, EveryReportWithAPeriodColumnHasItsDateField)
+{
+    QStringList missing;
+    for (const framework::ReportRow& row : framework::registeredReportRows()) {
+        const framework::ReportSetup& s = row.setup;
+        if (s.periodField.trimmed().isEmpty() || s.parameterVariant())
+            continue;
+        const QString column = s.periodField.section(QLatin1Char('.'), -1).trimmed();
+        bool found = false;
+        for (const QString& field :
+             testing_support::columnOf(account.connection(),
+                                       QStringLiteral("Select FieldsName From XTFCondition Where DataType=3 And TypeValue=2 "
+                                                      "And ModuleNo='%1'").arg(s.formName)))
+            found = found || field.section(QLatin1Char('.'), -1).trimmed().compare(column, Qt::CaseInsensitive) == 0;
+        if (!found)
+            missing << row.className;
+    }
+    EXPECT_EQ(missing, QStringList());
+}
+
+// The purchase summary by goods, its panel hidden: 本年 covers the year,
+// 上月 leaves out the month's receipt.
+TEST_F(EveryReportTest, APeriodNarrowsASummaryWhoseFilterPanelIsHidden)
+{
+    auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(QStringLiteral("TfrmQryCKGoodsTotal")));
+    ASSERT_NE(report, nullptr);
+    ui::showMdi(report);
+    testing_support::settle();
+    script.modal([](QDialog&) { return int(QDialog::Rejected); });   // 高级查询's conditions, left
+    report->SetQueryMode(true);   // the panel hidden
+    ASSERT_TRUE(report->pnlSimpleQuery->isHidden());
+    const auto periodItem = [&](const char* name) {
+        for (QAction* item : report->pmPeriods->actions())
+            if (item->text().remove(QLatin1Char(' ')) == QString::fromUtf8(name))
+                return item;
+        return static_cast<QAction*>(nullptr);
+    };
+    periodItem("上年")->trigger();
+    EXPECT_EQ(report->lblExplain->text(), QStringLiteral("【时间段：上年】"));
+    const QString lastYear = report->dtsReport->commandText();
+    periodItem("本年")->trigger();
+    EXPECT_EQ(report->lblExplain->text(), QStringLiteral("【时间段：本年】"));
+    EXPECT_NE(report->dtsReport->commandText(), lastYear) << "each period its own rows";
+    testing_support::deleteWindows(area, ui::subWindowOf(report));
 }

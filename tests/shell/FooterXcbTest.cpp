@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "shell/ModuleRegistry.h"
+#include "shell/mainwindow/FormOpening.h"
 #include "support/AccountFixture.h"
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
@@ -149,5 +150,46 @@ TEST_F(FooterXcb, AMaximisedLedgerPayrollDocumentAndStocktakeShowTheirFootersUnd
             area.screen()->grabWindow(0, 0, 0, 1366, 768).save(folder.filePath(QStringLiteral("xcb-footer-%1-right.png").arg(name)));
         }
         testing_support::deleteWindows(area);
+    }
+}
+
+// The clerk's way: the first window maximised, the others opened from the
+// menu after it (so they open maximised before their first layout), lines
+// read in: each footer stands below the rows.
+TEST_F(FooterXcb, WindowsOpenedFromTheMenuAfterAMaximisedOneShowTheirFooters)
+{
+    const testing_support::ProgramSkin skin;
+    QWidget* first = shell::OpenForm(QStringLiteral("TfrmQryPayDetail"), shell::OpenMode::Once, nullptr);
+    ASSERT_NE(first, nullptr);
+    ui::subWindowOf(first)->showMaximized();
+    wait(500);
+    const struct {
+        const char* form;
+        const char* orderNo;
+        const char* summed;
+    } windows[] = {{"TfrmGZInert", "GZ-X1", "Truepayamt"}, {"TfrmCKCheck", "PD-X1", "AccountQuantity"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.form);
+        QWidget* form = shell::OpenForm(QString::fromLatin1(w.form), shell::OpenMode::NewEachClick, nullptr, false,
+                                        {.orderNo = QString::fromLatin1(w.orderNo)});
+        ASSERT_NE(form, nullptr);
+        wait(800);
+        EXPECT_TRUE(ui::subWindowOf(form)->isMaximized());
+        ui::DataGrid* grid = nullptr;
+        for (ui::DataGrid* g : form->findChildren<ui::DataGrid*>())
+            if (g->isVisible() && g->columnOfField(QString::fromLatin1(w.summed)) >= 0)
+                grid = g;
+        ASSERT_NE(grid, nullptr);
+        auto* footer = grid->findChild<QWidget*>(QStringLiteral("gridFooter"));
+        ASSERT_NE(footer, nullptr);
+        const QString name = QString::fromLatin1(w.form).mid(1);
+        const QDir folder(QStringLiteral(KORVEX_SCREENSHOT_DIR));
+        QDir().mkpath(folder.path());
+        area.screen()->grabWindow(0, 0, 0, 1366, 768).save(folder.filePath(QStringLiteral("xcb-footer-menu-%1.png").arg(name)));
+        EXPECT_TRUE(footer->isVisible());
+        EXPECT_EQ(footer->geometry().top(), grid->viewport()->geometry().bottom() + 1);
+        EXPECT_GT(footer->height(), 0);
+        EXPECT_LE(footer->geometry().bottom(), grid->rect().bottom());
+        EXPECT_TRUE(shownAsPainted(footer));
     }
 }

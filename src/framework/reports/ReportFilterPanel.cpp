@@ -48,6 +48,16 @@ bool isDateBox(const QObject* control)
     return control->property(DateBoxProperty).toBool();
 }
 
+// The date a plain date box holds: typed as a date editor takes it (with or
+// without separators), or a date with its time of day.
+QDate dateOfText(const QString& text)
+{
+    QDate day = ui::DateEdit::parseTyped(text);
+    if (!day.isValid())
+        day = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+    return day;
+}
+
 // A lookup picker: the lookup, the column it is opened on and written from,
 // and its extra condition.
 struct LookupPicker {
@@ -315,8 +325,11 @@ void TfrmRootReport::BuildFilterRows(db::DataSet& rows)
                 const QString& path = picker == 8 ? SupplierTypeCode : picker == 9 ? ClientTypeCode : GoodsTypeCode;
                 value = edit->text().isEmpty() ? QString() : path;
                 code = 4;
-            } else if (isDateBox(edit) && !QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid()) {
-                column.clear();
+            } else if (isDateBox(edit)) {
+                const QDate day = dateOfText(value);
+                value = day.toString(QStringLiteral("yyyy-MM-dd"));
+                if (!day.isValid())
+                    column.clear();
             }
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             value = combo->currentText();
@@ -356,15 +369,6 @@ void TfrmRootReport::BuildFilterRows(db::DataSet& rows)
 }
 
 namespace {
-
-QDate dateOfText(const QString& text)
-{
-    const QString t = text.trimmed();
-    QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid())
-        day = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
-    return day;
-}
 
 QHash<QString, ReportPostPass>& postPasses()
 {

@@ -456,7 +456,9 @@ void TfrmRootReport::ApplyPeriod(bool simpleVisible, const QString& explain, con
 {
     const QString first = beginDate.toString(QStringLiteral("yyyy-MM-dd"));
     const QString last = endDate.toString(QStringLiteral("yyyy-MM-dd"));
-    if (simpleVisible) {
+    // A report that takes its period as parameters takes it from the
+    // panel's dates, shown or not.
+    if (simpleVisible || setup_.parameterVariant()) {
         setPanelDates(beginDate, endDate);
         suiBtQueryClick();
         return;

@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/FormHost.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ framework::ReportSetup countsSetup(const QString& formName, const QString& capti
 
 QDate dateOf(const QLineEdit* edit)
 {
-    return QDate::fromString(edit->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    return ui::DateEdit::parseTyped(edit->text());
 }
 
 } // namespace

@@ -214,6 +214,11 @@ void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, 
         font.setBold(o.font.bold);
         font.setItalic(o.font.italic);
         font.setUnderline(o.font.underline);
+        // Each glyph drawn is the one the font's character map gives its
+        // character, so a PDF's text map names every one of them: shaping
+        // swaps the digits of the CJK fonts for glyphs no character names,
+        // and their text was lost.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         QFont printed(font, painter.device());
         painter.setPen(Qt::black);
         // A little padding inside the frame.

@@ -8,6 +8,7 @@
 #include "platform/ui/Skin.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 #include <unordered_set>
 
@@ -505,6 +507,14 @@ void DataGrid::updateFrozenView()
         connect(frozenDelegate, &GridItemDelegate::editButtonClicked, this,
                 [this](const QModelIndex& index) { emit editButtonClicked(index.column()); });
         frozenView_->setFocusPolicy(Qt::NoFocus);
+        // The frozen cells are the grid's cells: what a click, a double click
+        // or a right click does on them is what it does on the others, and a
+        // click gives the grid the keys.
+        connect(frozenView_, &QAbstractItemView::pressed, this, &QAbstractItemView::pressed);
+        connect(frozenView_, &QAbstractItemView::clicked, this, &QAbstractItemView::clicked);
+        connect(frozenView_, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+        connect(frozenView_, &QAbstractItemView::activated, this, &QAbstractItemView::activated);
+        frozenView_->viewport()->installEventFilter(this);
         frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setWordWrap(false);
@@ -572,17 +582,34 @@ int DataGrid::footerHeight() const
     return footerVisible_ ? verticalHeader()->defaultSectionSize() + 2 : 0;
 }
 
+// The table lays out its headers and scroll bars around a viewport whose
+// margins it sets itself, with no room below; the footer's room is put back
+// each time. Put back while the table is laying out (the viewport it resized
+// calls in here), the table's layout takes it. Put back afterwards, the
+// table's next layout of the viewport resized by it took the room away again
+// and the rows ran over the footer: the table then lays out once more, now
+// resizing the viewport itself.
 void DataGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
     if (inGeometryUpdate_)
-        return;
-    inGeometryUpdate_ = true;
-    const QMargins m = viewportMargins();
-    if (m.bottom() != footerHeight())
-        setViewportMargins(m.left(), m.top(), m.right(), footerHeight());
-    inGeometryUpdate_ = false;
+        return;   // the viewport resized by the footer's room below
+    QTableView::updateGeometries();
+    if (!keepFooterRoom()) {
+        QTableView::updateGeometries();
+        keepFooterRoom();
+    }
     layoutOverlays();
+}
+
+bool DataGrid::keepFooterRoom()
+{
+    const QMargins m = viewportMargins();
+    if (m.bottom() == footerHeight())
+        return true;
+    // Down again whatever the layout runs into.
+    const QScopedValueRollback<bool> laying(inGeometryUpdate_, true);
+    setViewportMargins(m.left(), m.top(), m.right(), footerHeight());
+    return false;
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event)
@@ -804,6 +831,28 @@ void DataGrid::paintCorner(QWidget* corner)
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (frozenView_ && watched == frozenView_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (focusPolicy() & Qt::ClickFocus)
+                setFocus(Qt::MouseFocusReason);
+            break;
+        case QEvent::ContextMenu: {
+            // Asked of the grid's own cells, so the grid's menu policy and
+            // whoever listens to it answer, at the same place on the screen.
+            auto* asked = static_cast<QContextMenuEvent*>(event);
+            QContextMenuEvent mapped(asked->reason(), viewport()->mapFrom(this, frozenView_->viewport()->mapTo(this, asked->pos())),
+                                     asked->globalPos(), asked->modifiers());
+            QCoreApplication::sendEvent(viewport(), &mapped);
+            event->setAccepted(mapped.isAccepted());
+            return true;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
     if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(watched)) {
         paintCorner(static_cast<QWidget*>(watched));
         return true;

@@ -148,6 +148,9 @@ private:
     void paintCorner(QWidget* corner);
     void paintFooter(QPainter& painter);
     int footerHeight() const;
+    // Keeps the footer's room below the viewport; false when it had to be
+    // made again.
+    bool keepFooterRoom();
     int firstVisibleColumn() const;
     bool canAppendRow() const;
 

@@ -110,19 +110,20 @@ protected:
     // open, else the one used last before it.
     void closeEvent(QCloseEvent* event) override
     {
-        QMdiSubWindow::closeEvent(event);
-        if (!event->isAccepted() || !mdiArea())
-            return;
+        // Chosen before the area reacts to the close: it activates a window
+        // of its own choice (the next one made), which then counts as the
+        // one used last.
         QMdiArea* area = mdiArea();
         QPointer<QMdiSubWindow> next = subWindowOf(ownerOf(widget()));
-        if (!next || next == this || next->mdiArea() != area || !next->isVisible()) {
+        if (area && (!next || next == this || next->mdiArea() != area || !next->isVisible())) {
             next = nullptr;
             const QList<QMdiSubWindow*> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
             for (auto it = used.rbegin(); it != used.rend() && !next; ++it)
                 if (*it != this && (*it)->isVisible())
                     next = *it;
         }
-        if (!next)
+        QMdiSubWindow::closeEvent(event);
+        if (!event->isAccepted() || !area || !next)
             return;
         // After the area has chosen a window of its own for the one closing.
         QPointer<QMdiArea> guard(area);

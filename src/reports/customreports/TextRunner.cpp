@@ -28,6 +28,16 @@ framework::ReportSetup runnerSetup(bool dated)
 }
 
 // The first and last day of a date row's period, from the server's date.
+// The period of a date row's name, and the name it goes by: "本月" for
+// any name it does not know.
+QString periodName(const QString& name)
+{
+    for (const char* known : {"今天", "本周", "上周", "上月", "本年", "上年"})
+        if (name == QString::fromUtf8(known))
+            return name;
+    return QStringLiteral("本月");
+}
+
 std::pair<QDate, QDate> periodOf(const QString& name, const QDateTime& now)
 {
     if (name == QStringLiteral("今天"))
@@ -97,7 +107,7 @@ void TfrmTextRunner::InitForm()
         }
         UserCondition = QStringLiteral(" DateDiff(day,OrderDate,'%1')<=0 and DateDiff(day,OrderDate,'%2')>=0 ")
                             .arg(first.toString(QStringLiteral("yyyy-MM-dd")), last.toString(QStringLiteral("yyyy-MM-dd")));
-        ConditionText = QStringLiteral("【 时间段:本月 】");
+        ConditionText = QStringLiteral("【 时间段:%1 】").arg(periodName(memo));
         bOtherC->setVisible(false);
     }
     bPrint->setVisible(false);

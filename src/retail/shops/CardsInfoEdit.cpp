@@ -8,10 +8,14 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 namespace shops {
 
 namespace {
+
+const QString FixedDiscount = QStringLiteral("固定折扣");
+const QString StoredValueCard = QStringLiteral("储值卡");
 
 const forms::RecordEditorSetup CardEditor{.formName = "frmCardsInfoEdit",
                                           .caption = "会员卡/储值卡编辑",
@@ -46,6 +50,30 @@ TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRetailEdit(CardEditor
         shown->setReadOnly(true);
     chkStop = addCheck(QStringLiteral("停用"), QStringLiteral("StopFlag"), "chkStop");
     resize(CardEditor.width, 380);
+    // After the choice is written into its field: the rate belongs to a fixed
+    // discount only, and goes with any other way; the balance to a
+    // stored-value card only, and stays.
+    connect(cbxSalesType, &QComboBox::currentIndexChanged, this, [this] {
+        if (loading_)
+            return;
+        const bool fixed = cbxSalesType->currentText() == FixedDiscount;
+        showWithCaption(edtDiscount, fixed);
+        const db::DataSetState state = dtsBaseInfo->state();
+        if (!fixed && (state == db::DataSetState::Edit || state == db::DataSetState::Insert))
+            dtsBaseInfo->fieldByName(QStringLiteral("Discount")).clear();
+    });
+    connect(cbxCardType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_ && EditMode != ViewMode)
+            showWithCaption(edtAmount, cbxCardType->currentText() == StoredValueCard);
+    });
+}
+
+void TfrmCardsInfoEdit::showWithCaption(QWidget* input, bool shown)
+{
+    input->setVisible(shown);
+    for (QLabel* label : pnlBody->findChildren<QLabel*>())
+        if (label->buddy() == input)
+            label->setVisible(shown);
 }
 
 ui::DBDateEdit* TfrmCardsInfoEdit::addDate(const QString& caption, const QString& fieldName, const char* objectName)
@@ -98,6 +126,8 @@ void TfrmCardsInfoEdit::InitForm()
         dtsBaseInfo->fieldByName(QStringLiteral("SendOperator")).setAsString(common::CurrentUserName);
     }
     showRecord();
+    showWithCaption(edtDiscount, fieldText(QStringLiteral("SalesType")).trimmed() == FixedDiscount);
+    showWithCaption(edtAmount, fieldText(QStringLiteral("CardType")).trimmed() == StoredValueCard);
     for (QWidget* w : std::initializer_list<QWidget*>{cbxCardType, cbxSalesType, cbxSex})
         w->setEnabled(EditMode != ViewMode);
 }

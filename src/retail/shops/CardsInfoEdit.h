@@ -43,6 +43,8 @@ private:
     QComboBox* addTextChoice(const QString& caption, const QString& fieldName, const char* objectName, const QStringList& items);
     void bindTextChoice(QComboBox* box, const QString& fieldName);
     void showRecord();
+    // The input and its caption shown or hidden together.
+    void showWithCaption(QWidget* input, bool shown);
     bool loading_ = false;
 };
 

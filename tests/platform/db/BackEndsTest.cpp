@@ -143,6 +143,30 @@ TEST_F(BackEnds, TextComparesAsOnTheServerPostgres)
     }
 }
 
+// What PostgreSQL finds no function or operator for is named in the
+// message as the statement names it.
+TEST_F(BackEnds, AFunctionOrOperatorPostgresLacksIsNamedInTheMessage)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    const struct {
+        const char* sql;
+        const char* named;
+    } cases[] = {
+        {"select tsql_datediff('day', 1, 2)", "datediff"},
+        {"select public.tsql_datediff('day', 1, 2)", "datediff"},
+        {"select 'a'::text - 1", "text - integer"},
+    };
+    for (const auto& c : cases) {
+        try {
+            s->execute(c.sql);
+            ADD_FAILURE() << c.sql << " ran";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' 不是可以识别的 内置函数名称。").arg(QString::fromUtf8(c.named))) << c.sql;
+        }
+    }
+}
+
 // A key in another case, or with trailing blanks, is the same key.
 TEST_F(BackEnds, KeyInAnotherCaseIsADuplicateOnBoth)
 {
@@ -401,6 +425,9 @@ const StatementCase statementCases[] = {
      "1|0"},
     {"Select OrderNo, DateDiff(day, DateText, '2024-03-10'), DateDiff(day, '2024/2/29', DateText) From Orders Order By OrderNo",
      "R1|9|1;R2|-5|15;R3|0|10"},
+    {"Select DateDiff(day, Convert(varchar(10),GetDate(),120), GetDate()), DateDiff(day, Convert(varchar(10),DateText,120), '2024-03-11')"
+     " From Orders Where OrderNo='R3'",
+     "0|1"},
     {"Select OrderNo, SortNo+1, 1+SortNo, SortNo+2.5 From Orders Order By OrderNo", "R1|4|4|5.5;R2|11|11|12.5;R3|8|8|9.5"},
 };
 

@@ -6,6 +6,7 @@
 #include "platform/print/PreparedReport.h"
 #include "platform/print/Report.h"
 #include "platform/print/ReportDataSource.h"
+#include "platform/print/ReportPreview.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -206,4 +207,43 @@ TEST(ReportPrint, TextTooLongForItsBoxIsNotCutMidText)
     ASSERT_GT(rightmostInk, box.left()) << "the text is printed";
     const int textRight = box.right() - int(0.5 * dotsPerMm);   // the padding inside the box
     EXPECT_LT(rightmostInk, textRight - 1) << "the ink ends before the text's room does, no glyph cut at its edge";
+}
+
+// A PDF written from the preview reads back as the text it shows: numbers,
+// codes and sizes in the CJK fonts the templates use, in either weight.
+TEST(ReportPrint, APdfsTextIsTheTextItShows)
+{
+    if (!report_test::pdfToTextAvailable())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    const QStringList shown = {QStringLiteral("XS20261215-0001"), QStringLiteral("螺丝M6"), QStringLiteral("600x400"),
+                               QStringLiteral("6000 + 120 = 6120.00")};
+    for (const char* family : {"Noto Sans CJK SC", "Noto Serif CJK SC"}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(family) + (bold ? " bold" : ""));
+            ReportTemplate t;
+            Band& title = t.ensureBand(BandType::Title);
+            title.height = 30;
+            double y = 0;
+            for (const QString& line : shown) {
+                TextObject o = report_test::text(line, 0, 150);
+                o.y = y;
+                y += 7;
+                o.font.family = QString::fromUtf8(family);
+                o.font.bold = bold;
+                o.name = t.newObjectName();
+                title.objects.push_back(o);
+            }
+            auto lines = goodsLines(0);
+            DataSetSource source(*lines);
+            Report report;
+            report.setLayout(t);
+            report.setDataSource(&source);
+            const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+            ReportPreview(report.prepare(), QStringLiteral("销售订单")).saveAsPdf(pdf);
+            const QString text = report_test::pdfText(pdf);
+            for (const QString& line : shown)
+                EXPECT_TRUE(text.contains(line)) << line.toStdString() << " missing from:\n" << text.toStdString();
+        }
+    }
 }

@@ -849,3 +849,35 @@ TEST(GridOnDemand, ALongReadShowsItsProgressAndCanBeStopped)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
 }
+
+// A footer turned on in a grid already on the screen (a document's lines
+// read into a window opened maximised) gets its room below the rows, and
+// keeps it as the grid is laid out again.
+TEST(GridLook, AFooterTurnedOnInAShownGridStandsBelowItsRows)
+{
+    auto ds = makeDataSet(sampleRows());
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    (new QVBoxLayout(&window))->addWidget(grid);
+    grid->setDataSet(ds.get());
+    GridColumn code = column("Code", "Code");
+    code.footerCaption = true;
+    GridColumn qty = column("Qty", "Qty");
+    qty.footerSum = true;
+    grid->setColumns({code, column("Name", "Name"), qty});
+    window.resize(500, 300);
+    window.show();
+    QApplication::processEvents();
+    grid->setFooterVisible(true);
+    QApplication::processEvents();
+    auto* footer = grid->findChild<QWidget*>(QStringLiteral("gridFooter"));
+    ASSERT_NE(footer, nullptr);
+    for (const char* after : {"turned on", "laid out again"}) {
+        EXPECT_TRUE(footer->isVisible()) << after;
+        EXPECT_EQ(footer->geometry().top(), grid->viewport()->geometry().bottom() + 1) << after;
+        EXPECT_LE(footer->geometry().bottom(), grid->rect().bottom()) << after << ": inside the grid, not below it";
+        window.resize(520, 320);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(grid->footerText(2), QStringLiteral("15"));
+}

@@ -66,6 +66,12 @@ TEST_F(WeekFixture, TheSummaryCompletesCountsAndDrillsIntoTheTintedDetail)
                                    rows.fieldByName(QStringLiteral("QJ")).asFloat(), rows.fieldByName(QStringLiteral("KG")).asFloat()}),
               (std::vector<double>{1, 1, 1, 3}))
         << "Wednesday completed and counted absent";
+    // The boxes take dates typed as the document date editors take them.
+    summary->dtBeginDate->setText(QStringLiteral("20240304"));
+    summary->dtEndDate->setText(QStringLiteral("2024/3/8"));
+    summary->suiBtQuery->click();
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("KG")).asFloat(), 3);
 
     summary->DrillDown(summary->DrillMode);
     testing_support::settle();

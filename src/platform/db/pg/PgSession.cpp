@@ -370,9 +370,20 @@ Error serverErrorOf(const QString& sqlState, const QString& message, const QStri
                                                                  : message.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('.'), -1);
         return serverError(ServerError::InvalidColumn, {name});
     }
-    if (state == QLatin1String("42883"))   // function f(integer) does not exist
-        return Error(ErrorCode::Syntax, serverMessage(ServerError::UnknownFunction, {message.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('('), 0, 0)}),
-                     ServerError::UnknownFunction);
+    if (state == QLatin1String("42883")) {
+        // 'function public.tsql_datediff(unknown, integer) does not exist': the
+        // function as the statement names it; 'operator does not exist: text -
+        // integer': the operator and what it was given.
+        QString name;
+        if (message.startsWith(QLatin1String("operator does not exist:"))) {
+            name = message.mid(int(qstrlen("operator does not exist:"))).trimmed();
+        } else {
+            name = message.section(QLatin1Char('('), 0, 0).section(QLatin1Char(' '), -1).section(QLatin1Char('.'), -1);
+            if (name.startsWith(QLatin1String("tsql_")))
+                name = name.mid(5);
+        }
+        return Error(ErrorCode::Syntax, serverMessage(ServerError::UnknownFunction, {name}), ServerError::UnknownFunction);
+    }
     if (state == QLatin1String("42P07"))
         return Error(ErrorCode::General, serverMessage(ServerError::ObjectExists, {quotedName(message)}), ServerError::ObjectExists);
     if (state == QLatin1String("42501"))   // permission denied: not the login's to do

@@ -345,7 +345,7 @@ TEST_F(CustomReportsTest, TheRunnersFillTheirSlotsAndPeriodsAndRefuseWhatTheyCan
     EXPECT_EQ(qobject_cast<QLineEdit*>(dated->filterControl(QStringLiteral("dtBeginDate")))->text(), QStringLiteral("2024-02-25"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(dated->filterControl(QStringLiteral("dtEndDate")))->text(), QStringLiteral("2024-03-02"));
     EXPECT_EQ(column(dated, "ActionContent"), (QStringList{u("上周一"), u("上周六")}));
-    EXPECT_EQ(dated->lblExplain->text(), u("【 时间段:本月 】"));
+    EXPECT_EQ(dated->lblExplain->text(), u("【 时间段:上周 】")) << "the period of the date row, not the month";
     EXPECT_EQ(dated->ModuleNo, QStringLiteral("urLog")) << "the report's module key";
     EXPECT_FALSE(dated->bOtherC->isVisible());
     EXPECT_FALSE(dated->bPrint->isVisible());

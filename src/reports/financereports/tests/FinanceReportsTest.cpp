@@ -562,3 +562,29 @@ TEST_F(FinanceReportsTest, AnInvalidDateIsRefusedAndTheRowsStay)
     }
     EXPECT_TRUE(script.allUsed());
 }
+
+// The ledger's date boxes take a date as the document date editors take it,
+// with or without separators; a text that is no date is refused and the rows
+// stay.
+TEST_F(FinanceReportsTest, TheLedgersDateBoxesTakeDatesTypedAsTheDocumentDateEditorsTakeThem)
+{
+    TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryPayDetail"));
+    ASSERT_NE(detail, nullptr);
+    const struct {
+        const char* begin;
+        const char* end;
+    } typed[] = {{"20240301", "20240331"}, {"2024/3/1", "2024/3/31"}, {"2024-03-01", "2024.03.31"}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.begin);
+        query(detail, t.begin, t.end);
+        EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2"}));
+        EXPECT_EQ(detail->lblExplain->text(), u("【时间段：2024-03-01至2024-03-31】 "));
+    }
+    for (const char* nonsense : {"2024", "20241345", "abc", "2024-02-30"}) {
+        SCOPED_TRACE(nonsense);
+        script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
+        query(detail, "20240301", nonsense);
+        EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2"}));
+    }
+    EXPECT_TRUE(script.allUsed());
+}

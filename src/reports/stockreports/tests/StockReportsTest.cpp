@@ -19,15 +19,19 @@
 #include "support/Text.h"
 #include "support/Workbooks.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -499,4 +503,73 @@ TEST_F(StockReportsTest, DrillingTwiceFromTheLossSummaryLeavesTheNewestDetailOpe
         details += sub->widget() && sub->widget()->objectName() == QLatin1String("frmQryCKLoseDetail") ? 1 : 0;
     EXPECT_EQ(details, 1);
     EXPECT_EQ(columnOf(qobject_cast<TfrmRootReport*>(second), "OrderNo"), QStringList{"BS-1"});
+}
+
+// The document number stands in the frozen columns: a double click there
+// opens the line's document as on any other cell, and a right click there
+// opens the grid's menu.
+TEST_F(StockReportsTest, TheFrozenDocumentNumberDrillsAndHasTheGridsMenu)
+{
+    TfrmRootReport* lines = openReport(QStringLiteral("TfrmQryCKDetail"));
+    ASSERT_NE(lines, nullptr);
+    ui::subWindowOf(lines)->resize(900, 500);
+    queryMarch(lines);
+    ui::DataGrid* grid = lines->dbgReport;
+    QTableView* frozen = grid->frozenView();
+    ASSERT_NE(frozen, nullptr);
+    const int number = grid->columnOfField(QStringLiteral("OrderNO"));
+    ASSERT_GE(number, 0);
+    ASSERT_FALSE(frozen->isColumnHidden(number)) << "the document number is frozen";
+    int row = 0;
+    while (row < grid->model()->rowCount() && grid->model()->index(row, number).data().toString() != QLatin1String("DB-1"))
+        ++row;
+    ASSERT_LT(row, grid->model()->rowCount());
+    testing_support::saveScreenshot(lines, QStringLiteral("stockreports_frozen_number"));
+
+    const QPoint at = frozen->visualRect(frozen->model()->index(row, number)).center();
+    const auto mouse = [&](QEvent::Type type) {
+        QMouseEvent event(type, QPointF(at), frozen->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frozen->viewport(), &event);
+    };
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease})
+        mouse(type);
+    testing_support::settle();
+    QWidget* opened = nullptr;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        if (sub->widget() && ui::ownerOf(sub->widget()) == lines)
+            opened = sub->widget();
+    ASSERT_NE(opened, nullptr) << "the double click on the number opens its document";
+    EXPECT_EQ(opened->objectName(), QStringLiteral("frmCKMove"));
+    EXPECT_EQ(qobject_cast<forms::TfrmRoot*>(opened)->request().orderNo, QStringLiteral("DB-1"));
+    delete ui::subWindowOf(opened);
+    testing_support::settle();
+
+    auto* menu = grid->findChild<QMenu*>(QStringLiteral("popGrid"));
+    ASSERT_NE(menu, nullptr);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, frozen->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(frozen->viewport(), &rightClick);
+    EXPECT_TRUE(menu->isVisible()) << "the grid's menu opens over the frozen cells";
+    menu->hide();
+}
+
+// The movement lines take their period as parameters: 时间段 with the
+// filter panel hidden runs them on that period as with the panel shown.
+TEST_F(StockReportsTest, APeriodRunsTheMovementLinesWithTheirPanelHidden)
+{
+    TfrmRootReport* lines = openReport(QStringLiteral("TfrmQryCKDetail"));
+    ASSERT_NE(lines, nullptr);
+    queryMarch(lines);
+    script.modal([](QDialog&) { return int(QDialog::Rejected); });   // 高级查询's conditions, left
+    lines->SetQueryMode(true);
+    ASSERT_TRUE(lines->pnlSimpleQuery->isHidden());
+    for (QAction* item : lines->pmPeriods->actions())
+        if (item->text().remove(QLatin1Char(' ')) == u("上月"))
+            item->trigger();
+    testing_support::settle();
+    QStringList february = columnOf(lines, "OrderNO");
+    february.sort();
+    EXPECT_EQ(february, (QStringList{"QC-1", "QC-1", "XS-1"})) << "February's lines";
+    EXPECT_TRUE(script.allUsed());
 }

@@ -6,6 +6,7 @@
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/FormMessages.h"
 #include "platform/ui/DateEdit.h"
@@ -14,6 +15,8 @@
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -260,3 +263,31 @@ TEST_F(TillWindows, TheCardPointsReportOpensOnEveryCardWithoutPeriods)
 }
 
 } // namespace
+
+// The sale picker of 查询单 tells whether each sale was closed by a day-end.
+TEST_F(TillWindows, TheSalePickerTellsWhetherEachSaleWasClosed)
+{
+    account.exec("Insert Into QTSaleORder(OrderNo,OrderDate,ShopNo,StoreNo,CashierNo,Amount,TotalFlag) "
+                 "Values('T2','2024-03-04 10:00:00','P1','W1','C1',5,1)");
+    auto* viewer = openByName<dayend::TfrmQTSaleOrder>(QStringLiteral("TfrmQTSaleOrder"), QStringLiteral("T1"));
+    ASSERT_NE(viewer, nullptr);
+    QStringList shown;
+    script.modal([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        auto* picker = dialog.findChild<dayend::TfrmSelectQTSaleORder*>();
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return int(QDialog::Rejected);
+        const QAbstractItemModel& rows = *picker->dbgMain->model();
+        const int number = picker->dbgMain->columnOfField(QStringLiteral("OrderNo"));
+        const int closed = picker->dbgMain->columnOfField(QStringLiteral("TotalFlag"));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            shown << rows.index(r, number).data().toString() + QLatin1Char(' ') + rows.index(r, closed).data().toString();
+        return int(QDialog::Rejected);
+    });
+    viewer->bQuery->trigger();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("T1 否"), QStringLiteral("T2 是")}));
+    EXPECT_TRUE(script.allUsed());
+}

@@ -14,6 +14,7 @@
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
+#include <QLabel>
 #include <QRadioButton>
 
 using testing_support::ScriptedDialogs;
@@ -123,4 +124,41 @@ TEST_F(ShopsFixture, CardEditorChecksDatesAndDiscount)
                                                        "SendOperator From QTCards Where CardsCode='K03'"))
                   .value(0),
               QStringLiteral("储值卡/固定折扣/女/1990-05-17/200120/") + common::CurrentUserName);
+}
+
+// The rate shows for a fixed discount only and goes when the card takes
+// another way; the balance shows for a stored-value card only; each with its
+// caption.
+TEST_F(ShopsFixture, CardEditorShowsTheRateAndTheBalanceByTheCardsKind)
+{
+    ScriptedDialogs script;
+    const auto shown = [](shops::TfrmCardsInfoEdit& editor, QWidget* input) {
+        bool captionShown = false;
+        for (QLabel* label : editor.findChildren<QLabel*>())
+            if (label->buddy() == input)
+                captionShown = !label->isHidden();
+        EXPECT_EQ(captionShown, !input->isHidden()) << input->objectName().toStdString();
+        return !input->isHidden();
+    };
+    ShopsFixture::addThroughPicker<masterdata::TfrmSelectCards, shops::TfrmCardsInfoEdit>(
+        script, [&](shops::TfrmCardsInfoEdit& editor) {
+            EXPECT_FALSE(shown(editor, editor.edtDiscount)) << "a new card has no discount way yet";
+            EXPECT_FALSE(shown(editor, editor.edtAmount));
+            typeInto(editor.edtCardsCode, QStringLiteral("K04"));
+            editor.cbxCardType->setCurrentIndex(editor.cbxCardType->findText(QStringLiteral("储值卡")));
+            EXPECT_TRUE(shown(editor, editor.edtAmount));
+            editor.cbxCardType->setCurrentIndex(editor.cbxCardType->findText(QStringLiteral("普通会员卡")));
+            EXPECT_FALSE(shown(editor, editor.edtAmount));
+            editor.cbxSalesType->setCurrentIndex(editor.cbxSalesType->findText(QStringLiteral("固定折扣")));
+            EXPECT_TRUE(shown(editor, editor.edtDiscount));
+            typeInto(editor.edtDiscount, QStringLiteral("95"));
+            editor.cbxSalesType->setCurrentIndex(editor.cbxSalesType->findText(QStringLiteral("累计积分折扣")));
+            EXPECT_FALSE(shown(editor, editor.edtDiscount));
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            editor.suibtSave->click();
+        });
+    EXPECT_EQ(testing_support::columnOf(account.connection(),
+                                        QStringLiteral("Select IsNull(Convert(varchar(20),Discount),'none') From QTCards Where CardsCode='K04'")),
+              QStringList{"none"})
+        << "the rate of the fixed discount left goes with it";
 }

@@ -347,3 +347,27 @@ TEST_F(MenuOpening, TheRetailBackOfficeOpensThroughTheNavigationForm)
     }
     EXPECT_TRUE(script.allUsed());
 }
+
+// A window opened from the menu and closed again by its 退出 brings back the
+// window used before it, not the navigation form.
+TEST_F(MenuOpening, ClosingAWindowOpenedFromTheMenuBringsBackTheOneUsedBeforeIt)
+{
+    fx.click("N207");   // 应付款明细表
+    QCoreApplication::processEvents();
+    const QList<QWidget*> ledgers = openForms(*fx.window, "frmQryPayDetail");
+    ASSERT_EQ(ledgers.size(), 1);
+    QMdiArea* area = fx.window->mdiArea();
+    EXPECT_EQ(area->activeSubWindow(), ui::subWindowOf(ledgers[0]));
+    fx.click("N68");   // 工资项目
+    QCoreApplication::processEvents();
+    const QList<QWidget*> items = openForms(*fx.window, "frmGZWageItem");
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(area->activeSubWindow(), ui::subWindowOf(items[0]));
+    auto* quit = items[0]->findChild<QAction*>(QStringLiteral("bQuit"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), QStringLiteral("frmQryPayDetail"));
+}
