@@ -140,7 +140,9 @@ void RegisterOrderReservations(const QString& orderTable, const QString& lineTab
     };
     const QString from = QStringLiteral(" From %1 d Inner Join %2 o On o.OrderNo=d.OrderNo");
     const QString audited = QStringLiteral("IsNull(o.CheckFlag,0)=1");
-    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>''");
+    // A finished order reserves nothing, whatever a later return gives back
+    // to its rows; cleared again, it reserves what it still lacks.
+    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>'' And IsNull(o.IsFinish,0)=0");
     posting::registerReservationRule({.kind = orderTable,
                                     .column = posting::WillInQty,
                                     .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,") + lacking("InStoreQty")

@@ -46,7 +46,8 @@ QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
 // What an audited order reserves in its store (stock/Reservations.h): the
 // expected receipt of what its lines still lack (Quantity - InStoreQty) and
 // the expected issue of what its material rows still lack (Quantity -
-// TakeQty); the production and the outsourcing order register it.
+// TakeQty), while not finished (IsFinish); the production and the
+// outsourcing order register it.
 void RegisterOrderReservations(const QString& orderTable, const QString& lineTable, const QString& materialTable);
 // The order's reservation, as if audited, posted (sign 1) or taken off (-1).
 void PostOrderReservation(db::Connection& connection, const QString& orderTable, const QString& orderNo, int sign);

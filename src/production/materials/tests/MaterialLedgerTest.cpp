@@ -178,7 +178,8 @@ std::vector<LedgerCase> cases()
          {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 100.000 -> 106.000", "CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: 6.000 -> -", "CKCurrStore|1111000004,S1|WillOutQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S1|WillTakeQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S2|Quantity: 100.000 -> 106.000", "CKCurrStore|1111000004,S2|WillInQty: 6.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 3.000", "SCOrderDetail|SC1,1|HasTake: - -> -1.000", "SCOrderMaterial|SC1-1-1|TakeQty: - -> -1.000"}},
         {"StockInOfAnOrderLineIntoAnotherStore", inStoreSetup, "S3", "S1", {{Source::Order, 10}},
          {},
-         {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000008,S1|WillInQty: 10.000 -> -", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
+         // Finished, the order no longer reserves the material it still lacked.
+         {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000004,S1|WillOutQty: 21.000 -> -", "CKCurrStore|1111000004,S1|WillTakeQty: 21.000 -> -", "CKCurrStore|1111000008,S1|WillInQty: 10.000 -> -", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
         {"StockInOfAnOrderWithoutStore", inStoreSetup, "S3", "", {{Source::Order, 10}},
          {},
          {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
@@ -447,6 +448,53 @@ TEST_F(MaterialsFixture, AnOrderAuditedAgainReservesWhatItStillLacks)
         c().execute(QStringLiteral("Update SCOrder Set CheckFlag=1"));
     });
     EXPECT_DOUBLE_EQ(expected(), 2) << "10 ordered, 8 received";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+}
+
+// A finished order reserves nothing: a return against it (the return picker
+// offers finished orders alone) gives material back to its row but reserves
+// none of it; the stock-in un-audited, the order reserves again what it lacks.
+TEST_F(MaterialsFixture, AFinishedOrderReservesNothingUntilItIsOpenAgain)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
+    materials::MaterialPostings issuing(materials::takeMaterialSetup().schedule);
+    materials::MaterialPostings returning(materials::returnMaterialSetup().schedule);
+    materials::MaterialPostings receiving(materials::inStoreSetup().schedule);
+    const auto audited = [&](materials::MaterialPostings& postings, const QString& table, const QString& number) {
+        inTransaction([&] {
+            postings.saved(c(), number);
+            postings.audit(c(), number);
+            c().execute(QStringLiteral("Update %1 Set CheckFlag=1 Where OrderNo='%2'").arg(table, number));
+        });
+    };
+    MaterialLedger::storeLines(*this, materials::takeMaterialSetup().schedule, "L1", 21);
+    audited(issuing, QStringLiteral("SCTakeMaterial"), QStringLiteral("L1"));
+    c().execute(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                               "Values('R1','2024-03-05','S1','D1',0)"));
+    c().execute(QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,"
+                               "CKAmount,RelatedOrderNo,OrderSerialNo) Select 'R1',1,GoodsNo,GoodsCode,GoodsName,10,30,300,'SC1',1 "
+                               "From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tricycle));
+    audited(receiving, QStringLiteral("SCInStoreOrder"), QStringLiteral("R1"));
+    ASSERT_EQ(account.scalar("Select IsFinish From SCOrder").toInt(), 1);
+
+    const auto reserved = [&](const QString& goods) {
+        return account.column(QStringLiteral("Select Cast(IsNull(WillInQty,0) As varchar(20))+'/'+Cast(IsNull(WillOutQty,0) As "
+                                             "varchar(20))+'/'+Cast(IsNull(WillTakeQty,0) As varchar(20)) From CKCurrStore "
+                                             "Where StoreNo='S1' And GoodsNo='%1'").arg(goods)).value(0, QStringLiteral("none"));
+    };
+    MaterialLedger::storeLines(*this, materials::returnMaterialSetup().schedule, "T1", 1);
+    audited(returning, QStringLiteral("SCReturnMaterial"), QStringLiteral("T1"));
+    EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 20);
+    EXPECT_EQ(reserved(bomfixture::Tube), QStringLiteral("0.0000/0.0000/0.0000")) << "nothing reserved by the finished order";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+
+    inTransaction([&] {
+        receiving.unaudit(c(), QStringLiteral("R1"));
+        c().execute(QStringLiteral("Update SCInStoreOrder Set CheckFlag=0"));
+    });
+    ASSERT_EQ(account.scalar("Select IsFinish From SCOrder").toInt(), 0);
+    EXPECT_EQ(reserved(bomfixture::Tube), QStringLiteral("0.0000/1.0000/1.0000")) << "the 1 returned is lacking again";
+    EXPECT_EQ(reserved(bomfixture::Tricycle), QStringLiteral("10.0000/0.0000/0.0000"));
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
 }
 
