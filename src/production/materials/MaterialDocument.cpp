@@ -250,6 +250,9 @@ TfrmMaterialDocument::TfrmMaterialDocument(MaterialDocumentSetup setup)
     }
     if (input)
         input->setWritesWhenFinished(true);
+    // A document without a red reversal offers none: neither the menu item
+    // nor its keys.
+    bRed->setVisible(setup_.redReversal);
 }
 
 bool TfrmMaterialDocument::editing() const
