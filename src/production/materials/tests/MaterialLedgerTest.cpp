@@ -11,6 +11,7 @@
 #include "production/materials/MaterialDocument.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
+#include "framework/documents/RootOrderBill.h"
 #include "shell/ModuleRegistry.h"
 #include "support/LedgerCheck.h"
 #include "support/SecondProgram.h"
@@ -246,6 +247,41 @@ TEST_F(MaterialsFixture, TheAuditChecksTheCapAgainstWhatOthersIssuedSince)
     common::AllowOverIssue = false;
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select TakeQty From SCOrderMaterial")).toDouble(), 24)
         << "over-issue allowed";
+}
+
+// A return taken back issues its material again: its un-audit and its red
+// reversal are held to the row's cap as an issue's audit is.
+TEST_F(MaterialsFixture, ATakenBackReturnIsHeldToTheRowsCap)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row: 21 钢管
+    const materials::MaterialDocumentSetup issue = materials::takeMaterialSetup();
+    const materials::MaterialDocumentSetup back = materials::returnMaterialSetup();
+    const auto audited = [&](const materials::MaterialDocumentSetup& setup, const char* number, double quantity) {
+        MaterialLedger::storeLines(*this, setup.schedule, number, quantity);
+        inTransaction([&] {
+            materials::MaterialPostings(setup.schedule).audit(c(), QString::fromLatin1(number));
+            framework::MarkAudited(c(), setup.schedule.mainTable, QString::fromLatin1(number), QStringLiteral("测试"), QDateTime());
+        });
+    };
+    audited(issue, "L1", 21);
+    audited(back, "T1", 5);
+    audited(issue, "L2", 5);
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(c());
+    auto* form = openByName<framework::TfrmRootOrderBill>(QStringLiteral("TfrmReturnMaterial"), QStringLiteral("T1"));
+    script.answer(ui::Answer::Ok, u("不允许超额领用，最大可领用数为[0]！"));
+    form->bUnCheck->trigger();
+    script.answer(ui::Answer::Yes, u("确认要冲红该单吗"));
+    script.answer(ui::Answer::Ok, u("不允许超额领用，最大可领用数为[0]！"));
+    form->bRed->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(joined(before.differencesTo(testing_support::Ledger::snapshot(c()))), QString()) << "nothing moved";
+    EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 21);
+
+    // With over-issue allowed it goes through.
+    common::AllowOverIssue = true;
+    form->bUnCheck->trigger();
+    common::AllowOverIssue = false;
+    EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 26);
 }
 
 // The check recomputes every reservation from the stored documents: none
