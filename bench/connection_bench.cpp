@@ -19,6 +19,7 @@
 #include <string>
 
 #include "BenchServer.h"
+#include "Results.h"
 
 namespace {
 
@@ -52,6 +53,18 @@ struct BenchServer : bench::BenchServer {
     }
 };
 
+// Every row a side inserted, with its values as the columns keep them: the
+// count, the goods, and the sums of the quantities, prices and flags.
+void checkInserted(benchmark::State& state, db::Connection& c, const char* table)
+{
+    const double n = kRows;
+    bench::expectRow(state, c,
+                     QStringLiteral("Select Count(*),Count(Distinct GoodsNo),Sum(Quantity),Sum(Price),Sum(Flag),"
+                                    "Sum(Case When StoreNo='S1' Then 1 Else 0 End) From %1").arg(QLatin1String(table)),
+                     {{"rows", n}, {"goods", 5000}, {"quantity", 0.5 * (n - 1) * n / 2}, {"price", 1.25 * n},
+                      {"flags", n / 2}, {"store", n}});
+}
+
 void BM_InsertConnection(benchmark::State& state)
 {
     BenchServer& f = BenchServer::instance();
@@ -79,6 +92,7 @@ void BM_InsertConnection(benchmark::State& state)
         f.connection.commitTrans();
         first.stop();
     }
+    checkInserted(state, f.connection, "Stock");
     first.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -97,7 +111,7 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
         f.clear();
         state.ResumeTiming();
         first.start();
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
         char goods[16];
         for (int i = 0; i < kRows; ++i) {
             const int n = std::snprintf(goods, sizeof goods, "G%d", i % 5000);
@@ -110,10 +124,11 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
                 state.SkipWithError(sqlite3_errmsg(h));
             sqlite3_reset(st);
         }
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
         first.stop();
     }
     sqlite3_finalize(st);
+    checkInserted(state, f.connection, "StockPlain");
     first.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -143,6 +158,7 @@ void BM_InsertPlainPgPipelined(benchmark::State& state)
         pg.sync();
         first.stop();
     }
+    checkInserted(state, f.connection, "StockPlain");
     first.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -202,31 +202,34 @@ void plainDayEnd(benchmark::State& state)
     sqlite3* h = a.account.connection().handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     const std::vector<double> want = a.expected();
-    for (auto _ : state) {
-        bench::Plain p{h};
-        exec("UPDATE QTSaleORder SET Memo='1' WHERE IFNULL(TotalFlag,0)=0");
-        sqlite3_stmt* writeOffs = p.prepare(
-            "SELECT substr(OrderDate,1,10),StoreNo,IFNULL(EmployeeNo,''),SUM(IFNULL(AdjustAmount,0)) FROM QTSaleORder "
-            "WHERE IFNULL(TotalFlag,0)=0 AND Memo='1' GROUP BY 1,2,3");
-        sqlite3_stmt* take = p.prepare(
-            "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
-            "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2 RETURNING PreNo,BillLine,BillDate");
-        sqlite3_stmt* groups = p.prepare(
-            "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
-            "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
-            "WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1' GROUP BY 1,2,3,4,5,6,7,8 ORDER BY 8,1,2,3,4,5");
-        sqlite3_stmt* order = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
-        sqlite3_stmt* reOrder = p.prepare("INSERT INTO XSReOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
-        sqlite3_stmt* orderLine = p.prepare("INSERT INTO XSOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-        sqlite3_stmt* reOrderLine = p.prepare("INSERT INTO XSReOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-        sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
-        sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-        sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
-        sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
+    // prepared once, as a program that runs the day-end every day keeps them
+    bench::Plain p{h};
+    sqlite3_stmt* writeOffs = p.prepare(
+        "SELECT substr(OrderDate,1,10),StoreNo,IFNULL(EmployeeNo,''),SUM(IFNULL(AdjustAmount,0)) FROM QTSaleORder "
+        "WHERE IFNULL(TotalFlag,0)=0 AND Memo='1' GROUP BY 1,2,3");
+    sqlite3_stmt* take = p.prepare(
+        "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
+        "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2 RETURNING PreNo,BillLine,BillDate");
+    sqlite3_stmt* groups = p.prepare(
+        "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
+        "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
+        "WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1' GROUP BY 1,2,3,4,5,6,7,8 ORDER BY 8,1,2,3,4,5");
+    sqlite3_stmt* order = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
+    sqlite3_stmt* reOrder = p.prepare("INSERT INTO XSReOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
+    sqlite3_stmt* orderLine = p.prepare("INSERT INTO XSOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    sqlite3_stmt* reOrderLine = p.prepare("INSERT INTO XSReOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
+    sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
+    // the line's lot found, as the stock book finds it, then moved by its key
+    sqlite3_stmt* lotRead = p.prepare("SELECT rowid FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
                                       "AND InDate='1999-01-01'");
-        sqlite3_stmt* receipt = p.prepare("INSERT INTO XSReceive(OrderNo,OrderDate,ClientNo,CheckFlag,Amount) VALUES(?1,?2,'0',1,?3)");
-        sqlite3_stmt* receiptLine = p.prepare("INSERT INTO XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,NowCollated) VALUES(?1,1,?2,?3)");
-        sqlite3_stmt* account = p.prepare("UPDATE JBAccountDetail SET Amount=IFNULL(Amount,0)+?1 WHERE AccSubjectNo='003'");
+    sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET Quantity=Quantity+?2 WHERE rowid=?1");
+    sqlite3_stmt* receipt = p.prepare("INSERT INTO XSReceive(OrderNo,OrderDate,ClientNo,CheckFlag,Amount) VALUES(?1,?2,'0',1,?3)");
+    sqlite3_stmt* receiptLine = p.prepare("INSERT INTO XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,NowCollated) VALUES(?1,1,?2,?3)");
+    sqlite3_stmt* account = p.prepare("UPDATE JBAccountDetail SET Amount=IFNULL(Amount,0)+?1 WHERE AccSubjectNo='003'");
+    for (auto _ : state) {
+        exec("UPDATE QTSaleORder SET Memo='1' WHERE IFNULL(TotalFlag,0)=0");
         struct Line {
             QByteArray goods;
             double price, quantity, amount, ckAmount;
@@ -310,8 +313,9 @@ void plainDayEnd(benchmark::State& state)
                 sqlite3_bind_double(stock, 3, d.isReturn ? l.quantity : -l.quantity);
                 if (bench::stepDouble(stock, h) < 0)
                     state.SkipWithError("negative stock");
-                text(lot, 1, l.goods); text(lot, 2, d.store);
-                sqlite3_bind_double(lot, 3, d.isReturn ? l.quantity : -l.quantity);
+                text(lotRead, 1, l.goods); text(lotRead, 2, d.store);
+                sqlite3_bind_int64(lot, 1, sqlite3_int64(bench::stepDouble(lotRead, h)));
+                sqlite3_bind_double(lot, 2, d.isReturn ? l.quantity : -l.quantity);
                 bench::stepDone(lot, h);
             }
             text(receipt, 1, receiptNo); text(receipt, 2, d.date);

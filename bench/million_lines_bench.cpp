@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "Results.h"
 #include "GridColumns.h"
 
 namespace {
@@ -200,8 +202,37 @@ LineRow lineRow(sqlite3_stmt* rows)
     return r;
 }
 
+// The footer's sums the lines were made with, which every side must show.
+struct MadeSums {
+    double quantity = 0, amount = 0;
+};
+const MadeSums& madeSums()
+{
+    static const MadeSums sums = [] {
+        MadeSums m;
+        for (int i = 0; i < lineCount; ++i) {
+            m.quantity += i % 50 + 1;
+            m.amount += std::round((i % 50 + 1) * (0.35 + i % 7) * 100) / 100;
+        }
+        return m;
+    }();
+    return sums;
+}
+
+bool expectSums(benchmark::State& state, double quantity, double amount)
+{
+    return bench::expect(state, QStringLiteral("quantity sum"), quantity, madeSums().quantity, 1e-9) &&
+           bench::expect(state, QStringLiteral("amount sum"), amount, madeSums().amount, 1e-9);
+}
+
+double shownNumber(QString text)
+{
+    return text.remove(QLatin1Char(',')).toDouble();
+}
+
 void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
 {
+    madeSums();
     sqlite3* h = ListServer::instance().connection.handle();
     static bench::FirstRun first;
     sqlite3_stmt* rows = nullptr;
@@ -227,6 +258,8 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
         first.stop();
         if (screen.size() != screenRows || lines != lineCount)
             state.SkipWithError("the first screen is not full");
+        else if (!expectSums(state, quantity, amount))
+            break;
         benchmark::DoNotOptimize(screen.data());
     }
     sqlite3_finalize(rows);
@@ -243,6 +276,7 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
 // Open the list, paint the grid's first screen with its footer sums.
 void BM_List1M_FirstScreen(benchmark::State& state)
 {
+    madeSums();
     ListServer::instance();
     static bench::FirstRun first;
     double dataSetBytes = 0, residentGrowth = 0, resident = 0;
@@ -264,6 +298,8 @@ void BM_List1M_FirstScreen(benchmark::State& state)
         amount = under->grid.footerText(9);
         if (under->grid.model()->rowCount() < screenRows || !under->dataSet.hasMoreRows())
             state.SkipWithError("the list did not open on its first rows");
+        else
+            expectSums(state, shownNumber(quantity), shownNumber(amount));
         under.reset();
         state.ResumeTiming();
     }
@@ -484,6 +520,7 @@ struct PlainPgList {
 
 void BM_List1M_FirstScreenRawPg(benchmark::State& state)
 {
+    madeSums();
     static bench::FirstRun first;
     PlainPgList plain;
     std::vector<std::string> sums;
@@ -494,6 +531,8 @@ void BM_List1M_FirstScreenRawPg(benchmark::State& state)
         first.stop();
         if (screen.size() != screenRows || sums.size() != 3 || std::atof(sums[2].c_str()) != lineCount)
             state.SkipWithError("the first screen is not full");
+        else if (!expectSums(state, std::atof(sums[0].c_str()), std::atof(sums[1].c_str())))
+            break;
         benchmark::DoNotOptimize(screen.data());
     }
     first.report(state);

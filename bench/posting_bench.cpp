@@ -11,12 +11,14 @@
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +40,7 @@ QString goods(int n)
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     posting::Lines lines;
+    int rounds = 0;   // audits made on the account in this process, by either side
 
     bool existed = false;
 
@@ -79,6 +82,35 @@ struct Account : bench::Held<Account> {
     }
 };
 
+// What the audits made so far must have left, whichever side made them:
+// every goods 2 more in S1 and its lot per audit, S2 untouched, each order
+// line 2 more received, the balances 2,100 each, and the cost price moved
+// from 10 towards 10.5 over the stock of both stores, rounded as stored.
+void checkAudits(benchmark::State& state, Account& a)
+{
+    db::Connection& c = a.account.connection();
+    double cost = 10, stock = 100;
+    for (int r = 0; r < a.rounds; ++r) {
+        cost = std::round((stock * cost + 2 * 10.5) / (stock + 2) * 1e4) / 1e4;
+        stock += 2;
+    }
+    const double received = 2.0 * a.rounds;
+    bench::expectRow(state, c,
+                     "Select Count(*),Min(Quantity),Max(Quantity) From CKCurrStore Where StoreNo='S1'",
+                     {{"S1 rows", lineCount}, {"least S1 stock", 50 + received}, {"most S1 stock", 50 + received}}) &&
+        bench::expectRow(state, c, "Select Sum(Quantity) From CKCurrStore Where StoreNo='S2'", {{"S2 stock", 50.0 * lineCount}}) &&
+        bench::expectRow(state, c,
+                         "Select Count(*),Min(Quantity),Max(Quantity) From CKCurrStoreDetail Where StoreNo='S1' And LotNo='L1'",
+                         {{"lot rows", lineCount}, {"least lot stock", 50 + received}, {"most lot stock", 50 + received}}) &&
+        bench::expectRow(state, c, "Select Min(InStoreQty),Max(InStoreQty) From JHOrderDetail Where OrderNo='JH1'",
+                         {{"least received", received}, {"most received", received}}) &&
+        bench::expectRow(state, c, "Select Min(CostPrice),Max(CostPrice) From JBGoods",
+                         {{"least cost price", cost}, {"most cost price", cost}}, 1e-4) &&
+        bench::expectRow(state, c, "Select NeedPay From JBSupplier Where SupplierNo='SP1'", {{"payable", 2100.0 * a.rounds}}) &&
+        bench::expectRow(state, c, "Select Amount From JBAccountDetail Where AccSubjectNo='AC1'",
+                         {{"account", -2100.0 * a.rounds}});
+}
+
 void audit(benchmark::State& state)
 {
     Account& a = Account::instance();
@@ -91,7 +123,9 @@ void audit(benchmark::State& state)
         posting::updateSupplierBalance(c, "SP1", 0, 2100, true);
         posting::updateAccountBalance(c, "AC1", false, 2100);
         c.commitTrans();
+        ++a.rounds;
     }
+    checkAudits(state, a);
 }
 [[maybe_unused]] const bool auditRegistered = bench::firstInProcessAndWarm("BM_AuditStockIn100Lines", audit);
 
@@ -144,7 +178,9 @@ void plainAudit(benchmark::State& state)
         stepDone(supplier, h);
         stepDone(accountBalance, h);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        ++a.rounds;
     }
+    checkAudits(state, a);
 }
 
 void plainPgAudit(benchmark::State& state)
@@ -196,7 +232,9 @@ void plainPgAudit(benchmark::State& state)
         pg.send("accountBalance", {});
         pg.sendText("COMMIT");
         pg.sync();
+        ++a.rounds;
     }
+    checkAudits(state, a);
 }
 
 [[maybe_unused]] const bool plainRegistered =

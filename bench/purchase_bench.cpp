@@ -14,6 +14,7 @@
 #include "GuiBenchMain.h"
 #include "PlainPostgres.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/documents/FieldHandlers.h"
 #include "framework/documents/RootOrderBill.h"
@@ -25,6 +26,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -163,6 +166,47 @@ bool auditedWithStockIn(Account& a, const QString& orderNo)
            && a.account.scalar("Select Count(*) From JHOrderDetail Where OrderNo='" + orderNo + "'").toInt() == lineCount;
 }
 
+// What the orders typed so far must have left, whichever side typed them:
+// each order audited and finished with an audited stock-in of its ten
+// lines of 2 at 10.5 (210), every line received, the stock of S1 and its
+// lots 2 up a line with nothing left reserved, the payable 210 an order,
+// and each goods' cost price moved from 10 by every receipt of it in turn
+// (over its stock before, rounded as stored).
+void checkOrders(benchmark::State& state, Account& a)
+{
+    db::Connection& c = a.account.connection();
+    const double orders = a.orders, lines = orders * lineCount;
+    std::map<int, std::pair<double, double>> goodsStockCost;
+    for (int o = 0; o < a.orders; ++o)
+        for (int l = 1; l <= lineCount; ++l) {
+            auto [it, made] = goodsStockCost.try_emplace(goodsOf(o, l), 50.0, 10.0);
+            auto& [stock, cost] = it->second;
+            cost = std::round((stock * cost + 2 * 10.5) / (stock + 2) * 1e4) / 1e4;
+            stock += 2;
+        }
+    double costs = goodsCount * 10.0;
+    for (const auto& [g, stockCost] : goodsStockCost)
+        costs += stockCost.second - 10.0;
+    bench::expectRow(state, c,
+                     "Select Count(*),Sum(FinishFlag),Sum(Case When IsNull(CKJHCheckOrderNO,'')<>'' Then 1 Else 0 End) "
+                     "From JHOrder Where CheckFlag=1",
+                     {{"audited orders", orders}, {"finished orders", orders}, {"orders with a stock-in", orders}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(InStoreQty) From JHOrderDetail",
+                         {{"order lines", lines}, {"received", 2 * lines}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(Amount),Sum(CKAmount) From CKJHCheck Where CheckFlag=1",
+                         {{"stock-ins", orders}, {"stock-in amount", 210 * orders}, {"stock-in cost", 210 * orders}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(Quantity) From CKJHCheckDetail",
+                         {{"stock-in lines", lines}, {"stock-in quantity", 2 * lines}}) &&
+        bench::expectRow(state, c, "Select Sum(Quantity),Sum(IsNull(WillInQty,0)) From CKCurrStore Where StoreNo='S1'",
+                         {{"stock", 50.0 * goodsCount + 2 * lines}, {"reserved", 0}}) &&
+        bench::expectRow(state, c, "Select Sum(Quantity),Sum(IsNull(WillInQty,0)) From CKCurrStoreDetail Where StoreNo='S1'",
+                         {{"lot stock", 50.0 * goodsCount + 2 * lines}, {"lots reserved", 0}}) &&
+        bench::expectRow(state, c, "Select NeedPay From JBSupplier Where SupplierNo='SP1'", {{"payable", 210 * orders}}) &&
+        bench::expectRow(state, c, "Select Sum(CostPrice) From JBGoods", {{"cost prices", costs}}, 1e-6) &&
+        bench::expectRow(state, c, "Select Count(*) From JBGoods Where LastBuyPrice=10.5",
+                         {{"goods with their last price", double(goodsStockCost.size())}});
+}
+
 void saveAndAudit300(benchmark::State& state)
 {
     Account& a = Account::instance();
@@ -178,6 +222,7 @@ void saveAndAudit300(benchmark::State& state)
             state.SkipWithError("the order was not saved and audited with its stock-in");
         state.ResumeTiming();
     }
+    checkOrders(state, a);
 }
 [[maybe_unused]] const bool manyRegistered = bench::firstInProcessAndWarm("BM_300OrdersSavedAndAudited", saveAndAudit300);
 
@@ -195,6 +240,7 @@ void auditOne(benchmark::State& state)
             state.SkipWithError("the order was not audited with its stock-in");
         state.ResumeTiming();
     }
+    checkOrders(state, a);
 }
 [[maybe_unused]] const bool oneRegistered = bench::firstInProcessAndWarm("BM_AuditOrder10Lines", auditOne);
 
@@ -227,9 +273,11 @@ struct PlainOrders {
                                     "ORDER BY SerialNo");
     sqlite3_stmt* store = p.prepare("UPDATE CKCurrStore SET WillInQty=ROUND(IFNULL(WillInQty,0)+?3,4),"
                                     "Quantity=ROUND(IFNULL(Quantity,0)+?4,4) WHERE GoodsNo=?1 AND StoreNo=?2");
-    sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET WillInQty=ROUND(IFNULL(WillInQty,0)+?3,4),"
-                                  "Quantity=ROUND(IFNULL(Quantity,0)+?4,4) WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
-                                  "AND InDate='1999-01-01'");
+    // the line's lot found, as the stock book finds it, then moved by its key
+    sqlite3_stmt* lotRead = p.prepare("SELECT rowid,Quantity FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 "
+                                      "AND LotNo='无' AND InDate='1999-01-01'");
+    sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET WillInQty=ROUND(IFNULL(WillInQty,0)+?2,4),"
+                                  "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE rowid=?1");
     sqlite3_stmt* qtyCheck = p.prepare("UPDATE JHOrder SET QtyCheckFlag=CASE WHEN EXISTS(SELECT 1 FROM JHOrderDetail WHERE "
                                        "OrderNo=?1 AND QtyCheckOK=1) THEN 1 ELSE 0 END WHERE OrderNo=?1");
     sqlite3_stmt* number = p.prepare("UPDATE JBBill SET OrderNo=OrderNo+1 WHERE BillName='CKJHCheck' RETURNING OrderNo");
@@ -315,13 +363,19 @@ struct PlainOrders {
         for (const L& l : ls)
             total += l.amount;
         const auto move = [&](const L& l, double willIn, double quantity) {
-            for (sqlite3_stmt* s : {store, lot}) {
-                text(s, 1, l.goods);
-                sqlite3_bind_text(s, 2, "S1", 2, SQLITE_STATIC);
-                sqlite3_bind_double(s, 3, willIn);
-                sqlite3_bind_double(s, 4, quantity);
-                stepDone(s, h);
-            }
+            text(store, 1, l.goods);
+            sqlite3_bind_text(store, 2, "S1", 2, SQLITE_STATIC);
+            sqlite3_bind_double(store, 3, willIn);
+            sqlite3_bind_double(store, 4, quantity);
+            stepDone(store, h);
+            text(lotRead, 1, l.goods);
+            sqlite3_bind_text(lotRead, 2, "S1", 2, SQLITE_STATIC);
+            check(sqlite3_step(lotRead), h);
+            sqlite3_bind_int64(lot, 1, sqlite3_column_int64(lotRead, 0));
+            sqlite3_reset(lotRead);
+            sqlite3_bind_double(lot, 2, willIn);
+            sqlite3_bind_double(lot, 3, quantity);
+            stepDone(lot, h);
         };
         for (const L& l : ls)
             move(l, l.quantity, 0);
@@ -386,6 +440,7 @@ void plainSaveAndAudit300(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < orderCount; ++i)
             plain.audit(plain.save(a.orders++));
+    checkOrders(state, a);
 }
 // SQLite's only: no libpq plain side of the orders is written.
 [[maybe_unused]] const bool plainManyRegistered =
@@ -401,6 +456,7 @@ void plainAuditOne(benchmark::State& state)
         state.ResumeTiming();
         plain.audit(orderNo);
     }
+    checkOrders(state, a);
 }
 [[maybe_unused]] const bool plainRegistered =
     !bench::onPostgres() && bench::firstInProcessAndWarm("BM_PlainSqliteAuditOrder10Lines", plainAuditOne);

@@ -15,6 +15,7 @@
 
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/reports/ReportTable.h"
 #include "framework/reports/RootReport.h"
@@ -54,6 +55,28 @@ const char* const plainJoinedFirstScreen =
 const char* const plainJoinedSums =
     "SELECT count(*),total(a.Quantity),total(a.Amount) FROM BenchOutLine a JOIN BenchGoods g ON a.GoodsNo=g.GoodsNo "
     "JOIN BenchClient c ON a.ClientNo=c.ClientNo JOIN BenchStore s ON a.StoreNo=s.StoreNo";
+
+// The figures the lines were made with: their count and the sums of their
+// quantities and amounts, which both sides' footers must give.
+struct LineSums {
+    double count = 0, quantity = 0, amount = 0;
+};
+const LineSums& madeLineSums()
+{
+    static const LineSums sums = [] {
+        LineSums made;
+        for (int r = 1; r <= lineCount; ++r) {
+            made.count += 1;
+            made.quantity += 1 + r % 9;
+            made.amount += 2.5 * (1 + r % 13);
+        }
+        return made;
+    }();
+    return sums;
+}
+
+// A full first screen: a row of values for each of the 40 rows shown.
+constexpr int screenRows = 40;
 
 struct Lines : bench::Held<Lines> {
     testing_support::AccountFixture account;
@@ -150,7 +173,8 @@ framework::ReportSetup linesSetup()
 
 // Shows the report, paints the first screen and checks it counted every row and summed its footer.
 template <class Fixture>
-bool showFirstScreen(benchmark::State& state, Fixture& f, framework::TfrmRootReport* report, const char* summed, int total)
+bool showFirstScreen(benchmark::State& state, Fixture& f, framework::TfrmRootReport* report, const char* summed, int total,
+                     double wantedSum = 0)
 {
     ui::showMdi(report);
     benchmark::DoNotOptimize(f.area.grab());
@@ -165,6 +189,12 @@ bool showFirstScreen(benchmark::State& state, Fixture& f, framework::TfrmRootRep
         state.SkipWithError(why.c_str());
         return false;
     }
+    if (summed) {
+        QString shown = report->dbgReport->footerText(report->dbgReport->columnOfField(QString::fromLatin1(summed)));
+        shown.remove(QLatin1Char(','));
+        if (!bench::expect(state, QStringLiteral("footer sum"), shown.toDouble(), wantedSum, 1e-9))
+            return false;
+    }
     f.area.closeAllSubWindows();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -175,8 +205,10 @@ bool showFirstScreen(benchmark::State& state, Fixture& f, framework::TfrmRootRep
 void joinedReport(benchmark::State& state)
 {
     Lines& f = Lines::instance();
+    madeLineSums();
     for (auto _ : state)
-        if (!showFirstScreen(state, f, new framework::TfrmRootReport(linesSetup()), "Amount", lineCount))
+        if (!showFirstScreen(state, f, new framework::TfrmRootReport(linesSetup()), "Amount", lineCount,
+                             madeLineSums().amount))
             break;
     state.counters["lines"] = lineCount;
 }
@@ -199,9 +231,19 @@ void BM_PlainSqliteJoinedFirstScreenWithSums(benchmark::State& state)
                 cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c))));
         sqlite3_reset(rows);
         check(sqlite3_step(sums), h);
-        benchmark::DoNotOptimize(sqlite3_column_int64(sums, 0) + sqlite3_column_double(sums, 1) + sqlite3_column_double(sums, 2));
+        const double count = double(sqlite3_column_int64(sums, 0)), quantity = sqlite3_column_double(sums, 1),
+                     amount = sqlite3_column_double(sums, 2);
         sqlite3_reset(sums);
         benchmark::DoNotOptimize(cells.data());
+        state.PauseTiming();
+        const LineSums& made = madeLineSums();
+        const bool right = bench::expect(state, QStringLiteral("cells of the first screen"), double(cells.size()), 9.0 * screenRows) &&
+                           bench::expect(state, QStringLiteral("lines"), count, made.count) &&
+                           bench::expect(state, QStringLiteral("quantity"), quantity, made.quantity, 1e-9) &&
+                           bench::expect(state, QStringLiteral("amount"), amount, made.amount, 1e-9);
+        state.ResumeTiming();
+        if (!right)
+            break;
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(sums);
@@ -294,9 +336,16 @@ void BM_PlainSqliteUnionFirstScreen(benchmark::State& state)
                 cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c))));
         sqlite3_reset(rows);
         check(sqlite3_step(count), h);
-        benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
+        const double documents = double(sqlite3_column_int64(count, 0));
         sqlite3_reset(count);
         benchmark::DoNotOptimize(cells.data());
+        state.PauseTiming();
+        const bool right =
+            bench::expect(state, QStringLiteral("cells of the first screen"), double(cells.size()), 5.0 * screenRows) &&
+            bench::expect(state, QStringLiteral("documents"), documents, documentCount);
+        state.ResumeTiming();
+        if (!right)
+            break;
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(count);

@@ -16,6 +16,7 @@
 #include "support/AccountFixture.h"
 #include "trade/sales/SalesPostings.h"
 #include "PlainStatements.h"
+#include "Results.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,6 +29,7 @@ constexpr int lineCount = 10;
 
 using bench::check;
 using bench::Plain;
+using bench::stepDone;
 
 QString goods(int n)
 {
@@ -61,6 +63,36 @@ struct Account : bench::Held<Account> {
         }
     }
 };
+
+// What the rounds made so far must have left, whichever side made them:
+// 300 audited, finished orders a round, each with an audited stock-out of
+// its 10 lines of 2 at the cost price 10; every goods 600 a round out of
+// store and lot with nothing left reserved; the client owing 500 an order.
+void checkRounds(benchmark::State& state, Account& a)
+{
+    db::Connection& c = a.account.connection();
+    const double orders = double(orderCount) * a.round, shipped = 2.0 * orders;
+    bench::expectRow(state, c, "Select Count(*),Sum(FinishFlag) From XSOrder Where CheckFlag=1",
+                     {{"audited orders", orders}, {"finished orders", orders}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(Quantity),Sum(OutStoreQty) From XSOrderDetail",
+                         {{"order lines", orders * lineCount}, {"ordered", shipped * lineCount},
+                          {"shipped", shipped * lineCount}}) &&
+        bench::expectRow(state, c,
+                         "Select Count(*),Sum(CKAmount),Count(Distinct BillOrderNo) From CKXSCheck Where CheckFlag=1",
+                         {{"stock-outs", orders}, {"stock-out cost", orders * lineCount * 2 * 10},
+                          {"orders shipped", orders}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(CKAmount) From CKXSCheckDetail",
+                         {{"stock-out lines", orders * lineCount}, {"stock-out lines' cost", orders * lineCount * 2 * 10}}) &&
+        bench::expectRow(state, c,
+                         "Select Count(*),Min(Quantity),Max(Quantity),Sum(IsNull(WillOutQty,0)) From CKCurrStore",
+                         {{"store rows", lineCount}, {"least stock", 1e9 - shipped}, {"most stock", 1e9 - shipped},
+                          {"reserved", 0}}) &&
+        bench::expectRow(state, c,
+                         "Select Count(*),Min(Quantity),Max(Quantity),Sum(IsNull(WillOutQty,0)) From CKCurrStoreDetail",
+                         {{"lot rows", lineCount}, {"least lot stock", 1e9 - shipped}, {"most lot stock", 1e9 - shipped},
+                          {"lots reserved", 0}}) &&
+        bench::expectRow(state, c, "Select NeedRecive From JBClient Where ClientNo='C1'", {{"receivable", 500 * orders}});
+}
 
 // oneCommit: every save and audit of a round in one transaction, which
 // leaves out the cost of making each commit durable.
@@ -114,6 +146,7 @@ void saveAndAuditIn(benchmark::State& state, bool oneCommit)
         if (oneCommit)
             c.commitTrans();
     }
+    checkRounds(state, a);
 }
 void saveAndAudit(benchmark::State& state)
 {
@@ -153,12 +186,17 @@ void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
     sqlite3_stmt* storeRead = p.prepare("SELECT Quantity FROM CKCurrStore WHERE GoodsNo=?1 AND StoreNo='S1'");
     sqlite3_stmt* storeAdd = p.prepare("UPDATE CKCurrStore SET WillOutQty=ROUND(IFNULL(WillOutQty,0)+?2,4), "
                                        "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE GoodsNo=?1 AND StoreNo='S1'");
+    // the line's lot found, as the stock book finds it, then moved by its key
+    sqlite3_stmt* lotRead = p.prepare("SELECT rowid,Quantity FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo='S1' "
+                                      "AND LotNo=?2 AND InDate=?3");
     sqlite3_stmt* lotAdd = p.prepare("UPDATE CKCurrStoreDetail SET WillOutQty=ROUND(IFNULL(WillOutQty,0)+?2,4), "
-                                     "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE GoodsNo=?1 AND StoreNo='S1' "
-                                     "AND LotNo='无' AND InDate='1999-01-01'");
+                                     "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE rowid=?1");
     sqlite3_stmt* qtyCheck = p.prepare("UPDATE XSOrder SET QtyCheckFlag=CASE WHEN EXISTS(SELECT 1 FROM XSOrderDetail WHERE "
                                        "OrderNo=?1 AND QtyCheckOK=1) THEN 1 ELSE 0 END WHERE OrderNo=?1");
-    sqlite3_stmt* numbering = p.prepare("UPDATE JBBill SET BillCount=IFNULL(BillCount,0)+1 WHERE BillName='CKXSCheck'");
+    // the stock-out's number drawn as the program draws it: today's serial moved on, read back
+    sqlite3_stmt* numbering = p.prepare("UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 "
+                                        "ELSE 1 END,BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END "
+                                        "WHERE BillName='CKXSCheck' RETURNING IFNULL(PreNo,''),BillLine");
     sqlite3_stmt* stockOut = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,InOutTypeNo,BillOrderNo,"
                                        "Operator,PayAmount,Amount,CKAmount,CheckFlag,CheckDate,CheckMan,Memo,CollateType) "
                                        "VALUES(?1,'2024-03-05','C1','S1',1,?2,'a',0,0,0,1,'2024-03-05','a','m',0)");
@@ -177,6 +215,8 @@ void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
                                      "OrderNo=?1 AND IFNULL(OutStoreQty,0)<IFNULL(Quantity,0)) THEN 0 ELSE 1 END "
                                      "WHERE OrderNo=?1");
     sqlite3_stmt* audited = p.prepare("UPDATE XSOrder SET CheckFlag=1,CheckMan='a',CheckDate='2024-03-05' WHERE OrderNo=?1");
+    const QByteArray today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const QByteArray day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toUtf8();
     const auto begin = [&] {
         if (!oneCommit)
             check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
@@ -204,14 +244,30 @@ void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
                 lines.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(readLines, 0))),
                                    sqlite3_column_double(readLines, 1));
             sqlite3_reset(readLines);
+            // a line of no lot moves the goods' lot "无" of no date
+            const auto moveLot = [&](const QByteArray& g, double reserved, double quantity) {
+                sqlite3_bind_text(lotRead, 1, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(lotRead, 2, "无", -1, SQLITE_STATIC);
+                sqlite3_bind_text(lotRead, 3, "1999-01-01", -1, SQLITE_STATIC);
+                check(sqlite3_step(lotRead), h);
+                const sqlite3_int64 lot = sqlite3_column_int64(lotRead, 0);
+                sqlite3_reset(lotRead);
+                sqlite3_bind_int64(lotAdd, 1, lot);
+                sqlite3_bind_double(lotAdd, 2, reserved);
+                sqlite3_bind_double(lotAdd, 3, quantity);
+                stepDone(lotAdd, h);
+            };
             for (const auto& [g, q] : lines) {   // reserved
                 run(storeRead, h, {g});
                 run(storeAdd, h, {g}, {q, 0});
-                run(lotAdd, h, {g}, {q, 0});
+                moveLot(g, q, 0);
             }
             run(qtyCheck, h, {number});
-            run(numbering, h);
-            const QByteArray out = "C" + number;
+            sqlite3_bind_text(numbering, 1, today.constData(), int(today.size()), SQLITE_STATIC);
+            check(sqlite3_step(numbering), h);
+            const QByteArray out = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(numbering, 0))) + day + '-' +
+                                   QByteArray::number(sqlite3_column_int(numbering, 1)).rightJustified(4, '0');
+            sqlite3_reset(numbering);
             run(stockOut, h, {out, number});
             int serial = 0;
             for (const auto& [g, q] : lines) {
@@ -230,7 +286,7 @@ void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
             for (const auto& [g, q] : lines) {   // shipped, and the reservation released
                 run(storeRead, h, {g});
                 run(storeAdd, h, {g}, {-q, -q});
-                run(lotAdd, h, {g}, {-q, -q});
+                moveLot(g, -q, -q);
             }
             run(client, h, {}, {50.0 * lineCount});
             serial = 0;
@@ -245,6 +301,7 @@ void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
         if (oneCommit)
             check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
+    checkRounds(state, a);
 }
 void plainSaveAndAudit(benchmark::State& state)
 {

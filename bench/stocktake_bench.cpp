@@ -2,8 +2,9 @@
 // sheets: the window's summary of the sheets into the stocktake's lines, its
 // save, and its audit (the check repeated, every line's difference posted
 // into the store's and the lot's stock, the end time, the audit mark). The
-// plain side sums the sheets, writes the lines and posts the differences
-// with prepared statements straight through SQLite, in one transaction.
+// plain side sums the sheets and writes the lines in one transaction (the
+// save), then posts the differences in another (the audit), as set-based
+// statements straight through SQLite.
 // Between iterations the stocktake is un-audited and every goods' count on
 // its first sheet moves by one, up and back down in turn (not timed), so that
 // each summary changes all 20,000 lines and each audit posts them anew.
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -51,6 +53,31 @@ double stepValue(sqlite3* h, const char* sql)
     const double value = sqlite3_column_double(s, 0);
     sqlite3_finalize(s);
     return value;
+}
+
+// What an audit must have posted, on either side: every goods' stock in the
+// store and in its lot is what its sheets counted (the store holds nothing
+// else), G000010's count as the recount makes it.
+bool posted(benchmark::State& state, sqlite3* h, const Recount& recount)
+{
+    const double counted = stepValue(h, "SELECT SUM(d.Quantity) FROM CKSaveCheckDetail d JOIN CKSaveCheck s ON "
+                                        "s.OrderNo=d.OrderNo WHERE s.CheckFlag=1 AND s.WholeOrderNo='ZP1'");
+    if (stepValue(h, "SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G000010'") != recount.expectedG10()) {
+        state.SkipWithError("the counts were not posted");
+        return false;
+    }
+    const auto same = [&](const char* what, const char* sql) {
+        const double got = stepValue(h, sql);
+        if (got == counted)
+            return true;
+        static std::string why;
+        why = std::string(what) + " " + std::to_string(got) + ", counted " + std::to_string(counted);
+        state.SkipWithError(why.c_str());
+        return false;
+    };
+    return same("store stock", "SELECT SUM(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") &&
+           same("lot stock", "SELECT SUM(Quantity) FROM CKCurrStoreDetail WHERE StoreNo='S1'") &&
+           same("lines counted", "SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'");
 }
 
 // An account with 20,000 goods in store S1 (each 10 in the lot 无), the
@@ -130,8 +157,8 @@ void summarizeAndAudit(benchmark::State& state)
         if (!form.document->auditAction())
             state.SkipWithError("the audit failed");
         state.PauseTiming();
-        if (a.account.scalar("Select Quantity From CKCurrStore Where GoodsNo='G000010'").toDouble() != recount.expectedG10())
-            state.SkipWithError("the counts were not posted");
+        if (!posted(state, a.account.connection().handle(), recount))
+            break;
         form.document->unauditAction();
         recount.next(a.account.connection().handle());
         state.ResumeTiming();
@@ -149,14 +176,17 @@ void plainSummarizeAndAudit(benchmark::State& state)
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     Recount recount;
     for (auto _ : state) {
+        // the save: the sheets summed into the lines, and their differences
         exec("BEGIN IMMEDIATE");
-        exec("CREATE TEMP TABLE Counted AS SELECT d.GoodsNo,SUM(d.Quantity) AS Quantity FROM CKSaveCheckDetail d "
-             "JOIN CKSaveCheck s ON s.OrderNo=d.OrderNo WHERE s.CheckFlag=1 AND s.WholeOrderNo='ZP1' GROUP BY d.GoodsNo");
-        exec("CREATE INDEX temp.IX_Counted ON Counted(GoodsNo)");
-        exec("UPDATE CKWholeCheckDetail SET RealQuantity=IFNULL((SELECT Quantity FROM Counted c WHERE c.GoodsNo="
-             "CKWholeCheckDetail.GoodsNo),0) WHERE OrderNo='ZP1'");
+        exec("UPDATE CKWholeCheckDetail SET RealQuantity=0 WHERE OrderNo='ZP1'");
+        exec("UPDATE CKWholeCheckDetail SET RealQuantity=c.Quantity FROM (SELECT d.GoodsNo,SUM(d.Quantity) AS Quantity "
+             "FROM CKSaveCheckDetail d JOIN CKSaveCheck s ON s.OrderNo=d.OrderNo WHERE s.CheckFlag=1 AND s.WholeOrderNo='ZP1' "
+             "GROUP BY d.GoodsNo) c WHERE CKWholeCheckDetail.OrderNo='ZP1' AND CKWholeCheckDetail.GoodsNo=c.GoodsNo");
         exec("UPDATE CKWholeCheckDetail SET Quantity=RealQuantity-AccountQuantity,CKAmount=(RealQuantity-AccountQuantity)*CKPrice "
              "WHERE OrderNo='ZP1'");
+        exec("COMMIT");
+        // the audit: every difference posted into the store and its lot
+        exec("BEGIN IMMEDIATE");
         exec("UPDATE CKCurrStore SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
              "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");
         exec("UPDATE CKCurrStoreDetail SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
@@ -164,11 +194,10 @@ void plainSummarizeAndAudit(benchmark::State& state)
         if (stepValue(h, "SELECT MIN(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") < 0)
             state.SkipWithError("negative stock");
         exec("UPDATE CKWholeCheck SET CheckFlag=1,EndTime='2024-03-05 10:00:00' WHERE OrderNo='ZP1'");
-        exec("DROP TABLE Counted");
         exec("COMMIT");
         state.PauseTiming();
-        if (stepValue(h, "SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G000010'") != recount.expectedG10())
-            state.SkipWithError("the counts were not posted");
+        if (!posted(state, h, recount))
+            break;
         exec("BEGIN IMMEDIATE");
         exec("UPDATE CKCurrStore SET Quantity=Quantity-(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
              "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");

@@ -16,6 +16,7 @@
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/Connection.h"
@@ -140,6 +141,41 @@ struct Trade : bench::Held<Trade> {
     static void release() { held().reset(); }
 };
 
+// The figures the rows were made with, which both sides must give: the
+// month's sales quantity and amount over every goods, and what the
+// suppliers owe at the month's end altogether (their openings, plus the
+// stock-ins, less the payments) and the last supplier in ledger order alone.
+struct MadeFigures {
+    double quantity = 0, amount = 0, owed = 0, lastOwed = 0;
+};
+const MadeFigures& made()
+{
+    static const MadeFigures figures = [] {
+        MadeFigures m;
+        for (int r = 1; r <= lineCount; ++r) {
+            m.quantity += 1 + r % 9;
+            m.amount += 12.0 * (1 + r % 9);
+        }
+        m.owed = 1000.0 * supplierCount;
+        m.lastOwed = 1000;
+        for (int r = 1; r <= ledgerCount * 3 / 4; ++r) {
+            m.owed += 10.0 * (1 + r % 13);
+            if (r % supplierCount + 1 == supplierCount)
+                m.lastOwed += 10.0 * (1 + r % 13);
+        }
+        for (int r = 1; r <= ledgerCount / 4; ++r) {
+            m.owed -= 5.0 * (1 + r % 7);
+            if (r % supplierCount + 1 == supplierCount)
+                m.lastOwed -= 5.0 * (1 + r % 7);
+        }
+        return m;
+    }();
+    return figures;
+}
+
+// A full first screen: a row of values for each of the 40 rows shown.
+constexpr int screenRows = 40;
+
 void failWith(benchmark::State& state, const std::string& why)
 {
     static std::string kept;
@@ -152,14 +188,16 @@ void failWith(benchmark::State& state, const std::string& why)
 void goodsSummary(benchmark::State& state)
 {
     Trade& f = Trade::instance();
+    made();
     for (auto _ : state) {
         auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(QStringLiteral("TfrmQryCKXSGoodsTotal")));
         ui::showMdi(report);
         benchmark::DoNotOptimize(f.area.grab());
         state.PauseTiming();
         const int records = report->dtsReport->isOpen() ? report->dtsReport->recordCount() : -1;
-        const bool footer =
-            !report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))).isEmpty();
+        QString footerText = report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount")));
+        const bool footer = !footerText.isEmpty();
+        const double footerAmount = footerText.remove(QLatin1Char(',')).toDouble();
         f.area.closeAllSubWindows();
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -167,6 +205,8 @@ void goodsSummary(benchmark::State& state)
             failWith(state, "goods " + std::to_string(records) + (footer ? "" : ", no footer"));
             break;
         }
+        if (!bench::expect(state, QStringLiteral("footer amount"), footerAmount, made().amount, 1e-9))
+            break;
         state.ResumeTiming();
     }
     state.counters["lines"] = lineCount;
@@ -183,6 +223,7 @@ const char* const plainGoodsGroups =
 void BM_PlainSqliteGoodsGroupsFirstScreenWithSums(benchmark::State& state)
 {
     sqlite3* h = Trade::instance().account.connection().handle();
+    made();
     const std::string firstScreen = std::string(plainGoodsGroups) + " ORDER BY max(d.GoodsCode) LIMIT 40";
     const std::string sums = std::string("SELECT count(*),total(q),total(a) FROM (SELECT sum(d.Quantity) AS q,sum(d.Amount) AS a "
                                          "FROM CKXSCheck h JOIN CKXSCheckDetail d ON d.OrderNo=h.OrderNo WHERE h.CheckFlag=1 "
@@ -199,9 +240,19 @@ void BM_PlainSqliteGoodsGroupsFirstScreenWithSums(benchmark::State& state)
                 cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c))));
         sqlite3_reset(rows);
         check(sqlite3_step(total), h);
-        benchmark::DoNotOptimize(sqlite3_column_int64(total, 0) + sqlite3_column_double(total, 1));
+        const double groups = double(sqlite3_column_int64(total, 0)), quantity = sqlite3_column_double(total, 1),
+                     amount = sqlite3_column_double(total, 2);
         sqlite3_reset(total);
         benchmark::DoNotOptimize(cells.data());
+        state.PauseTiming();
+        const bool right =
+            bench::expect(state, QStringLiteral("cells of the first screen"), double(cells.size()), 8.0 * screenRows) &&
+            bench::expect(state, QStringLiteral("goods"), groups, goodsCount) &&
+            bench::expect(state, QStringLiteral("quantity"), quantity, made().quantity, 1e-9) &&
+            bench::expect(state, QStringLiteral("amount"), amount, made().amount, 1e-9);
+        state.ResumeTiming();
+        if (!right)
+            break;
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(total);
@@ -213,6 +264,7 @@ BENCHMARK(BM_PlainSqliteGoodsGroupsFirstScreenWithSums)->Unit(benchmark::kMillis
 void payablesLedger(benchmark::State& state)
 {
     Trade& f = Trade::instance();
+    made();
     for (auto _ : state) {
         auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(QStringLiteral("TfrmQryPayDetail")));
         ui::showMdi(report);
@@ -223,15 +275,27 @@ void payablesLedger(benchmark::State& state)
         state.PauseTiming();
         db::DataSet& rows = *report->dtsReport;
         const int records = rows.isOpen() ? rows.recordCount() : -1;
-        rows.last();
-        const double last = rows.isOpen() ? rows.fieldByName(QStringLiteral("EnAmount")).asFloat() : 0;
+        // each supplier's balance on its last row, summed
+        double owed = 0, last = 0;
+        QString supplier;
+        for (rows.first(); rows.isOpen() && !rows.eof(); rows.next()) {
+            const QString code = rows.fieldByName(QStringLiteral("SupplierCode")).asString();
+            if (code != supplier && !supplier.isEmpty())
+                owed += last;
+            supplier = code;
+            last = rows.fieldByName(QStringLiteral("EnAmount")).asFloat();
+        }
+        owed += last;
         f.area.closeAllSubWindows();
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (records != ledgerCount + supplierCount || last == 0) {
+        if (records != ledgerCount + supplierCount) {
             failWith(state, "rows " + std::to_string(records));
             break;
         }
+        if (!bench::expect(state, QStringLiteral("owed at the end"), owed, made().owed, 1e-9) ||
+            !bench::expect(state, QStringLiteral("the last supplier's balance"), last, made().lastOwed, 1e-9))
+            break;
         state.ResumeTiming();
     }
     state.counters["rows"] = ledgerCount;
@@ -270,6 +334,7 @@ const char* const plainLedger =
 void BM_PlainSqliteLedgerRowsSummedInCpp(benchmark::State& state)
 {
     sqlite3* h = Trade::instance().account.connection().handle();
+    made();
     sqlite3_stmt* rows = nullptr;
     check(sqlite3_prepare_v2(h, plainLedger, -1, &rows, nullptr), h);
     // The texts kept as read, one after another in one buffer.
@@ -307,6 +372,19 @@ void BM_PlainSqliteLedgerRowsSummedInCpp(benchmark::State& state)
             failWith(state, "rows " + std::to_string(ledger.size()));
             break;
         }
+        state.PauseTiming();
+        double owed = 0;
+        for (std::size_t i = 0; i < ledger.size(); ++i) {
+            const bool lastOfSupplier = i + 1 == ledger.size() || ledger[i + 1].orderNo.bytes == 0;
+            if (lastOfSupplier)
+                owed += ledger[i].balance;
+        }
+        const bool right = bench::expect(state, QStringLiteral("owed at the end"), owed, made().owed, 1e-9) &&
+                           bench::expect(state, QStringLiteral("the last supplier's balance"), ledger.back().balance,
+                                         made().lastOwed, 1e-9);
+        state.ResumeTiming();
+        if (!right)
+            break;
         benchmark::DoNotOptimize(ledger.data());
         benchmark::DoNotOptimize(texts.data());
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "Results.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ QString wideTableDdl()
     return ddl + QLatin1Char(')');
 }
 
+bool checkTwoKilobyteTranslation(benchmark::State& state, const Batch& batch);
+
 void BM_TranslateCached(benchmark::State& state)
 {
     static bench::FirstRun first;   // the first translation of the text: not cached yet
@@ -77,12 +80,15 @@ void BM_TranslateUncached2KB(benchmark::State& state)
     const QString sql = twoKilobyteSelect();
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
     static bench::FirstRun first;
+    std::shared_ptr<const Batch> translated;
     for (auto _ : state) {
         clearTranslationCache();
         first.start();
-        benchmark::DoNotOptimize(translate(sql, nullptr));
+        translated = translate(sql, nullptr);
+        benchmark::DoNotOptimize(translated);
         first.stop();
     }
+    checkTwoKilobyteTranslation(state, *translated);
     first.report(state);
 }
 BENCHMARK(BM_TranslateUncached2KB);
@@ -153,6 +159,28 @@ struct ListServer : bench::BenchServer {
 
 };
 
+// A translation of the 2 KB SELECT is one SELECT that SQLite takes on the
+// database it reads, with a result column for each it names.
+bool checkTwoKilobyteTranslation(benchmark::State& state, const Batch& batch)
+{
+    sqlite3* h = ListServer::instance().connection.handle();
+    if (batch.steps.size() != 1 || batch.steps.front().kind != Step::Kind::Sql || !batch.steps.front().sql.returnsRows) {
+        state.SkipWithError("the 2 KB SELECT is not translated to one SELECT");
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, batch.steps.front().sql.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        static std::string why;
+        why = std::string("the translation does not prepare: ") + sqlite3_errmsg(h);
+        state.SkipWithError(why.c_str());
+        return false;
+    }
+    const int columns = sqlite3_column_count(st);
+    sqlite3_finalize(st);
+    const int named = int(twoKilobyteSelect().count(QStringLiteral(" As "))) + 3;
+    return bench::expect(state, QStringLiteral("result columns"), columns, named);
+}
+
 // One row of the list as a hand-written program keeps it.
 struct ListRow {
     std::string orderNo, orderDate, supplierNo, supplierName, dateText, state;
@@ -192,6 +220,23 @@ const char* kHandWrittenList =
     " FROM CKJHCheck a LEFT JOIN JBSupplier b ON a.SupplierNo=b.SupplierNo"
     " WHERE a.OrderDate>='2024-01-01' AND a.OrderDate<'2025-01-01' AND ifnull(a.RedFlag,0)=0 ORDER BY a.OrderNo";
 
+// Every document of the year, in number order, with its amount: what
+// each side's list must hold.
+bool checkList(benchmark::State& state, const std::vector<ListRow>& rows)
+{
+    double amount = 0;
+    for (int i = 0; i < kDocuments; ++i)
+        amount += i * 1.5;
+    double listed = 0;
+    for (const ListRow& r : rows)
+        listed += r.amount;
+    return bench::expect(state, QStringLiteral("rows"), double(rows.size()), kDocuments) &&
+           bench::expect(state, QStringLiteral("amount"), listed, amount) &&
+           bench::expect(state, QStringLiteral("first is R00000"), rows.front().orderNo == "R00000", 1) &&
+           bench::expect(state, QStringLiteral("its date text is 2024-01-01"), rows.front().dateText == "2024-01-01", 1) &&
+           bench::expect(state, QStringLiteral("last is R01999"), rows.back().orderNo == "R01999", 1);
+}
+
 void BM_ListQueryHandWrittenSqlite(benchmark::State& state)
 {
     ListServer& server = ListServer::instance();
@@ -209,6 +254,7 @@ void BM_ListQueryHandWrittenSqlite(benchmark::State& state)
         first.stop();
     }
     sqlite3_finalize(st);
+    checkList(state, rows);
     first.report(state);
     state.counters["rows"] = double(rows.size());
 }
@@ -224,6 +270,7 @@ void BM_ListQueryConnection(benchmark::State& state)
         connection.execute(kListQuery, nullptr, &sink);
         first.stop();
     }
+    checkList(state, sink.rows);
     first.report(state);
     state.counters["rows"] = double(sink.rows.size());
 }
@@ -243,6 +290,7 @@ void BM_ListQueryDataSet(benchmark::State& state)
         first.stop();
         rows = set.rowCount();
     }
+    bench::expect(state, QStringLiteral("rows"), rows, kDocuments);
     first.report(state);
     state.counters["rows"] = double(rows);
 }
@@ -267,14 +315,17 @@ void translateUncached2KBCatalogue(benchmark::State& state, bool catalogueChange
     catalogue.dropCache();   // the first run reads every table
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
     static bench::FirstRun first[2];
+    std::shared_ptr<const Batch> translated;
     for (auto _ : state) {
         clearTranslationCache();
         if (catalogueChanged)
             catalogue.dropCache();
         first[catalogueChanged].start();
-        benchmark::DoNotOptimize(translate(sql, &catalogue, options));
+        translated = translate(sql, &catalogue, options);
+        benchmark::DoNotOptimize(translated);
         first[catalogueChanged].stop();
     }
+    checkTwoKilobyteTranslation(state, *translated);
     first[catalogueChanged].report(state);
 }
 
