@@ -119,6 +119,20 @@ const QString StepWorked = QStringLiteral(
     "IsNull(HasWorkQty,0)<>0 Or IsNull(ReciveQty,0)<>0 Or IsNull(HasMoveQty,0)<>0 Or IsNull(HBQuantity,0)<>0 "
     "Or IsNull(QualifiedQty,0)<>0 Or IsNull(UnQualifiedQty,0)<>0 Or IsNull(ScrapQty,0)<>0");
 
+QString WorkedRowsRefusal(db::Connection& connection, const QString& orderNo, const QString& materialTable,
+                          const QString& processTable)
+{
+    db::Parameters params = numberParams(orderNo);
+    if (anyRow(connection, QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And (%2)").arg(materialTable, MaterialWorked),
+               params))
+        return QStringLiteral("该单已有产品领料，不能删除！");
+    if (!processTable.isEmpty()
+        && anyRow(connection, QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And (%2)").arg(processTable, StepWorked),
+                  params))
+        return QStringLiteral("该单已有产品派工或工序移交，不能删除！");
+    return {};
+}
+
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable)
 {
@@ -375,6 +389,11 @@ void SCOrderPostings::deleting(db::Connection& connection, const QString& orderN
     connection.execute(QStringLiteral("Delete From SCOrderMaterial Where OrderNo=:OrderNo And Not (%1)").arg(MaterialWorked),
                        &params);
     connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo And Not (%1)").arg(StepWorked), &params);
+}
+
+QString SCOrderPostings::deleteRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return WorkedRowsRefusal(connection, orderNo, QStringLiteral("SCOrderMaterial"), QStringLiteral("SCOrderProcess"));
 }
 
 void SCOrderPostings::audit(db::Connection& connection, const QString& orderNo)

@@ -38,6 +38,10 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // order; the production order and the outsourcing order share it.
 void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
                       const QString& materialTable);
+// Why an order whose rows documents worked against may not be deleted
+// (processTable empty: it has no steps); empty: it may.
+QString WorkedRowsRefusal(db::Connection& connection, const QString& orderNo, const QString& materialTable,
+                          const QString& processTable = {});
 // The header's inspection mark (QtyCheckFlag): 1 when a line is inspected.
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable);
@@ -62,6 +66,8 @@ public:
     // The material and process rows go with the order, but for those worked
     // against, which the save that follows keeps.
     void deleting(db::Connection& connection, const QString& orderNo) override;
+    // Refused while documents stand against its rows.
+    QString deleteRefusal(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
     QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;

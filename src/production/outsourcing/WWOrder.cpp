@@ -159,6 +159,11 @@ void WWOrderPostings::deleting(db::Connection& connection, const QString& orderN
         QStringLiteral("Delete From WWOrderMaterial Where OrderNo=:OrderNo And Not (%1)").arg(orders::MaterialWorked), &params);
 }
 
+QString WWOrderPostings::deleteRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return orders::WorkedRowsRefusal(connection, orderNo, QStringLiteral("WWOrderMaterial"));
+}
+
 void WWOrderPostings::audit(db::Connection& connection, const QString& orderNo)
 {
     StoredOrder order = readOrder(connection, posting::Action::Audit, orderNo);

@@ -219,6 +219,20 @@ TEST_F(SCOrderTest, AnOrderEditedInTheWindowKeepsWhatWasIssuedAndWhatItsStepsMov
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(rows(stepRows), before);
     EXPECT_EQ(rows(materialRows).first(), QStringLiteral("SC1-1-1 1111000002 6.0000 6.0000"));
+    form->bCancel->trigger();
+
+    // Nor is the order deleted while documents stand against its rows.
+    const auto deleted = [&](const char* refusal) {
+        script.answer(ui::Answer::Yes, u("确认要删除该单吗"));
+        script.answer(ui::Answer::Ok, u(refusal));
+        form->bDeleteOrder->trigger();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(account.scalar("Select Count(*) From SCOrder").toInt(), 1);
+        EXPECT_EQ(rows(stepRows), before);
+    };
+    deleted("该单已有产品领料，不能删除！");
+    account.exec("Update SCOrderMaterial Set TakeQty=0");
+    deleted("该单已有产品派工或工序移交，不能删除！");
 }
 
 TEST_F(SCOrderTest, TheAuditsPostingsAreTakenBackByTheUnaudit)
