@@ -8,40 +8,22 @@
 // it.
 #include "MaterialsFixture.h"
 
-#include "framework/documents/RootOrderBill.h"
-#include "forms/registry/FormRegistry.h"
-#include "platform/ui/Dialogs.h"
 #include "production/materials/MaterialDocument.h"
 #include "production/materials/MaterialPostings.h"
 #include "shell/ModuleRegistry.h"
+#include "support/PressingPrograms.h"
 #include "support/SecondProgram.h"
 #include "warehouse/stock/ReservationCheck.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
-#include <random>
 
 namespace materialstest {
 namespace {
 
 const char* SeedVariable = "KORVEX_SEVERAL_SEED";
 const char* NumbersVariable = "KORVEX_SEVERAL_NUMBERS";
-constexpr int kMilliseconds = 4000;   // each program's time of pressing
-
-// A clerk who answers every question with yes and reads every message.
-struct YesToEverything : ui::DialogProvider {
-    ui::DialogProvider* previous = ui::setDialogProvider(this);
-    ~YesToEverything() override { ui::setDialogProvider(previous); }
-    ui::Answer message(const ui::MessageRequest&) override { return ui::Answer::Yes; }
-    int runModal(QDialog&) override { return 0; }
-    QString chooseFile(const ui::FileRequest&) override { return {}; }
-    bool openExternal(const QString&) override { return false; }
-};
 
 // The window of each document kind, by the number's first letter.
 QString windowOf(const QString& number)
@@ -58,35 +40,9 @@ QString windowOf(const QString& number)
     }
 }
 
-// Presses buttons at random for a while, in rounds of the clock every
-// program keeps alike: in each round every program opens the same document
-// (or the order) in its window, as a clerk opens it, and at the round's end
-// presses one of the buttons the window offers, of its own choosing, so
-// that presses on one document meet.
 void pressAtRandom(db::Connection& c, unsigned seed, const QStringList& numbers)
 {
-    YesToEverything clerk;
-    std::mt19937 random(seed);
-    QElapsedTimer clock;
-    clock.start();
-    constexpr qint64 kRound = 400;   // time enough to open the window
-    while (clock.elapsed() < kMilliseconds) {
-        const qint64 round = QDateTime::currentMSecsSinceEpoch() / kRound + 2;
-        const QString number = round % 9 == 0 ? QStringLiteral("SC1") : numbers[int((round * 7919) % numbers.size())];
-        std::unique_ptr<QWidget> widget(forms::createForm(windowOf(number), {.orderNo = number, .connection = &c}));
-        auto* form = dynamic_cast<framework::TfrmRootOrderBill*>(widget.get());
-        if (!form)
-            continue;
-        form->Open();
-        QThread::msleep(std::max<qint64>(0, round * kRound - QDateTime::currentMSecsSinceEpoch()));
-        std::vector<QAction*> offered;
-        for (QAction* action : {form->bCheck, form->bUnCheck, form->bRed, form->bDeleteOrder})
-            if (action->isEnabled() && action->isVisible()
-                && (action != form->bDeleteOrder || (number != QLatin1String("SC1") && random() % 4 == 0)))
-                offered.push_back(action);
-        if (!offered.empty())
-            offered[random() % offered.size()]->trigger();
-    }
+    testing_support::pressAtRandom(c, seed, numbers, windowOf, {QStringLiteral("SC1")});
 }
 
 TEST(MaterialSeveralPrograms, ChildPressesAtRandom)
@@ -142,6 +98,7 @@ TEST_F(SeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
         numbers << QStringLiteral("T%1").arg(n);
         store(materials::returnMaterialSetup().schedule, numbers.last(), QStringLiteral("S2"), 1 + n % 3);
     }
+    numbers << QStringLiteral("SC1");
     const QString pool = numbers.join(QLatin1Char(','));
     std::vector<std::unique_ptr<testing_support::SecondProgram>> programs;
     for (unsigned seed : {11u, 23u, 37u}) {
