@@ -288,10 +288,9 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo)
     int lastStep = 0;
     db::forEachRow(
         connection,
-        QStringLiteral("Select p.GSerialNo,IsNull(p.PrcessSerial,0),p.ProcessNo,p.SerialNo,IsNull(j.ProcessName,p.ProcessNo) "
-                       "From SCOrderProcess p Left Join JBProcess j On j.ProcessNo=p.ProcessNo "
-                       "Where p.OrderNo=:OrderNo And (%1)")
-            .arg(QString(StepWorked).replace(QStringLiteral("IsNull("), QStringLiteral("IsNull(p."))),
+        QStringLiteral("Select GSerialNo,IsNull(PrcessSerial,0),ProcessNo,SerialNo,IsNull((Select j.ProcessName From JBProcess j "
+                       "Where j.ProcessNo=SCOrderProcess.ProcessNo),ProcessNo) From SCOrderProcess Where OrderNo=:OrderNo And (%1)")
+            .arg(StepWorked),
         [&](const db::Row& row) {
             worked[{int(row.toInt(0)), int(row.toInt(1)), row.toString(2).trimmed().toUpper()}] = {int(row.toInt(3)),
                                                                                                    row.toString(4)};
