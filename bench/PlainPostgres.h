@@ -222,6 +222,26 @@ public:
         return row;
     }
 
+    // One prepared statement's run alone: every row, each column as text.
+    std::vector<std::vector<std::string>> rows(const char* name, std::initializer_list<const char*> parameters)
+    {
+        const std::vector<const char*> values(parameters);
+        PGresult* r = PQexecPrepared(conn_, name, int(values.size()), values.data(), nullptr, nullptr, 0);
+        std::vector<std::vector<std::string>> out;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_TUPLES_OK) {
+            out.resize(std::size_t(PQntuples(r)));
+            for (int row = 0; row < PQntuples(r); ++row)
+                for (int c = 0; c < PQnfields(r); ++c)
+                    out[std::size_t(row)].emplace_back(PQgetvalue(r, row, c));
+        }
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            throw std::runtime_error(error);
+        return out;
+    }
+
     // One prepared statement's run alone: the first column of its first row.
     double value(const char* name, std::initializer_list<const char*> parameters)
     {

@@ -8,7 +8,8 @@
 //
 // On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: the
 // number drawn by one UPDATE … RETURNING (a transaction of its own), then
-// the transaction's statements, master and lines, sent in one message
+// the transaction's statements, the master row and one INSERT of every line
+// (their columns as arrays, unnested by the server), sent in one message
 // (pipeline mode) and read back at its end.
 //
 // The first benchmark of each pair runs once in a fresh process (nothing
@@ -278,8 +279,10 @@ void BM_PlainPgInsert1000Lines(benchmark::State& state)
                        "RETURNING PreNo,BillLine,BillDate");
     pg.prepare("master", "INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount,Memo,CheckFlag,CheckMan,CheckDate,"
                          "RedFlag,HasRed) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)");
-    pg.prepare("line", "INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount,"
-                       "Memo) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9)");
+    // every line in one statement, their columns as arrays
+    pg.prepare("lines", "INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount) "
+                        "SELECT $1,* FROM unnest($2::int[],$3::text[],$4::text[],$5::text[],$6::numeric[],$7::numeric[],"
+                        "$8::numeric[])");
     for (auto _ : state) {
         state.PauseTiming();
         clearDocuments();
@@ -302,15 +305,31 @@ void BM_PlainPgInsert1000Lines(benchmark::State& state)
         std::snprintf(buffer[0], sizeof buffer[0], "%.2f", total);
         pg.send("master", {number.constData(), "2024-03-05", operatorName.constData(), buffer[0], nullptr, nullptr,
                            nullptr, nullptr, nullptr, nullptr});
+        // array literals: the texts quoted, as a name may hold any character
+        QByteArray columns[7];
+        const auto quoted = [](const QByteArray& text) {
+            QByteArray q = text;
+            return '"' + q.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+        };
+        for (QByteArray& column : columns)
+            column.reserve(LineCount * 12);
         for (const PlainLine& line : lines) {
-            char serial[16];
-            std::snprintf(serial, sizeof serial, "%d", line.serial);
+            const char* separator = line.serial == lines.front().serial ? "" : ",";
             std::snprintf(buffer[0], sizeof buffer[0], "%.4f", line.quantity);
             std::snprintf(buffer[1], sizeof buffer[1], "%.4f", line.price);
             std::snprintf(buffer[2], sizeof buffer[2], "%.2f", line.amount);
-            pg.send("line", {number.constData(), serial, line.goods.constData(), line.code.constData(),
-                             line.name.constData(), buffer[0], buffer[1], buffer[2], nullptr});
+            columns[0] += separator + QByteArray::number(line.serial);
+            columns[1] += separator + quoted(line.goods);
+            columns[2] += separator + quoted(line.code);
+            columns[3] += separator + quoted(line.name);
+            columns[4] += separator + QByteArray(buffer[0]);
+            columns[5] += separator + QByteArray(buffer[1]);
+            columns[6] += separator + QByteArray(buffer[2]);
         }
+        for (QByteArray& column : columns)
+            column = '{' + column + '}';
+        pg.send("lines", {number.constData(), columns[0].constData(), columns[1].constData(), columns[2].constData(),
+                          columns[3].constData(), columns[4].constData(), columns[5].constData(), columns[6].constData()});
         pg.sendText("COMMIT");
         pg.sync();
     }

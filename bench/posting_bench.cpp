@@ -4,9 +4,8 @@
 // committed transaction. The plain side does the same reads and updates as
 // hand-written statements straight through SQLite, prepared once and reused,
 // in one transaction. On PostgreSQL (BENCH_BACKEND=postgres) the plain side
-// is libpq's, statements prepared once: each line's two reads go in one
-// message with the writes of the line before (pipeline mode), the last
-// writes with the commit, so the audit waits for a round trip a line.
+// is libpq's, statements prepared once: what every line needs read by one
+// statement, then every write with the commit in one message (pipeline mode).
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -19,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -183,19 +184,23 @@ void plainAudit(benchmark::State& state)
     checkAudits(state, a);
 }
 
+// On PostgreSQL a plain program reads what the audit needs of every line in
+// one statement, then sends every write with the commit in one message: three
+// round trips an audit.
 void plainPgAudit(benchmark::State& state)
 {
     Account& a = Account::instance();
     static bench::PlainPg pg(a.account.connection());
     static const bool prepared = [] {
-        pg.prepare("stockSum", "SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=$1");
-        pg.prepare("costRead", "SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=$1");
+        pg.prepare("read", "SELECT g.GoodsNo,COALESCE(g.CostPrice,0),"
+                           "COALESCE((SELECT SUM(s.Quantity) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo),0),"
+                           "(SELECT COALESCE(s.Quantity,0) FROM CKCurrStore s WHERE s.GoodsNo=g.GoodsNo AND s.StoreNo='S1'),"
+                           "(SELECT COALESCE(d.Quantity,0) FROM CKCurrStoreDetail d WHERE d.GoodsNo=g.GoodsNo AND d.StoreNo='S1' "
+                           "AND d.LotNo='L1' AND d.InDate='2024-03-01') "
+                           "FROM JBGoods g WHERE g.GoodsNo=ANY($1::text[]) ORDER BY g.GoodsNo");
         pg.prepare("costWrite", "UPDATE JBGoods SET CostPrice=ROUND($2,4) WHERE GoodsNo=$1");
-        pg.prepare("storeRead", "SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE GoodsNo=$1 AND StoreNo='S1'");
         pg.prepare("storeWrite", "UPDATE CKCurrStore SET Quantity=ROUND(COALESCE(Quantity,0)+$2,4) WHERE GoodsNo=$1 "
                                  "AND StoreNo='S1'");
-        pg.prepare("lotRead", "SELECT COALESCE(Quantity,0) FROM CKCurrStoreDetail WHERE GoodsNo=$1 AND StoreNo='S1' "
-                              "AND LotNo='L1' AND InDate='2024-03-01'");
         pg.prepare("lotWrite", "UPDATE CKCurrStoreDetail SET Quantity=ROUND(COALESCE(Quantity,0)+$2,4) WHERE GoodsNo=$1 "
                                "AND StoreNo='S1' AND LotNo='L1' AND InDate='2024-03-01'");
         pg.prepare("progress", "UPDATE JHOrderDetail SET InStoreQty=ROUND(COALESCE(InStoreQty,0)+$2,4) "
@@ -208,23 +213,25 @@ void plainPgAudit(benchmark::State& state)
         return true;
     }();
     (void)prepared;
+    QByteArray goodsArray = "{";
+    for (int n = 1; n <= lineCount; ++n)
+        goodsArray += (n > 1 ? "," : "") + goods(n).toUtf8();
+    goodsArray += '}';
     for (auto _ : state) {
-        pg.sendText("BEGIN");
-        for (int n = 1; n <= lineCount; ++n) {
-            const QByteArray g = goods(n).toUtf8();
-            const double q = 2, price = 10.5;
-            pg.send("stockSum", {g.constData()});
-            pg.send("costRead", {g.constData()});
-            const std::vector<double> read = pg.sync();
-            const double stock = read[read.size() - 2], cost = read.back();
+        pg.exec("BEGIN");
+        const std::vector<std::vector<std::string>> read = pg.rows("read", {goodsArray.constData()});
+        if (read.size() != std::size_t(lineCount))
+            state.SkipWithError("not every goods was read");
+        int n = 0;
+        for (const std::vector<std::string>& row : read) {
+            ++n;
+            const double q = 2, price = 10.5, cost = std::atof(row[1].c_str()), stock = std::atof(row[2].c_str());
             char newCost[32], serial[16];
             std::snprintf(newCost, sizeof newCost, "%.10g", (stock * cost + q * price) / (stock + q));
             std::snprintf(serial, sizeof serial, "%d", n);
-            pg.send("costWrite", {g.constData(), newCost});
-            pg.send("storeRead", {g.constData()});
-            pg.send("storeWrite", {g.constData(), "2"});
-            pg.send("lotRead", {g.constData()});
-            pg.send("lotWrite", {g.constData(), "2"});
+            pg.send("costWrite", {row[0].c_str(), newCost});
+            pg.send("storeWrite", {row[0].c_str(), "2"});
+            pg.send("lotWrite", {row[0].c_str(), "2"});
             pg.send("progress", {serial, "2"});
         }
         pg.send("finish", {});

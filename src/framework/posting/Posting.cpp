@@ -259,6 +259,14 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
                                                         qtyFieldName, returnQty);
 }
 
+std::optional<StockShortage> moveStockAcrossStores(db::Connection& connection, const std::vector<StoreLine>& lines,
+                                                   bool refuseNegative)
+{
+    if (lines.empty())
+        return std::nullopt;
+    return registered(stockBook().moveAcrossStores)(connection, lines, refuseNegative);
+}
+
 namespace {
 
 std::map<Progress, ProgressHook>& progressHooks()

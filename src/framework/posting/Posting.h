@@ -116,6 +116,16 @@ struct StockMove {
 // A refused line: its index and the stock it would take below zero.
 using StockShortage = std::pair<std::size_t, double>;
 
+// A line moved in a store of its own, among lines of many stores (a day's
+// till sales in every shop): the book quantity of its store's row of the
+// goods and of the goods' row of no lot there.
+struct StoreLine {
+    QString storeNo;
+    QString goodsNo;
+    double quantity = 0;
+    int inOutFlag = Receipt;
+};
+
 // What the module keeping the stock tables registers: its procedures' calls.
 struct StockBook {
     // The goods' moving cost price after qty at price comes in (inOutFlag 0) or goes out.
@@ -149,6 +159,14 @@ struct StockBook {
     // Returns false, moving nothing, otherwise. A refused line is named by
     // its SerialNo in shortage's first.
     std::function<bool(db::Connection&, const StockMove& move, std::optional<StockShortage>& shortage)> moveStoredStock;
+    // Moves lines of many stores at once, a few statements for all of them,
+    // each store's row of a goods by what its lines add up to; the goods' lot
+    // rows then hold its cost price, which does not move. With refuseNegative
+    // nothing moves when a line taking stock out would take its store's book
+    // quantity below zero, the lines before it in their order moved: the
+    // first such line (its index) with that stock is returned.
+    std::function<std::optional<StockShortage>(db::Connection&, const std::vector<StoreLine>& lines, bool refuseNegative)>
+        moveAcrossStores;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -163,6 +181,9 @@ int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
+// The book's moveAcrossStores.
+std::optional<StockShortage> moveStockAcrossStores(db::Connection& connection, const std::vector<StoreLine>& lines,
+                                                   bool refuseNegative);
 
 // ---- order progress, through the hooks of the modules that keep it
 

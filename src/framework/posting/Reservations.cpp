@@ -126,6 +126,12 @@ void addTo(Reserved& into, const Reserved& more, double sign)
         into[key] += sign * qty;
 }
 
+void postReservationOf(db::Connection& connection, const QString& moduleNo, const QString& kind, const QString& orderNo,
+                       double sign, bool asOpen)
+{
+    postReserved(connection, moduleNo, reservedBy(connection, kind, orderNo, asOpen), sign);
+}
+
 void postReserved(db::Connection& connection, const QString& moduleNo, const Reserved& reserved, double sign)
 {
     // Store rows of the lot-less rules alone; a lot rule's store row moves

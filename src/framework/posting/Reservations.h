@@ -122,6 +122,12 @@ private:
 
 // The reservation posted as it stands (sign 1) or taken off (-1).
 void postReserved(db::Connection& connection, const QString& moduleNo, const Reserved& reserved, double sign);
+// What a document of the kind reserves by its rules (as if open, unless
+// asOpen is false: as it stands) posted (sign 1) or taken off (-1): the save
+// and the delete of a document that reserves while open, an order's audit
+// and un-audit.
+void postReservationOf(db::Connection& connection, const QString& moduleNo, const QString& kind, const QString& orderNo,
+                       double sign, bool asOpen = true);
 
 // What every document of the account reserves by the rules (the check's
 // side of the figures, warehouse/stock/ReservationCheck.h).

@@ -234,7 +234,7 @@ void registerOrderReservations(const SettledOrder& order)
 
 void SettlementPostings::reserve(db::Connection& connection, const QString& orderNo, double sign) const
 {
-    postReserved(connection, order_.moduleNo, reservedBy(connection, order_.mainTable, orderNo, true), sign);
+    postReservationOf(connection, order_.moduleNo, order_.mainTable, orderNo, sign);
 }
 
 void SettlementPostings::audit(db::Connection& connection, const QString& orderNo)

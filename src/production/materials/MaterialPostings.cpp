@@ -144,8 +144,8 @@ void registerReservations(const MaterialSchedule& s)
 
 void MaterialPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postReserved(connection, schedule_.moduleNo, posting::reservedBy(connection, schedule_.mainTable, orderNo, true),
-                        inOutFlag == posting::Receipt ? 1 : -1);
+    posting::postReservationOf(connection, schedule_.moduleNo, schedule_.mainTable, orderNo,
+                               inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 void MaterialPostings::run(db::Connection& connection, const QString& orderNo, posting::Action action,

@@ -176,14 +176,13 @@ void RegisterOrderReservations(const QString& orderTable, const QString& lineTab
 
 void PostOrderReservation(db::Connection& connection, const QString& orderTable, const QString& orderNo, int sign)
 {
-    posting::postReserved(connection, QStringLiteral("frm") + orderTable,
-                        posting::reservedBy(connection, orderTable, orderNo, true), sign);
+    posting::postReservationOf(connection, QStringLiteral("frm") + orderTable, orderTable, orderNo, sign);
 }
 
 void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postReserved(connection, QStringLiteral("frmSCOrder"), posting::reservedBy(connection, OrderTable, orderNo),
-                        inOutFlag == posting::Receipt ? 1 : -1);
+    posting::postReservationOf(connection, QStringLiteral("frmSCOrder"), OrderTable, orderNo,
+                               inOutFlag == posting::Receipt ? 1 : -1, false);
 }
 
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo)

@@ -136,8 +136,8 @@ const posting::Steps<StoredOrder>& auditSteps()
 
 void ReserveMaterials(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postReserved(connection, QStringLiteral("frmWWOrder"), posting::reservedBy(connection, OrderTable, orderNo),
-                        inOutFlag == posting::Receipt ? 1 : -1);
+    posting::postReservationOf(connection, QStringLiteral("frmWWOrder"), OrderTable, orderNo,
+                               inOutFlag == posting::Receipt ? 1 : -1, false);
 }
 
 // ---- postings

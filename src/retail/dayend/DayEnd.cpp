@@ -5,11 +5,9 @@
 #include "common/ServerAccess.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
-#include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 #include "retail/shops/RetailTransaction.h"
 
-#include <QHash>
 #include <map>
 #include <tuple>
 
@@ -115,102 +113,6 @@ QString masterTable(Direction direction)
 void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
 {
     params.set(QStringLiteral("EmployeeNo"), employee ? db::Value(*employee) : db::Value());
-}
-
-// A store and goods' key as the server compares the two.
-QString stockKey(const QString& storeNo, const QString& goodsNo)
-{
-    return db::collatedKey(storeNo) + QChar(0x1f) + db::collatedKey(goodsNo);
-}
-
-// What the run moves in a store's stock of a goods (as the server compares
-// them): the net quantity its sales take out and its returns bring back.
-struct StockMove {
-    QString storeNo;
-    QString goodsNo;
-    double delta = 0;
-};
-
-std::vector<StockMove> netMoves(const std::vector<RetailDocument>& sales, const std::vector<RetailDocument>& returns)
-{
-    std::vector<StockMove> moves;
-    QHash<QString, std::size_t> at;
-    for (const std::vector<RetailDocument>* documents : {&sales, &returns})
-        for (const RetailDocument& d : *documents) {
-            const double sign = d.direction == Direction::Sales ? -1 : 1;
-            for (const RetailLine& l : d.lines) {
-                auto found = at.constFind(stockKey(d.storeNo, l.goodsNo));
-                if (found == at.cend()) {
-                    found = at.insert(stockKey(d.storeNo, l.goodsNo), moves.size());
-                    moves.push_back({d.storeNo, l.goodsNo, 0});
-                }
-                moves[*found].delta += sign * l.quantity;
-            }
-        }
-    return moves;
-}
-
-// The run's moves in a table of the connection's own (#DayEndStock, made
-// on the first run and emptied after each), which the stock statements
-// join: every store's rows moved at once.
-class MovesTable {
-public:
-    MovesTable(db::Connection& connection, const std::vector<StockMove>& moves) : connection_(connection)
-    {
-        connection_.execute(QStringLiteral("If Object_Id('tempdb..#DayEndStock') Is Null Create Table #DayEndStock ("
-                                           "StoreNo varchar(20) Not Null, GoodsNo varchar(20) Not Null, Delta float Not Null)"));
-        db::Parameters params;
-        std::size_t next = 0;
-        connection_.executeEach(QStringLiteral("Insert Into #DayEndStock(StoreNo,GoodsNo,Delta) Values(:StoreNo,:GoodsNo,:Delta)"),
-                                params, [&] {
-                                    if (next == moves.size())
-                                        return false;
-                                    const StockMove& move = moves[next++];
-                                    params.set(QStringLiteral("StoreNo"), move.storeNo);
-                                    params.set(QStringLiteral("GoodsNo"), move.goodsNo);
-                                    params.set(QStringLiteral("Delta"), move.delta);
-                                    return true;
-                                });
-    }
-    ~MovesTable()
-    {
-        try {
-            connection_.execute(QStringLiteral("Delete From #DayEndStock"));
-        } catch (const db::Error&) {
-            // the transaction that failed takes the rows with it
-        }
-    }
-    MovesTable(const MovesTable&) = delete;
-    MovesTable& operator=(const MovesTable&) = delete;
-
-private:
-    db::Connection& connection_;
-};
-
-// Refuses the run at the first sales line, in the order the documents are
-// made, that would take its store's book quantity below zero.
-void refuseShortage(db::Connection& connection, const std::vector<RetailDocument>& sales)
-{
-    QHash<QString, double> stock;   // by store and goods, as the lines before leave it
-    db::forEachRow(connection,
-                   QStringLiteral("Select m.StoreNo,m.GoodsNo,IsNull(s.Quantity,0) From #DayEndStock m "
-                                  "Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo"),
-                   [&](const db::Row& row) { stock.insert(stockKey(row.toString(0), row.toString(1)), row.toDouble(2)); });
-    for (const RetailDocument& d : sales)
-        for (const RetailLine& l : d.lines) {
-            double& before = stock[stockKey(d.storeNo, l.goodsNo)];
-            if (l.quantity > 0 && before - l.quantity < -1e-9) {
-                db::Parameters goods;
-                goods.set(QStringLiteral("GoodsNo"), l.goodsNo);
-                QString name;
-                db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
-                               [&](const db::Row& row) { name = row.toString(0); }, &goods);
-                throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
-                                  + QString::number(before, 'g', 15)
-                                  + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
-            }
-            before -= l.quantity;
-        }
 }
 
 } // namespace
@@ -475,41 +377,24 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
 void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
                      const std::vector<RetailDocument>& returns)
 {
-    const std::vector<StockMove> moves = netMoves(sales, returns);
-    if (moves.empty())
+    std::vector<posting::StoreLine> lines;
+    for (const std::vector<RetailDocument>* documents : {&sales, &returns})
+        for (const RetailDocument& d : *documents)
+            for (const RetailLine& l : d.lines)
+                lines.push_back({d.storeNo, l.goodsNo, l.quantity,
+                                 d.direction == Direction::Sales ? posting::Issue : posting::Receipt});
+    const std::optional<posting::StockShortage> shortage =
+        posting::moveStockAcrossStores(connection, lines, !common::AllowNegativeStock);
+    if (!shortage)
         return;
-    const MovesTable table(connection, moves);
-    if (!common::AllowNegativeStock)
-        refuseShortage(connection, sales);
-    // The store's rows and its default lot's (no lot, in-date 1999-01-01),
-    // made where missing; then every lot of the goods holds its cost price.
-    db::Parameters lot;
-    lot.set(QStringLiteral("LotNo"), QStringLiteral("无"));
-    lot.set(QStringLiteral("InDate"), QDateTime(QDate(1999, 1, 1), QTime(0, 0)));
-    std::int64_t inStore = 0, inLot = 0;
-    db::Connection::Batch updates(connection);
-    updates.add(QStringLiteral("Update CKCurrStore Set Quantity=IsNull(Quantity,0)+m.Delta From #DayEndStock m "
-                               "Where CKCurrStore.GoodsNo=m.GoodsNo And CKCurrStore.StoreNo=m.StoreNo"),
-                nullptr, &inStore);
-    updates.add(QStringLiteral("Update CKCurrStoreDetail Set Quantity=IsNull(Quantity,0)+m.Delta From #DayEndStock m "
-                               "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=m.StoreNo "
-                               "And CKCurrStoreDetail.LotNo=:LotNo And CKCurrStoreDetail.InDate=:InDate"),
-                &lot, &inLot);
-    updates.run();
-    db::Connection::Batch rest(connection);
-    if (std::size_t(inStore) < moves.size())
-        rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Select m.GoodsNo,m.StoreNo,m.Delta From #DayEndStock m "
-                                "Where Not Exists (Select 1 From CKCurrStore s Where s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo)"));
-    if (std::size_t(inLot) < moves.size())
-        rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
-                                "Select m.GoodsNo,m.StoreNo,:LotNo,:InDate,0,m.Delta From #DayEndStock m "
-                                "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
-                                "And d.StoreNo=m.StoreNo And d.LotNo=:LotNo And d.InDate=:InDate)"),
-                 &lot);
-    rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From JBGoods g "
-                            "Where g.GoodsNo=CKCurrStoreDetail.GoodsNo And CKCurrStoreDetail.GoodsNo In (Select GoodsNo From #DayEndStock) "
-                            "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
-    rest.run();
+    db::Parameters goods;
+    goods.set(QStringLiteral("GoodsNo"), lines[shortage->first].goodsNo);
+    QString name;
+    db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+                   [&](const db::Row& row) { name = row.toString(0); }, &goods);
+    throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
+                      + QString::number(shortage->second, 'g', 15)
+                      + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
 }
 
 void CloseTillSales(db::Connection& connection)

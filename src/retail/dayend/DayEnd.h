@@ -88,9 +88,9 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
 void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
 // Each document's stock-out, receipt and account posting.
 void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
-// The run's stock: each store's book quantity and its default lot's, the
-// sales taken out and the returns brought back, the goods' lots holding
-// their cost price. Unless the account allows negative stock, the first
+// The run's stock, moved by the stock book at once: each store's book
+// quantity and its default lot's, the sales taken out and the returns
+// brought back, the goods' lots holding their cost price. Unless the account allows negative stock, the first
 // sales line (in the documents' order) that would take its store's book
 // quantity below zero refuses the run (DayEndError) before anything moves.
 void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,

@@ -55,7 +55,7 @@ QString sourceTable(int kind)
 // What the save reserves or, giving back, what the delete takes back.
 void postTypedReservation(db::Connection& connection, const QString& orderNo, bool givingBack)
 {
-    posting::postReserved(connection, Module, posting::reservedBy(connection, Table, orderNo, true), givingBack ? -1 : 1);
+    posting::postReservationOf(connection, Module, Table, orderNo, givingBack ? -1 : 1);
 }
 
 // A payment paid or wrote off part of the stock-in.

@@ -162,8 +162,7 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo, postin
 
 void postSavedReservation(db::Connection& connection, const QString& orderNo, bool taking)
 {
-    posting::postReserved(connection, StockOutModule, posting::reservedBy(connection, StockOutTable, orderNo, true),
-                          taking ? -1 : 1);
+    posting::postReservationOf(connection, StockOutModule, StockOutTable, orderNo, taking ? -1 : 1);
 }
 
 QString collateText(const QString& number, bool ship, bool red)

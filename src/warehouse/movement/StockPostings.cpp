@@ -185,9 +185,8 @@ void StockPostings::run(db::Connection& connection, const QString& orderNo, Whic
     d.master = &master;
     d.orderNo = orderNo;
     if (which == Which::Save || which == Which::Delete) {
-        posting::postReserved(connection, schedule_.moduleNo,
-                              posting::reservedBy(connection, schedule_.mainTable, orderNo, true),
-                              which == Which::Save ? 1 : -1);
+        posting::postReservationOf(connection, schedule_.moduleNo, schedule_.mainTable, orderNo,
+                                   which == Which::Save ? 1 : -1);
         return;
     }
     d.lines = posting::readLines(connection, schedule_.detailTable, orderNo, QStringLiteral("GoodsCode Is Not Null"));

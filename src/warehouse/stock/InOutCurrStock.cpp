@@ -506,304 +506,433 @@ private:
 
 } // namespace
 
-bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
-               std::optional<posting::StockShortage>& shortage)
-{
-    shortage.reset();
-    const bool moveCost = !move.costPrices.empty();
+namespace {
 
-    // The goods, each by the key the server compares it by, named as its
-    // first line names it.
-    std::vector<QString> keys;
-    keys.reserve(lines.size());
-    QSet<QString> seen;
+// The goods of a move's lines: each line's goods by the key the server
+// compares it by, and each goods once, named as its first line names it.
+struct GoodsOfLines {
+    std::vector<QString> keys;   // by line
     QStringList goods;
-    bool repeated = false;
+    bool repeated = false;       // a goods on two lines
+};
+
+GoodsOfLines goodsOf(const posting::Lines& lines)
+{
+    GoodsOfLines of;
+    of.keys.reserve(lines.size());
+    QSet<QString> seen;
     for (const posting::Line& line : lines) {
-        keys.push_back(db::collatedKey(line.goodsNo));
-        if (seen.contains(keys.back())) {
-            repeated = true;
+        of.keys.push_back(db::collatedKey(line.goodsNo));
+        if (seen.contains(of.keys.back())) {
+            of.repeated = true;
             continue;
         }
-        seen.insert(keys.back());
-        goods << line.goodsNo;
+        seen.insert(of.keys.back());
+        of.goods << line.goodsNo;
     }
-    if (moveCost && repeated)
-        return false;
+    return of;
+}
 
-    // The cost price each line leaves, as P_UpdateCostPrice computes it over
-    // the stock of every store before the line moves it.
+// What a move does to the goods' cost prices.
+struct CostMove {
+    QHash<QString, double> read;                        // the prices read, by goods
+    std::vector<std::pair<QString, double>> moved;      // the new prices, in the lines' order
+    QStringList movedGoods;
+};
+
+// The cost price each line leaves, as P_UpdateCostPrice computes it over the
+// stock of every store before the line moves it.
+CostMove movedCosts(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
+                    const GoodsOfLines& of)
+{
+    CostMove cost;
+    if (move.costPrices.empty())
+        return cost;
     struct Cost {
         double price = 0;
         double stock = 0;
     };
     QHash<QString, Cost> costs;   // by goods
-    QHash<QString, double> goodsCosts;   // the goods' cost prices read, by goods
-    std::vector<std::pair<QString, double>> newCosts;
-    QStringList costMoved;
-    if (moveCost) {
-        forGoods(connection,
-                 QStringLiteral("Select GoodsNo,IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore s "
-                                "Where s.GoodsNo=JBGoods.GoodsNo) From JBGoods Where %1"),
-                 {}, goods, [&](const db::Row& row) {
-                     const QString key = db::collatedKey(row.toString(0));
-                     costs[key] = {row.toDouble(1), row.toDouble(2)};
-                     goodsCosts.insert(key, row.toDouble(1));
-                 });
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto found = costs.constFind(keys[i]);
-            if (found == costs.cend())
-                continue;
-            if (const auto cost = posting::movedCostPrice(found->stock, found->price, move.inOutFlag == posting::Receipt,
-                                                          lines[i].quantity, move.costPrices[i])) {
-                newCosts.emplace_back(lines[i].goodsNo, *cost);
-                costMoved << lines[i].goodsNo;
-            }
+    forGoods(connection,
+             QStringLiteral("Select GoodsNo,IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore s "
+                            "Where s.GoodsNo=JBGoods.GoodsNo) From JBGoods Where %1"),
+             {}, of.goods, [&](const db::Row& row) {
+                 const QString key = db::collatedKey(row.toString(0));
+                 costs[key] = {row.toDouble(1), row.toDouble(2)};
+                 cost.read.insert(key, row.toDouble(1));
+             });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto found = costs.constFind(of.keys[i]);
+        if (found == costs.cend())
+            continue;
+        if (const auto price = posting::movedCostPrice(found->stock, found->price, move.inOutFlag == posting::Receipt,
+                                                       lines[i].quantity, move.costPrices[i])) {
+            cost.moved.emplace_back(lines[i].goodsNo, *price);
+            cost.movedGoods << lines[i].goodsNo;
         }
     }
+    return cost;
+}
 
-    struct Stock {
-        double quantity = 0;
-        bool stored = false;
-        bool moved = false;
-    };
-    // Where the rows are read: the lot rows of the goods this move does not
-    // write, each with its goods (as the server compares it) and cost price.
-    struct OtherLot {
-        QString goods;
-        std::optional<double> costPrice;
-    };
-    std::vector<OtherLot> otherLots;
-    // What each line moves, in the lines' order: a row missing is made by
-    // its first line, the others update it.
-    struct Write {
-        const posting::Line* line;
-        QString lot;
-        Value inDate;
-        double delta = 0;
-        double alsoDelta = 0;
-    };
-    std::vector<Write> storeInserts, storeUpdates, lotInserts, lotUpdates;
-    // With no shortage to refuse the rows are not read first: each line
-    // updates its rows and makes the ones the update does not find.
-    std::vector<Write> unread;
+// The columns a move books: the first by its place in kColumns, the second
+// by name (empty: none); none where the two are the same.
+struct MovedColumns {
     std::size_t column = 0;
-    QString also;   // the second column, moved in the same statements
-    if (!move.storeNo.isEmpty()) {
-        // The column is one of the stock book's names, never the caller's text.
-        column = static_cast<std::size_t>(kColumns.indexOf(posting::checkedName(
-            QStringLiteral("column name"), move.column.trimmed().isEmpty() ? kColumns.first() : move.column.trimmed(),
-            kColumns)));
-        const QString& name = kColumns[static_cast<qsizetype>(column)];
-        if (!move.alsoColumn.isEmpty()) {
-            also = posting::checkedName(QStringLiteral("column name"), move.alsoColumn.trimmed(), kColumns);
-            if (also == name)
-                return false;
-        }
-        // On the embedded server stored lines of no lot go set-based
-        // sooner: they are taken into the table straight from their rows (on
-        // a PostgreSQL server the table's statements cost more round trips
-        // than the rows' own).
-        const bool setBased = qsizetype(lines.size()) >= SetBasedLines
-                              || (move.stored && !connection.onPostgres()
-                                  && qsizetype(lines.size()) >= StoredSetBasedLines && withoutLots(lines));
-        if (move.lots && !repeated && setBased) {
-            LargeMove large(connection, move, name, also);
-            large.fill(lines);
-            if (move.refuseNegative && (shortage = large.shortage(&lines)))
-                return true;
-            large.write(newCosts, lines.size());
-            return true;
-        }
-        Parameters store;
-        store.set(QStringLiteral("StoreNo"), move.storeNo);
-        QHash<QString, Stock> stores;   // by goods
-        QHash<QString, Stock> lots;     // by goods, lot and in-date
-        // The lot rows read in the store, by their keys.
-        std::vector<std::pair<QString, OtherLot>> storedLots;
-        if (move.refuseNegative) {
-            // The goods' store rows and, where lots move too, their lot rows
-            // in every store with their cost prices and the goods' own (read
-            // above where the cost price moves), in one read.
-            std::vector<GoodsRows> parts = {
-                {QStringLiteral("0,GoodsNo,'',Null,IsNull(%1,0),StoreNo,Null").arg(name), QStringLiteral("CKCurrStore"),
-                 QStringLiteral("StoreNo=:StoreNo")}};
-            if (move.lots)
-                parts.push_back({QStringLiteral("1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo,CostPrice").arg(name),
-                                 QStringLiteral("CKCurrStoreDetail")});
-            if (move.lots && !moveCost)
-                parts.push_back({QStringLiteral("2,GoodsNo,'',Null,IsNull(CostPrice,0),'',Null"), QStringLiteral("JBGoods")});
-            const QStringView storeNo = db::withoutTrailingBlanks(move.storeNo);
-            forGoodsOf(connection, parts, store, goods, move.stored, [&](const db::Row& row) {
-                const int kind = row.toInt(0);
-                const QString goodsNo = row.toString(1);
-                if (kind == 0) {
-                    stores[db::collatedKey(goodsNo)] = {row.toDouble(4), true};
-                    return;
-                }
-                if (kind == 2) {
-                    goodsCosts.insert(db::collatedKey(goodsNo), row.toDouble(4));
-                    return;
-                }
-                OtherLot lot{db::collatedKey(goodsNo),
-                             row.value(6).isNull() ? std::nullopt : std::optional<double>(row.toDouble(6))};
-                if (!db::sameName(db::withoutTrailingBlanks(row.toString(5)), storeNo)) {
-                    otherLots.push_back(std::move(lot));
-                    return;
-                }
-                storedLots.emplace_back(lotKey(goodsNo, row.toString(2), row.value(3).toString()), std::move(lot));
-                lots[storedLots.back().first] = {row.toDouble(4), true};
-            });
-        }
+    QString also;
+    const QString& name() const { return kColumns[qsizetype(column)]; }
+};
 
-        // The first line that would go below zero stops everything before a
-        // row is written.
-        std::pair<QDate, Value> lastDate;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const posting::Line& line = lines[i];
-            Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity,
-                        move.alsoInOutFlag == 1 ? -line.quantity : line.quantity};
-            const auto goesNegative = [&](const Stock& s) { return write.delta < 0 && s.quantity + write.delta < -1e-9; };
-            if (move.lots) {
-                write.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
-                const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
-                if (date != lastDate.first || lastDate.second.isNull())
-                    lastDate = {date, Value(lotInDate(date))};   // the lines mostly share their lot's day
-                write.inDate = lastDate.second;
-            }
-            if (!move.refuseNegative) {
-                unread.push_back(write);
-                continue;
-            }
-            Stock& inStore = stores[keys[i]];
-            Stock* inLot = move.lots ? &lots[lotKey(line.goodsNo, write.lot, write.inDate.toString())]
-                                     : nullptr;
-            if (goesNegative(inStore) || (inLot && goesNegative(*inLot))) {
-                shortage = posting::StockShortage{i, goesNegative(inStore) ? inStore.quantity : inLot->quantity};
-                return true;
-            }
-            inStore.quantity += write.delta;
-            (inStore.stored ? storeUpdates : storeInserts).push_back(write);
-            inStore.stored = true;
-            if (inLot) {
-                inLot->quantity += write.delta;
-                (inLot->stored ? lotUpdates : lotInserts).push_back(write);
-                inLot->stored = true;
-                inLot->moved = true;
-            }
+std::optional<MovedColumns> movedColumns(const posting::StockMove& move)
+{
+    MovedColumns columns;
+    // The column is one of the stock book's names, never the caller's text.
+    columns.column = static_cast<std::size_t>(kColumns.indexOf(posting::checkedName(
+        QStringLiteral("column name"), move.column.trimmed().isEmpty() ? kColumns.first() : move.column.trimmed(),
+        kColumns)));
+    if (!move.alsoColumn.isEmpty()) {
+        columns.also = posting::checkedName(QStringLiteral("column name"), move.alsoColumn.trimmed(), kColumns);
+        if (columns.also == columns.name())
+            return std::nullopt;
+    }
+    return columns;
+}
+
+// On the embedded server stored lines of no lot go set-based sooner: they
+// are taken into the table straight from their rows (on a PostgreSQL server
+// the table's statements cost more round trips than the rows' own).
+bool goesSetBased(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
+                  const GoodsOfLines& of)
+{
+    const bool large = qsizetype(lines.size()) >= SetBasedLines
+                       || (move.stored && !connection.onPostgres() && qsizetype(lines.size()) >= StoredSetBasedLines
+                           && withoutLots(lines));
+    return move.lots && !of.repeated && large;
+}
+
+// A stock row as read before the move, and as the lines planned so far leave it.
+struct Stock {
+    double quantity = 0;
+    bool stored = false;
+    bool moved = false;
+};
+
+// A lot row of a goods of the move that the move does not write, with its
+// goods (as the server compares it) and cost price.
+struct OtherLot {
+    QString goods;
+    std::optional<double> costPrice;
+};
+
+// The rows a move that refuses a shortage reads first.
+struct StockRows {
+    QHash<QString, Stock> stores;   // by goods
+    QHash<QString, Stock> lots;     // by goods, lot and in-date
+    // The lot rows read in the store, by their keys; the goods' lot rows in
+    // other stores.
+    std::vector<std::pair<QString, OtherLot>> inStore;
+    std::vector<OtherLot> elsewhere;
+};
+
+// The goods' store rows and, where lots move too, their lot rows in every
+// store with their cost prices and the goods' own (into cost.read, unless
+// read with the cost prices moved), in one read.
+StockRows readStockRows(db::Connection& connection, const posting::StockMove& move, const MovedColumns& columns,
+                        const GoodsOfLines& of, CostMove& cost)
+{
+    StockRows rows;
+    Parameters store;
+    store.set(QStringLiteral("StoreNo"), move.storeNo);
+    std::vector<GoodsRows> parts = {
+        {QStringLiteral("0,GoodsNo,'',Null,IsNull(%1,0),StoreNo,Null").arg(columns.name()), QStringLiteral("CKCurrStore"),
+         QStringLiteral("StoreNo=:StoreNo")}};
+    if (move.lots)
+        parts.push_back({QStringLiteral("1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo,CostPrice").arg(columns.name()),
+                         QStringLiteral("CKCurrStoreDetail")});
+    if (move.lots && move.costPrices.empty())
+        parts.push_back({QStringLiteral("2,GoodsNo,'',Null,IsNull(CostPrice,0),'',Null"), QStringLiteral("JBGoods")});
+    const QStringView storeNo = db::withoutTrailingBlanks(move.storeNo);
+    forGoodsOf(connection, parts, store, of.goods, move.stored, [&](const db::Row& row) {
+        const int kind = row.toInt(0);
+        const QString goodsNo = row.toString(1);
+        if (kind == 0) {
+            rows.stores[db::collatedKey(goodsNo)] = {row.toDouble(4), true};
+            return;
         }
-        for (auto& [key, lot] : storedLots)
-            if (!lots[key].moved)
-                otherLots.push_back(std::move(lot));
+        if (kind == 2) {
+            cost.read.insert(db::collatedKey(goodsNo), row.toDouble(4));
+            return;
+        }
+        OtherLot lot{db::collatedKey(goodsNo), row.value(6).isNull() ? std::nullopt : std::optional<double>(row.toDouble(6))};
+        if (!db::sameName(db::withoutTrailingBlanks(row.toString(5)), storeNo)) {
+            rows.elsewhere.push_back(std::move(lot));
+            return;
+        }
+        rows.inStore.emplace_back(lotKey(goodsNo, row.toString(2), row.value(3).toString()), std::move(lot));
+        rows.lots[rows.inStore.back().first] = {row.toDouble(4), true};
+    });
+    return rows;
+}
+
+// What a line moves: its deltas and the lot row it books.
+struct Write {
+    const posting::Line* line;
+    QString lot;
+    Value inDate;   // null: no lot row
+    double delta = 0;
+    double alsoDelta = 0;
+};
+
+// The writes of a move, in the lines' order.
+struct PlannedWrites {
+    // Where the rows were read: a row missing is made by its first line, the
+    // others update it.
+    std::vector<Write> storeInserts, storeUpdates, lotInserts, lotUpdates;
+    // Where they were not (no shortage to refuse): each line updates its rows
+    // and makes the ones the update does not find.
+    std::vector<Write> unread;
+};
+
+// Each line's write; with rows read, the first line that would take a row
+// below zero stops everything before a row is written (shortage set, false).
+bool planWrites(const posting::Lines& lines, const posting::StockMove& move, const GoodsOfLines& of,
+                StockRows* rows, PlannedWrites& writes, std::optional<posting::StockShortage>& shortage)
+{
+    std::pair<QDate, Value> lastDate;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const posting::Line& line = lines[i];
+        Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity,
+                    move.alsoInOutFlag == 1 ? -line.quantity : line.quantity};
+        const auto goesNegative = [&](const Stock& s) { return write.delta < 0 && s.quantity + write.delta < -1e-9; };
+        if (move.lots) {
+            write.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
+            const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
+            if (date != lastDate.first || lastDate.second.isNull())
+                lastDate = {date, Value(lotInDate(date))};   // the lines mostly share their lot's day
+            write.inDate = lastDate.second;
+        }
+        if (!rows) {
+            writes.unread.push_back(write);
+            continue;
+        }
+        Stock& inStore = rows->stores[of.keys[i]];
+        Stock* inLot = move.lots ? &rows->lots[lotKey(line.goodsNo, write.lot, write.inDate.toString())] : nullptr;
+        if (goesNegative(inStore) || (inLot && goesNegative(*inLot))) {
+            shortage = posting::StockShortage{i, goesNegative(inStore) ? inStore.quantity : inLot->quantity};
+            return false;
+        }
+        inStore.quantity += write.delta;
+        (inStore.stored ? writes.storeUpdates : writes.storeInserts).push_back(write);
+        inStore.stored = true;
+        if (inLot) {
+            inLot->quantity += write.delta;
+            (inLot->stored ? writes.lotUpdates : writes.lotInserts).push_back(write);
+            inLot->stored = true;
+            inLot->moved = true;
+        }
+    }
+    if (rows)
+        for (auto& [key, lot] : rows->inStore)
+            if (!rows->lots[key].moved)
+                rows->elsewhere.push_back(std::move(lot));
+    return true;
+}
+
+// The rows' statements and parameters of one move.
+class MoveWriter {
+public:
+    // With lotCosts (by goods, as the move leaves them) the lot rows moved
+    // take the goods' cost price as they are written.
+    MoveWriter(const posting::StockMove& move, const MovedColumns& columns,
+               std::optional<QHash<QString, double>> lotCosts)
+        : move_(move), also_(columns.also),
+          inStore_(also_.isEmpty() ? storeRow().statements[columns.column] : storeRow().of(columns.name(), also_)),
+          inLot_(lotCosts || !also_.isEmpty() ? lotRow().of(columns.name(), also_, lotCosts.has_value())
+                                              : lotRow().statements[columns.column]),
+          lotCosts_(std::move(lotCosts))
+    {
     }
 
-    // Each statement once for all its lines; a row's insert before its
-    // updates. None reads what another wrote: they go out together, in a
-    // transaction with what the posting asks next.
-    db::Connection::Batch writes(connection);
-    writeCostPrices(writes, newCosts);
-    const auto bind = [&](Parameters& params, const Write& write) {
+    const StockRow::Statements& inStore() const { return inStore_; }
+    const StockRow::Statements& inLot() const { return inLot_; }
+
+    void bind(Parameters& params, const Write& write) const
+    {
         params.set(QStringLiteral("GoodsNo"), write.line->goodsNo);
-        params.set(QStringLiteral("StoreNo"), move.storeNo);
+        params.set(QStringLiteral("StoreNo"), move_.storeNo);
         params.set(QStringLiteral("Delta"), Value(write.delta));
-        if (!also.isEmpty())
+        if (!also_.isEmpty())
             params.set(QStringLiteral("AlsoDelta"), Value(write.alsoDelta));
         if (write.inDate.isNull())
             return;
         params.set(QStringLiteral("LotNo"), write.lot);
         params.set(QStringLiteral("InDate"), write.inDate);
         params.set(QStringLiteral("ValiDay"), Value(write.line->valiDay));
-    };
-    const StockRow::Statements inStore =
-        also.isEmpty() ? storeRow().statements[column] : storeRow().of(kColumns[qsizetype(column)], also);
-    // Where the rows were read and every goods' cost price is known, the
-    // lot rows moved take it as they are written; the goods' other lot rows
-    // that do not hold it follow it after them. Otherwise every lot row of
-    // the goods follows it.
-    const bool lotsRead = !move.storeNo.isEmpty() && move.lots && move.refuseNegative;
-    QHash<QString, double> costPrices = goodsCosts;   // by goods, as the move leaves them
-    for (const auto& [goodsNo, price] : newCosts)
+    }
+    void bindLot(Parameters& params, const Write& write) const
+    {
+        bind(params, write);
+        if (lotCosts_)
+            params.set(QStringLiteral("CostPrice"), Value(lotCosts_->value(db::collatedKey(write.line->goodsNo))));
+    }
+
+private:
+    const posting::StockMove& move_;
+    QString also_;
+    StockRow::Statements inStore_, inLot_;
+    std::optional<QHash<QString, double>> lotCosts_;
+};
+
+QString storeRowOf(const Write& write)
+{
+    return db::collatedKey(write.line->goodsNo);
+}
+
+QString lotRowOf(const Write& write)
+{
+    return lotKey(write.line->goodsNo, write.lot, write.inDate.toString());
+}
+
+// No two writes update the same row (rowOf names it): their updates go as one.
+template <class RowOf>
+bool rowsApart(const std::vector<Write>& updates, RowOf rowOf)
+{
+    QSet<QString> rows;
+    for (const Write& write : updates)
+        rows.insert(rowOf(write));
+    return rows.size() == qsizetype(updates.size());
+}
+
+// The writes planned from the rows read, each statement once for all its
+// lines, a row's insert before its updates. None reads what another wrote.
+void writePlanned(db::Connection::Batch& writes, const MoveWriter& writer, const PlannedWrites& planned)
+{
+    const auto bind = [&](Parameters& params, const Write& write) { writer.bind(params, write); };
+    const auto bindLot = [&](Parameters& params, const Write& write) { writer.bindLot(params, write); };
+    executeFor(writes, writer.inStore().insert, planned.storeInserts, bind);
+    executeFor(writes, writer.inStore().update, planned.storeUpdates, bind, rowsApart(planned.storeUpdates, storeRowOf));
+    executeFor(writes, writer.inLot().insert, planned.lotInserts, bindLot);
+    executeFor(writes, writer.inLot().update, planned.lotUpdates, bindLot, rowsApart(planned.lotUpdates, lotRowOf));
+}
+
+// The writes of rows not read: each line's rows updated, those of every line
+// together, then made where the update found none; line by line where two
+// lines share a row.
+void writeUnread(db::Connection& connection, const MoveWriter& writer, const std::vector<Write>& unread, bool lots)
+{
+    Parameters params;
+    if (!rowsApart(unread, storeRowOf) || (lots && !rowsApart(unread, lotRowOf))) {
+        for (const Write& write : unread) {
+            writer.bind(params, write);
+            if (connection.execute(writer.inStore().update, &params) == 0)
+                connection.execute(writer.inStore().insert, &params);
+            if (lots && connection.execute(writer.inLot().update, &params) == 0)
+                connection.execute(writer.inLot().insert, &params);
+        }
+        return;
+    }
+    std::vector<std::int64_t> inStoreFound(unread.size(), 0), inLotFound(unread.size(), 0);
+    db::Connection::Batch updates(connection);
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+        writer.bind(params, unread[i]);
+        updates.addApart(writer.inStore().update, &params, &inStoreFound[i]);
+    }
+    for (std::size_t i = 0; i < unread.size() && lots; ++i) {
+        writer.bind(params, unread[i]);
+        updates.addApart(writer.inLot().update, &params, &inLotFound[i]);
+    }
+    updates.run();
+    db::Connection::Batch inserts(connection);
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+        const bool inLotMissing = lots && inLotFound[i] == 0;
+        if (inStoreFound[i] != 0 && !inLotMissing)
+            continue;
+        writer.bind(params, unread[i]);
+        if (inStoreFound[i] == 0)
+            inserts.add(writer.inStore().insert, &params);
+        if (inLotMissing)
+            inserts.add(writer.inLot().insert, &params);
+    }
+    inserts.runLater();
+}
+
+// The goods whose lot rows read do not all hold its cost price as the move
+// leaves it (every goods where the moved rows did not take it).
+QStringList lotsBehind(const GoodsOfLines& of, const std::vector<OtherLot>& otherLots,
+                       const QHash<QString, double>& costPrices, bool costed)
+{
+    QSet<QString> behind;   // goods with a lot row not holding its cost price
+    for (const OtherLot& lot : otherLots)
+        if (!lot.costPrice || *lot.costPrice != costPrices.value(lot.goods))
+            behind.insert(lot.goods);
+    QStringList others;
+    for (const QString& goodsNo : of.goods)
+        if (!costed || behind.contains(db::collatedKey(goodsNo)))
+            others << goodsNo;
+    return others;
+}
+
+} // namespace
+
+bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
+               std::optional<posting::StockShortage>& shortage)
+{
+    shortage.reset();
+    const GoodsOfLines of = goodsOf(lines);
+    if (!move.costPrices.empty() && of.repeated)
+        return false;   // the second line's cost price would start from the first's
+    CostMove cost = movedCosts(connection, lines, move, of);
+
+    const bool inStore = !move.storeNo.isEmpty();
+    MovedColumns columns;
+    if (inStore) {
+        const std::optional<MovedColumns> moved = movedColumns(move);
+        if (!moved)
+            return false;
+        columns = *moved;
+        if (goesSetBased(connection, lines, move, of)) {
+            LargeMove large(connection, move, columns.name(), columns.also);
+            large.fill(lines);
+            if (move.refuseNegative && (shortage = large.shortage(&lines)))
+                return true;
+            large.write(cost.moved, lines.size());
+            return true;
+        }
+    }
+    std::optional<StockRows> rows;
+    if (inStore && move.refuseNegative)
+        rows = readStockRows(connection, move, columns, of, cost);
+    PlannedWrites planned;
+    if (inStore && !planWrites(lines, move, of, rows ? &*rows : nullptr, planned, shortage))
+        return true;
+
+    // Where the rows were read and every goods' cost price is known, the lot
+    // rows moved take it as they are written; the goods' other lot rows that
+    // do not hold it follow it after them. Otherwise every lot row of the
+    // goods follows it.
+    const bool lotsRead = inStore && move.lots && move.refuseNegative;
+    QHash<QString, double> costPrices = cost.read;   // by goods, as the move leaves them
+    for (const auto& [goodsNo, price] : cost.moved)
         costPrices[db::collatedKey(goodsNo)] = price;
     bool costed = lotsRead;
-    for (const QString& key : keys)
+    for (const QString& key : of.keys)
         costed = costed && costPrices.contains(key);
-    const StockRow::Statements inLot = costed || !also.isEmpty()
-                                           ? lotRow().of(kColumns[qsizetype(column)], also, costed)
-                                           : lotRow().statements[column];
-    const auto bindLot = [&](Parameters& params, const Write& write) {
-        bind(params, write);
-        if (costed)
-            params.set(QStringLiteral("CostPrice"), Value(costPrices.value(db::collatedKey(write.line->goodsNo))));
-    };
-    // Updates of rows no other line of theirs updates go as one.
-    const auto rowsApart = [](const std::vector<Write>& updates, const auto& rowOf) {
-        QSet<QString> rows;
-        for (const Write& write : updates)
-            rows.insert(rowOf(write));
-        return rows.size() == qsizetype(updates.size());
-    };
-    const auto storeRowOf = [](const Write& write) { return db::collatedKey(write.line->goodsNo); };
-    const auto lotRowOf = [](const Write& write) {
-        return lotKey(write.line->goodsNo, write.lot, write.inDate.toString());
-    };
-    executeFor(writes, inStore.insert, storeInserts, bind);
-    executeFor(writes, inStore.update, storeUpdates, bind, rowsApart(storeUpdates, storeRowOf));
-    executeFor(writes, inLot.insert, lotInserts, bindLot);
-    executeFor(writes, inLot.update, lotUpdates, bindLot, rowsApart(lotUpdates, lotRowOf));
-    if (lotsRead) {
-        QSet<QString> behind;   // goods with a lot row not holding its cost price
-        for (const OtherLot& lot : otherLots)
-            if (!lot.costPrice || *lot.costPrice != costPrices.value(lot.goods))
-                behind.insert(lot.goods);
-        QStringList others;
-        for (const QString& goodsNo : goods)
-            if (!costed || behind.contains(db::collatedKey(goodsNo)))
-                others << goodsNo;
-        keepLotCostPrices(writes, others);
-    }
+    const MoveWriter writer(move, columns, costed ? std::optional(costPrices) : std::nullopt);
+
+    // What the rows read decided goes out together, in a transaction with
+    // what the posting asks next.
+    db::Connection::Batch writes(connection);
+    writeCostPrices(writes, cost.moved);
+    writePlanned(writes, writer, planned);
+    if (lotsRead)
+        keepLotCostPrices(writes, lotsBehind(of, rows->elsewhere, costPrices, costed));
     writes.runLater();
-    Parameters params;
-    if (rowsApart(unread, storeRowOf) && (!move.lots || rowsApart(unread, lotRowOf))) {
-        // Each line's rows updated, those of every line together, then made
-        // where the update found none.
-        std::vector<std::int64_t> inStoreFound(unread.size(), 0), inLotFound(unread.size(), 0);
-        db::Connection::Batch updates(connection);
-        for (std::size_t i = 0; i < unread.size(); ++i) {
-            bind(params, unread[i]);
-            updates.addApart(inStore.update, &params, &inStoreFound[i]);
-        }
-        for (std::size_t i = 0; i < unread.size() && move.lots; ++i) {
-            bind(params, unread[i]);
-            updates.addApart(inLot.update, &params, &inLotFound[i]);
-        }
-        updates.run();
-        db::Connection::Batch inserts(connection);
-        for (std::size_t i = 0; i < unread.size(); ++i) {
-            const bool inLotMissing = move.lots && inLotFound[i] == 0;
-            if (inStoreFound[i] != 0 && !inLotMissing)
-                continue;
-            bind(params, unread[i]);
-            if (inStoreFound[i] == 0)
-                inserts.add(inStore.insert, &params);
-            if (inLotMissing)
-                inserts.add(inLot.insert, &params);
-        }
-        inserts.runLater();
-    } else {
-        for (const Write& write : unread) {
-            bind(params, write);
-            if (connection.execute(inStore.update, &params) == 0)
-                connection.execute(inStore.insert, &params);
-            if (move.lots && connection.execute(inLot.update, &params) == 0)
-                connection.execute(inLot.insert, &params);
-        }
-    }
+    writeUnread(connection, writer, planned.unread, move.lots);
 
     // The lots of every goods whose cost price or lot stock moved hold its
     // cost price.
     if (!lotsRead) {
         db::Connection::Batch kept(connection);
-        keepLotCostPrices(kept, !move.storeNo.isEmpty() && move.lots ? goods : costMoved);
+        keepLotCostPrices(kept, inStore && move.lots ? of.goods : cost.movedGoods);
         kept.runLater();
     }
     return true;

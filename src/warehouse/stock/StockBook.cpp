@@ -3,6 +3,7 @@
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "warehouse/stock/AcrossStores.h"
 #include "warehouse/stock/InOutCurrStock.h"
 
 #include <QDateTime>
@@ -76,7 +77,8 @@ void registerStockBook()
          .inOutCurrStock = callStockProcedure,
          .inOutCurrStockDetail = callLotStockProcedure,
          .moveStock = moveStock,
-         .moveStoredStock = moveStoredStock});
+         .moveStoredStock = moveStoredStock,
+         .moveAcrossStores = moveAcrossStores});
 }
 
 } // namespace stock

@@ -128,8 +128,8 @@ void LossPostings::registerReservations()
 
 void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postReserved(connection, LossModule, posting::reservedBy(connection, QStringLiteral("CKLose"), orderNo, true),
-                          inOutFlag == posting::Receipt ? 1 : -1);
+    posting::postReservationOf(connection, LossModule, QStringLiteral("CKLose"), orderNo,
+                               inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 bool LossPostings::isAlreadyLost(db::Connection& connection, const QString& orderNo)

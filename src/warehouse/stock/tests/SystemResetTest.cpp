@@ -104,6 +104,10 @@ TEST_F(SysTemResetFixture, KeepingBaseDataWithOpeningValuesPostsTheAuditedOpenin
     EXPECT_EQ(account.column(QStringLiteral("Select LotNo+'='+Cast(Cast(Quantity As int) As varchar) From CKCurrStoreDetail "
                                             "Where GoodsNo='G1' Order By LotNo")),
               (QStringList{"L1=10", "无=5"}));
+    // The lot rows hold the goods' cost price, as every posting to a lot leaves them.
+    EXPECT_EQ(count(QStringLiteral("CKCurrStoreDetail d Join JBGoods g On g.GoodsNo=d.GoodsNo "
+                                   "Where Abs(IsNull(d.CostPrice,-1)-g.CostPrice)>0.0001")),
+              0);
     EXPECT_EQ(count(QStringLiteral("CKInitStore")), 2);
     EXPECT_EQ(account.column(QStringLiteral("Select UserCode From JBUser")), QStringList{"system"});
 }
