@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/files/TableSource.h"
 #include "support/AccountFixture.h"
+#include "support/ProgramFolder.h"
 #include "support/Workbooks.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ struct Account : bench::Held<Account> {
 
     Account()
     {
+        files::setTableReaderProgram(testing_support::ProgramFolder::builtProgramFolder() + QStringLiteral("/korvexread"));
         account.exec(QStringLiteral("Insert Into JBBrand(BrandNo,BrandCode,BrandName) Values('B1','B1','老牌')"));
         if (!QFile::exists(workbook())) {
             std::vector<QStringList> rows{{"商品编号", "商品名称", "型号规格", "基本单位", "商品类别", "品牌名称", "参考进价", "备注"}};

@@ -30,7 +30,7 @@ ProgramFolder::ProgramFolder()
     const QString built = builtProgramFolder();
     // Only the data files travel; Server/ holds databases of earlier runs.
     for (const QString& name : QDir(built).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (name == QLatin1String("Server") || name == QLatin1String("korvex"))
+        if (name == QLatin1String("Server") || name == QLatin1String("korvex") || name == QLatin1String("korvexread"))
             continue;
         const QString from = built + QLatin1Char('/') + name;
         if (QFileInfo(from).isDir())

@@ -97,4 +97,31 @@ bool makeWorkbook(const QString& fileName, const std::vector<QStringList>& rows)
     return makeWorkbooks({{fileName, rows}});
 }
 
+std::vector<QStringList> goodsRows(int count)
+{
+    std::vector<QStringList> rows{{"商品编号", "商品名称", "型号规格", "基本单位", "商品类别", "品牌名称", "参考进价", "条码"}};
+    for (int r = 1; r <= count; ++r)
+        rows.push_back({QStringLiteral("'%1").arg(r, 3, 10, QLatin1Char('0')), QStringLiteral("不锈钢螺栓%1号").arg(r),
+                        QStringLiteral("M8x%1").arg(r % 97), QStringLiteral("个"), QStringLiteral("五金%1").arg(r % 20),
+                        QStringLiteral("老牌%1").arg(r % 7), QString::number(0.35 + r % 7, 'f', 2), QStringLiteral("6900%1").arg(r)});
+    return rows;
+}
+
+bool damageXls(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const QString text = QStringLiteral("不锈钢螺栓39号");
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const qsizetype at = bytes.indexOf(utf16);
+    // A string stored in two bytes a character with formatting runs: its
+    // flags (0x09), then the count of runs.
+    if (at < 3 || bytes.at(at - 3) != 0x09)
+        return false;
+    bytes[at - 3] = char(0xCF);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 } // namespace testing_support

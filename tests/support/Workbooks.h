@@ -25,4 +25,15 @@ struct WorkbookRows {
 bool makeWorkbooks(const std::vector<WorkbookRows>& workbooks);
 bool makeWorkbook(const QString& fileName, const std::vector<QStringList>& rows);
 
+// A goods sheet of `count` rows (codes, names "不锈钢螺栓<n>号", models,
+// units, categories, brands, prices, barcodes): saved as .xls, its shared
+// strings run over several records.
+std::vector<QStringList> goodsRows(int count);
+
+// Damages an .xls made of goodsRows(300) as one changed byte does: the
+// option flags of the shared string "不锈钢螺栓39号" become 0xCF, which the
+// .xls library reads past its buffers on (it crashes). False when the
+// string is not found.
+bool damageXls(const QString& fileName);
+
 } // namespace testing_support

@@ -3,9 +3,12 @@
 // application-wide handler as it does in the program, and with the program's
 // skin, so windows lay out and look (screenshots) as they do for a user. A
 // dialog that no test scripted fails the running test with its caption and
-// text.
+// text. Imported files are read by the reader program the build put beside
+// the program.
+#include "platform/files/TableSource.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Skin.h"
+#include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ui::Application app(argc, argv);
     ui::applySkin(app);
+    files::setTableReaderProgram(testing_support::ProgramFolder::builtProgramFolder() + QStringLiteral("/korvexread"));
     testing_support::ScriptedDialogs unscripted;
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "common/ServerAdmin.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFileInfo>
@@ -52,9 +53,14 @@ bool TfrmDataBaseRestore::checkBackupFile(const QString& path)
         return false;
     }
     // The server's reason names its own file format and adds nothing the
-    // operator can act on.
-    if (!IsServerBackup(connection(), path)) {
-        common::ShowError(QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！"));
+    // operator can act on; an object in the file that this system does not
+    // make is named.
+    QString reason;
+    if (!IsServerBackup(connection(), path, &reason)) {
+        QString message = QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！");
+        if (db::serverMessageNumber(reason) == db::ServerError::ForeignObject)
+            message += QStringLiteral("\r") + reason;
+        common::ShowError(message);
         edtPath->setFocus();
         return false;
     }

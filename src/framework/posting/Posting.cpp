@@ -229,11 +229,14 @@ std::optional<double> movedCostPrice(double stock, double cost, bool receipt, do
 {
     const double sign = receipt ? 1.0 : -1.0;
     const double newStock = stock + sign * quantity;
+    // A receipt into stock at nothing or below, or one that leaves it there,
+    // takes its own price: what is missing was never valued, so averaging
+    // over it would put its value on the pieces that are there.
+    if (receipt && quantity > 0 && (stock <= 1e-9 || newStock <= 1e-9))
+        return price;
     const double newValue = stock * cost + sign * quantity * price;
     if (newStock > 1e-9 && newValue >= 0)
         return newValue / newStock;
-    if (receipt && quantity > 0)
-        return price;
     return std::nullopt;
 }
 

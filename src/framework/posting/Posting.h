@@ -90,10 +90,12 @@ private:
 // ---- the stock book: current stock by store and by lot, the moving cost price
 
 // The moving average: the cost price after `quantity` at `price` comes in
-// (receipt) or goes out, with `stock` of the goods at `cost` before it. With
+// (receipt) or goes out, with `stock` of the goods at `cost` before it. A
+// receipt of a positive quantity into a stock of nothing or less, or after
+// which the stock is not positive, takes its own price. Otherwise, with
 // S' = stock ± quantity and V' = stock·cost ± quantity·price, V'/S' when
-// S' > 0 and V' >= 0; otherwise a receipt of a positive quantity takes its
-// price, and anything else leaves the cost price as it was (none).
+// S' > 0 and V' >= 0; anything else leaves the cost price as it was (none).
+// The postings and the cost recalculation's replay both follow this rule.
 std::optional<double> movedCostPrice(double stock, double cost, bool receipt, double quantity, double price);
 
 // What the lines of one posting move in the stock book.

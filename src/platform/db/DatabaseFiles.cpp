@@ -2,16 +2,24 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DurableFile.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <climits>
+#include <cmath>
+#include <mutex>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -71,6 +79,108 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
     return DurableFile::publish(partial, target);
 }
 
+// The rows a statement gives, each as texts.
+std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql)
+{
+    std::vector<QStringList> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return rows;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// The tables and views this system makes: those of the account template
+// beside the program (every account is restored from it, and upgraded
+// accounts get what it has), read once for each state of that file. Not
+// known where the program folder holds no template (a server without the
+// program).
+struct OwnObjects {
+    bool known = false;
+    QSet<QString> tables;                 // lower case
+    QHash<QString, QString> viewTsql;     // lower-case name -> the T-SQL that makes it
+};
+
+OwnObjects ownObjects()
+{
+    static std::mutex mutex;
+    static QString readFrom;
+    static OwnObjects read;
+    const QFileInfo file(Server::programFolder() + QStringLiteral("/Data/Korv.dat"));
+    if (!file.isFile())
+        return {};
+    const QString state = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|')
+                          + QString::number(file.lastModified().toMSecsSinceEpoch());
+    std::lock_guard lock(mutex);
+    if (readFrom == state)
+        return read;
+    OwnObjects objects;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file.absoluteFilePath()).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','view')"))) {
+            objects.known = true;
+            if (row.at(0) == QLatin1String("table"))
+                objects.tables.insert(row.at(1).toLower());
+            else
+                objects.viewTsql.insert(row.at(1).toLower(), QString());
+        }
+        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT name, tsql FROM __views")))
+            if (objects.viewTsql.contains(row.at(0).toLower()))
+                objects.viewTsql.insert(row.at(0).toLower(), row.at(1));
+    }
+    sqlite3_close_v2(handle);
+    readFrom = state;
+    read = objects;
+    return objects;
+}
+
+// The layer's own tables and SQLite's, in every database of the server.
+bool layerTable(const QString& name)
+{
+    static const QSet<QString> names = {QStringLiteral("__columns"), QStringLiteral("__views"), QStringLiteral("sqlite_sequence"),
+                                        QStringLiteral("sqlite_stat1"), QStringLiteral("sqlite_stat4")};
+    return names.contains(name.toLower());
+}
+
+// A search index of the file: its table and columns as its statement names
+// them, when the statement is exactly the one the layer makes for the table
+// over them.
+struct SearchIndexOf {
+    QString table;
+    QStringList columns;
+};
+
+std::optional<SearchIndexOf> searchIndexOf(const QString& index, const QString& sql, const QSet<QString>& tables)
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE VIRTUAL TABLE \"__fts_((?:[^\"]|\"\")+)\" USING fts5\\((.*), content='"));
+    static const QRegularExpression column(QStringLiteral("\"((?:[^\"]|\"\")*)\""));
+    const QRegularExpressionMatch match = made.match(sql);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString table = match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (SearchIndex::indexName(table) != index || !tables.contains(table.toLower()))
+        return std::nullopt;
+    QStringList columns;
+    for (auto it = column.globalMatch(match.captured(2)); it.hasNext();)
+        columns << it.next().captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (columns.isEmpty() || SearchIndex::indexObjects(QString(), table, columns).front().sql != sql)
+        return std::nullopt;
+    return SearchIndexOf{table, columns};
+}
+
+[[noreturn]] void foreignObject(const QString& file, const QString& kind, const QString& name)
+{
+    throw serverError(ServerError::ForeignObject, {file, kind, name});
+}
+
 QByteArray jetHash(const QString& password)
 {
     return QCryptographicHash::hash((QStringLiteral("korvex-jet\n") + password).toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -100,6 +210,106 @@ void DatabaseFiles::checkDatabaseFile(const QString& file)
     if (result != QLatin1String("ok"))
         throw Error(ErrorCode::General,
                     QStringLiteral("The media family on device '%1' is incorrectly formed. It is not a database of this server.").arg(file));
+    checkOwnObjects(handle.h, file);
+}
+
+void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
+{
+    // What the file holds is judged by kind: its tables' columns may differ
+    // (wage items and the decimal places tool alter tables), but a trigger
+    // would act on every later change, and a view or table of its own is no
+    // part of this system. Only the search indexes' objects are the layer's
+    // own, and only in the very form it makes them.
+    const OwnObjects own = ownObjects();
+    // A virtual table has no pages of its own, whatever its statement says.
+    const std::vector<QStringList> objects =
+        rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,''), ifnull(rootpage,0) > 0 FROM sqlite_master"));
+    QSet<QString> plainTables;
+    for (const QStringList& o : objects)
+        if (o.at(0) == QLatin1String("table") && o.at(3) == QLatin1String("1"))
+            plainTables.insert(o.at(1).toLower());
+    QHash<QString, SearchIndexOf> indexes;   // search index (lower case) -> its table and columns
+    QHash<QString, QString> indexTriggers;    // the triggers those indexes have -> their statements
+    for (const QStringList& o : objects)
+        if (o.at(0) == QLatin1String("table") && !plainTables.contains(o.at(1).toLower())) {
+            const std::optional<SearchIndexOf> index = searchIndexOf(o.at(1), o.at(2), plainTables);
+            if (!index)
+                foreignObject(file, QStringLiteral("虚拟表"), o.at(1));
+            indexes.insert(o.at(1).toLower(), *index);
+            for (const SearchIndex::IndexObject& object : SearchIndex::indexObjects(QString(), index->table, index->columns))
+                indexTriggers.insert(object.name, object.sql);
+        }
+    static const QRegularExpression shadow(QStringLiteral("^(__fts_.+)_(data|idx|config|docsize|content)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QStringList& o : objects) {
+        const QString& type = o.at(0);
+        const QString& name = o.at(1);
+        if (type == QLatin1String("index")) {
+            continue;   // of a table of the file, judged with it
+        } else if (type == QLatin1String("table")) {
+            if (indexes.contains(name.toLower()) || layerTable(name))
+                continue;
+            const QRegularExpressionMatch part = shadow.match(name);
+            if (part.hasMatch() && indexes.contains(part.captured(1).toLower()))
+                continue;   // where the search index keeps its trigrams
+            if (own.known && !own.tables.contains(name.toLower()))
+                foreignObject(file, QStringLiteral("表"), name);
+        } else if (type == QLatin1String("view")) {
+            if (own.known && !own.viewTsql.contains(name.toLower()))
+                foreignObject(file, QStringLiteral("视图"), name);
+        } else if (type == QLatin1String("trigger")) {
+            // only a search index's own, word for word
+            const auto made = indexTriggers.constFind(name);
+            if (made == indexTriggers.cend() || made.value() != o.at(2) || indexes.contains(name.toLower()))
+                foreignObject(file, QStringLiteral("触发器"), name);
+        } else {
+            foreignObject(file, type, name);
+        }
+    }
+    for (const QStringList& column : rowsOf(handle, QStringLiteral("SELECT t.name, p.name, p.dflt_value FROM sqlite_master t, "
+                                                                   "pragma_table_info(t.name) p WHERE t.type = 'table' AND "
+                                                                   "t.rootpage > 0 AND p.dflt_value IS NOT NULL")))
+        if (!ownDefault(column.at(2)))
+            foreignObject(file, QStringLiteral("列默认值"), column.at(0) + QLatin1Char('.') + column.at(1));
+}
+
+std::optional<DatabaseFiles::Default> DatabaseFiles::ownDefault(const QString& written)
+{
+    QString text = written.trimmed();
+    for (int depth = 0; depth < 8 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')); ++depth)
+        text = text.mid(1, text.size() - 2).trimmed();
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]{1,40}(?:\\.[0-9]{0,40})?|\\.[0-9]{1,40})(?:[eE][+-]?[0-9]{1,3})?$"));
+    static const QRegularExpression literal(QStringLiteral("^[Nn]?'((?:[^']|'')*)'$"));
+    if (number.match(text).hasMatch()) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return std::nullopt;
+        return Default{Default::Kind::Number, text.startsWith(QLatin1Char('+')) ? text.mid(1) : text};
+    }
+    if (const QRegularExpressionMatch match = literal.match(text); match.hasMatch())
+        return Default{Default::Kind::Text, match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))};
+    static const QHash<QString, Default::Kind> functions = {
+        {QStringLiteral("null"), Default::Kind::Null},
+        {QStringLiteral("getdate()"), Default::Kind::Now},
+        {QStringLiteral("tsql_getdate()"), Default::Kind::Now},
+        {QStringLiteral("current_timestamp"), Default::Kind::Now},
+        {QStringLiteral("newid()"), Default::Kind::NewId},
+        {QStringLiteral("tsql_newid()"), Default::Kind::NewId},
+    };
+    const auto known = functions.constFind(text.toLower().remove(QLatin1Char(' ')));
+    if (known == functions.cend())
+        return std::nullopt;
+    return Default{known.value(), QString()};
+}
+
+std::optional<QString> DatabaseFiles::ownViewTsql(const QString& view)
+{
+    const OwnObjects own = ownObjects();
+    if (!own.known)
+        return std::nullopt;
+    return own.viewTsql.value(view.toLower());
 }
 
 bool DatabaseFiles::pathInFolder(const QString& folder, const QString& path)

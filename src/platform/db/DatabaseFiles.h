@@ -5,6 +5,7 @@
 // a database file, dropping a database, and the Jet stand-in files.
 
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 
@@ -23,8 +24,29 @@ public:
     static void attach(const Server& server, const QString& database, const QString& dataFile);
     // Deletes the database's file; the caller has checked nobody uses it.
     static void drop(const Server& server, const QString& database);
-    // Throws db::Error when `file` is missing or not a readable database.
+    // Throws db::Error when `file` is missing or not a readable database,
+    // or holds an object this system does not make (checkOwnObjects).
     static void checkDatabaseFile(const QString& file);
+    // Refuses (ServerError::ForeignObject, naming the object) a trigger
+    // other than a search index's own in the form the layer makes it, a
+    // virtual table other than a search index, a table or view the account
+    // template beside the program does not hold (any table or view where
+    // there is no template), and a column default of a form this system
+    // does not write (ownDefault). Column lists are not compared: accounts
+    // alter their tables in normal use.
+    static void checkOwnObjects(sqlite3* handle, const QString& file);
+    // A column default in one of the forms this system writes (a number, a
+    // text, NULL, the current time, a new GUID; in parentheses or not), as
+    // SQLite shows it (pragma table_info's dflt_value); nullopt for any
+    // other form. A back end writes the default anew from it.
+    struct Default {
+        enum class Kind { Number, Text, Null, Now, NewId } kind;
+        QString value;   // the number's digits, the text
+    };
+    static std::optional<Default> ownDefault(const QString& text);
+    // The T-SQL that makes a view of the account template; nullopt where
+    // there is no template, empty when the template has no such view.
+    static std::optional<QString> ownViewTsql(const QString& view);
     // Where a backup may be written: outside the program's folder, a new
     // file, or over an existing file only when it is a backup of this system
     // (a database file of the server's format, with its column catalogue),

@@ -222,41 +222,15 @@ void fillIndex(sqlite3* handle, const QString& schema, const QString& table, con
         progress(table, total, total);
 }
 
-// The triggers that keep the index in step with every insert, update and delete.
-void createIndexTriggers(sqlite3* handle, const QString& schema, const QString& table, const QStringList& columns)
-{
-    const QString s = quoteIdentifier(schema);
-    const QString t = quoteIdentifier(table);
-    const QString index = quoteIdentifier(SearchIndex::indexName(table));
-    QStringList changed;
-    // compared as stored: a change of case or of trailing blanks changes the trigrams
-    for (const QString& c : columns)
-        changed << QStringLiteral("old.%1 IS NOT new.%1 COLLATE BINARY").arg(quoteIdentifier(c));
-    const QString list = columnList(columns);
-    const QString newValues = columnList(columns, QStringLiteral("new."));
-    const QString oldValues = columnList(columns, QStringLiteral("old."));
-    execSql(handle, QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 BEGIN "
-                                   "INSERT INTO %4(rowid,%5) VALUES (new.rowid,%6); END")
-                        .arg(s, quoteIdentifier(triggerName(table, "_ai")), t, index, list, newValues));
-    execSql(handle, QStringLiteral("CREATE TRIGGER %1.%2 AFTER DELETE ON %3 BEGIN "
-                                   "INSERT INTO %4(%4,rowid,%5) VALUES ('delete',old.rowid,%6); END")
-                        .arg(s, quoteIdentifier(triggerName(table, "_ad")), t, index, list, oldValues));
-    execSql(handle, QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE ON %3 WHEN old.rowid IS NOT new.rowid OR %7 BEGIN "
-                                   "INSERT INTO %4(%4,rowid,%5) VALUES ('delete',old.rowid,%6); "
-                                   "INSERT INTO %4(rowid,%5) VALUES (new.rowid,%8); END")
-                        .arg(s, quoteIdentifier(triggerName(table, "_au")), t, index, list, oldValues,
-                             changed.join(QStringLiteral(" OR ")), newValues));
-}
-
 // Makes the index of a table over `columns`, fills it from the table's rows
 // and keeps it in step from then on.
 void build(sqlite3* handle, const QString& schema, const QString& table, const QStringList& columns)
 {
-    const QString list = columnList(columns);
-    execSql(handle, QStringLiteral("CREATE VIRTUAL TABLE %1.%2 USING fts5(%3, content=%4, tokenize='trigram', columnsize=0)")
-                        .arg(quoteIdentifier(schema), quoteIdentifier(SearchIndex::indexName(table)), list, quoted(table)));
-    fillIndex(handle, schema, table, list);
-    createIndexTriggers(handle, schema, table, columns);
+    const std::vector<SearchIndex::IndexObject> objects = SearchIndex::indexObjects(schema, table, columns);
+    execSql(handle, objects.front().sql);
+    fillIndex(handle, schema, table, columnList(columns));
+    for (std::size_t i = 1; i < objects.size(); ++i)
+        execSql(handle, objects[i].sql);
 }
 
 bool hasRowid(sqlite3* handle, const QString& schema, const QString& table)
@@ -326,6 +300,39 @@ void SearchIndex::setBuildProgress(Progress progress)
 {
     std::lock_guard lock(declaredIndexesMutex);
     progressHook() = std::move(progress);
+}
+
+std::vector<SearchIndex::IndexObject> SearchIndex::indexObjects(const QString& schema, const QString& table,
+                                                                const QStringList& columns)
+{
+    const QString s = schema.isEmpty() ? QString() : quoteIdentifier(schema) + QLatin1Char('.');
+    const QString t = quoteIdentifier(table);
+    const QString index = quoteIdentifier(indexName(table));
+    const QString list = columnList(columns);
+    std::vector<IndexObject> objects;
+    objects.push_back({indexName(table), QStringLiteral("CREATE VIRTUAL TABLE %1%2 USING fts5(%3, content=%4, tokenize='trigram', columnsize=0)")
+                                             .arg(s, index, list, quoted(table))});
+    // The triggers that keep the index in step with every insert, update
+    // and delete; a change compared as stored (a change of case or of
+    // trailing blanks changes the trigrams).
+    QStringList changed;
+    for (const QString& c : columns)
+        changed << QStringLiteral("old.%1 IS NOT new.%1 COLLATE BINARY").arg(quoteIdentifier(c));
+    const QString newValues = columnList(columns, QStringLiteral("new."));
+    const QString oldValues = columnList(columns, QStringLiteral("old."));
+    objects.push_back({triggerName(table, "_ai"), QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 BEGIN "
+                                                                 "INSERT INTO %4(rowid,%5) VALUES (new.rowid,%6); END")
+                                                      .arg(s, quoteIdentifier(triggerName(table, "_ai")), t, index, list, newValues)});
+    objects.push_back({triggerName(table, "_ad"), QStringLiteral("CREATE TRIGGER %1%2 AFTER DELETE ON %3 BEGIN "
+                                                                 "INSERT INTO %4(%4,rowid,%5) VALUES ('delete',old.rowid,%6); END")
+                                                      .arg(s, quoteIdentifier(triggerName(table, "_ad")), t, index, list, oldValues)});
+    objects.push_back({triggerName(table, "_au"),
+                       QStringLiteral("CREATE TRIGGER %1%2 AFTER UPDATE ON %3 WHEN old.rowid IS NOT new.rowid OR %7 BEGIN "
+                                      "INSERT INTO %4(%4,rowid,%5) VALUES ('delete',old.rowid,%6); "
+                                      "INSERT INTO %4(rowid,%5) VALUES (new.rowid,%8); END")
+                           .arg(s, quoteIdentifier(triggerName(table, "_au")), t, index, list, oldValues,
+                                changed.join(QStringLiteral(" OR ")), newValues)});
+    return objects;
 }
 
 bool SearchIndex::ensure(sqlite3* handle, const QString& schema)

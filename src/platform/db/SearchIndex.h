@@ -50,6 +50,14 @@ public:
     static bool ensure(sqlite3* handle, const QString& schema);
     // The same for one table (after the layer created it).
     static bool ensureTable(sqlite3* handle, const QString& schema, const QString& table);
+    // The statements that make a table's index over `columns` (the first)
+    // and its triggers; with an empty `schema`, as the database keeps them
+    // (sqlite_master.sql), so that what a file holds can be compared.
+    struct IndexObject {
+        QString name;
+        QString sql;
+    };
+    static std::vector<IndexObject> indexObjects(const QString& schema, const QString& table, const QStringList& columns);
     // Drops the index of a table and its triggers, where there is one.
     static void dropFor(sqlite3* handle, const QString& schema, const QString& table);
 

@@ -75,6 +75,7 @@ const std::vector<Wording>& wordings()
         {ServerError::CannotOpenDatabase, "无法打开登录所请求的数据库 \"%1\"。登录失败。"},
         {ServerError::TypeNotFound, "列、参数或变量: 找不到数据类型 %1。"},
         {ServerError::UnsupportedDefinition, "不支持的定义：%1。"},
+        {ServerError::ForeignObject, "文件 '%1' 中有本系统不建立的%2 '%3'，不能还原。"},
         {ServerError::SessionEnded, "[DBNETLIB][ConnectionWrite (send()).]一般性网络错误。请检查网络文档。"},
         {ServerError::ParameterValue, "参数化查询需要参数 '%1'，但未提供该参数。"},
         {ServerError::ObjectClosed, "对象关闭时，不允许操作。"},

@@ -82,6 +82,7 @@ enum : int {
     TypeNotFound = 2715,
     UnsupportedDefinition = 1750,
     ParameterValue = 8178,
+    ForeignObject = 3169,   // a backup or data file holds an object this system does not make
     SessionEnded = 10054,   // the session ended on the server (Kill, a restart): the client's network error
     // The client provider's own numbers (ADO), for what it refuses itself.
     ObjectClosed = 3704,

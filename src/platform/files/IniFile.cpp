@@ -131,6 +131,13 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 
 void IniFile::save() const
 {
+    // A settings file may hold a scrambled password: its owner writes it,
+    // the owner's group reads it, nobody else does (an existing file is
+    // narrowed first, so the replacement takes its rights).
+    const QFileDevice::Permissions owned =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup;
+    if (QFile::exists(fileName_))
+        QFile::setPermissions(fileName_, owned);
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + fileName_.toStdString() + ": " + file.errorString().toStdString());
@@ -140,6 +147,7 @@ void IniFile::save() const
     file.write(toGbk(text));
     if (!file.commit())
         throw std::runtime_error("cannot write " + fileName_.toStdString() + ": " + file.errorString().toStdString());
+    QFile::setPermissions(fileName_, owned);
 }
 
 } // namespace files

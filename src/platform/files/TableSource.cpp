@@ -2,17 +2,22 @@
 
 #include "platform/files/XlsFormulaCells.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 
 #include <freexl.h>
 #include <mdbtools.h>
@@ -44,80 +49,150 @@ QStringList headerOf(const QStringList& first)
 }
 
 // What a sheet may hold, as a spreadsheet program has it, and what a reader
-// takes in: rows and columns of the largest sheet, the uncompressed size of
-// one part of a workbook, and the cells of the table a sheet becomes (its
-// rows times its columns).
+// takes in. A file's size says little of what it unpacks to (a workbook's
+// parts are compressed, and a sheet may place a cell in its last row or
+// column), so the reader counts while it reads and stops at the first limit
+// passed: the rows and columns of the largest sheet, the uncompressed size
+// of one part of a workbook, the nesting of its XML, the cells of the table
+// a sheet becomes (its rows times its columns, which is what the table
+// handed over holds), the text of one cell and of all, the strings a
+// workbook shares between its cells, and the pages of an Access file.
 constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024;
-constexpr qint64 kMaxTableCells = qint64(16) * 1024 * 1024;
+constexpr qint64 kMaxTableCells = qint64(2) * 1024 * 1024;
+constexpr qint64 kMaxCellChars = 32767;
+constexpr qint64 kMaxTextChars = qint64(24) * 1024 * 1024;
+constexpr qint64 kMaxSharedStrings = qint64(1024) * 1024;
+constexpr int kMaxXmlDepth = 64;
+constexpr int kMaxSheets = 4096;
+constexpr qint64 kMaxAccessPages = qint64(512) * 1024;
 
 [[noreturn]] void tooLarge(const QString& path, const QString& limit)
 {
     throw SourceError(QStringLiteral("文件'%1'超出了可以读入的上限（%2），没有导入任何数据！").arg(fileNameOf(path), limit));
 }
 
+[[noreturn]] void tooManyCells(const QString& path)
+{
+    tooLarge(path, QStringLiteral("每个工作表最多%1个单元格（行数×列数）").arg(kMaxTableCells));
+}
+
+// The text a table takes in: a cell's, and all cells' together.
+class TextBudget {
+public:
+    explicit TextBudget(const QString& path) : path_(path) {}
+    void take(qint64 chars)
+    {
+        if (chars > kMaxCellChars)
+            tooLarge(path_, QStringLiteral("每个单元格最多%1个字符").arg(kMaxCellChars));
+        total_ += chars;
+        if (total_ > kMaxTextChars)
+            tooLarge(path_, QStringLiteral("所有单元格合计最多%1个字符").arg(kMaxTextChars));
+    }
+
+private:
+    QString path_;
+    qint64 total_ = 0;
+};
+
 // The cells a sheet holds, kept by the cells present (a sheet may place one
-// cell a million rows down, or in its last column), with the limits above.
+// cell a million rows down, or in its last column) in one text, with the
+// limits above: an empty cell costs nothing until the table is made.
 class SheetCells {
 public:
-    explicit SheetCells(const QString& path) : path_(path) {}
+    explicit SheetCells(const QString& path) : path_(path), budget_(path) {}
 
-    // Row and column from 0. An empty text is no cell.
-    void set(qint64 row, qint64 column, QString text)
+    // Row and column from 0. An empty text is no cell; a cell set again
+    // takes the later text.
+    void set(qint64 row, qint64 column, const QString& text)
     {
         if (row < 0 || row >= kMaxRows)
             tooLarge(path_, QStringLiteral("每个工作表最多%1行").arg(kMaxRows));
         if (column < 0 || column >= kMaxColumns)
             tooLarge(path_, QStringLiteral("每个工作表最多%1列").arg(kMaxColumns));
-        if (!text.isEmpty())
-            rows_[int(row)][int(column)] = std::move(text);
+        if (text.isEmpty())
+            return;
+        if (qint64(cells_.size()) >= kMaxTableCells)
+            tooManyCells(path_);
+        budget_.take(text.size());
+        cells_.push_back({int(row), int(column), text_.size(), int(text.size())});
+        text_ += text;
     }
 
     // The table: the first row names the columns; trailing columns without a
     // header or any value are not columns, and rows whose cells are all
     // blank are left out.
-    SourceTable table() const
+    SourceTable table()
     {
-        SourceTable table;
+        std::stable_sort(cells_.begin(), cells_.end(),
+                         [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+        // Of a cell set twice, the later text.
+        std::vector<Cell> unique;
+        unique.reserve(cells_.size());
+        for (const Cell& cell : cells_) {
+            if (!unique.empty() && unique.back().row == cell.row && unique.back().column == cell.column)
+                unique.back() = cell;
+            else
+                unique.push_back(cell);
+        }
+        cells_.swap(unique);
+        std::vector<Cell>().swap(unique);
+        // The rows, each a range of cells_, and which of them hold a value.
+        struct Row {
+            int row;
+            std::size_t begin, end;
+            bool blank;
+        };
+        std::vector<Row> rows;
         int width = 0;
-        for (const auto& [row, cells] : rows_)
-            for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell)
-                if (!cell->second.trimmed().isEmpty()) {
-                    width = std::max(width, cell->first + 1);
-                    break;
-                }
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const Cell& cell = cells_[i];
+            if (rows.empty() || rows.back().row != cell.row)
+                rows.push_back({cell.row, i, i, true});
+            rows.back().end = i + 1;
+            if (!textOf(cell).trimmed().isEmpty()) {
+                rows.back().blank = false;
+                width = std::max(width, cell.column + 1);
+            }
+        }
         qint64 lines = 0;
-        for (const auto& [row, cells] : rows_)
-            if (row > 0 && !blank(cells))
+        for (const Row& row : rows)
+            if (row.row > 0 && !row.blank)
                 ++lines;
         if ((lines + 1) * qint64(width) > kMaxTableCells)
-            tooLarge(path_, QStringLiteral("每个工作表最多%1个单元格（行数×列数）").arg(kMaxTableCells));
-        const auto header = rows_.find(0);
-        table.columns = headerOf(header == rows_.end() ? QStringList(width, QString()) : dense(header->second, width));
+            tooManyCells(path_);
+        SourceTable table;
+        const bool header = !rows.empty() && rows.front().row == 0;
+        table.columns = headerOf(header ? dense(rows.front().begin, rows.front().end, width) : QStringList(width, QString()));
         table.rows.reserve(std::size_t(lines));
-        for (const auto& [row, cells] : rows_)
-            if (row > 0 && !blank(cells))
-                table.rows.push_back(dense(cells, width));
+        for (const Row& row : rows)
+            if (row.row > 0 && !row.blank)
+                table.rows.push_back(dense(row.begin, row.end, width));
         return table;
     }
 
 private:
-    static bool blank(const std::map<int, QString>& cells)
-    {
-        return std::all_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.second.trimmed().isEmpty(); });
-    }
-    static QStringList dense(const std::map<int, QString>& cells, int width)
+    struct Cell {
+        int row;
+        int column;
+        qsizetype offset;
+        int length;
+    };
+    QString textOf(const Cell& cell) const { return text_.mid(cell.offset, cell.length); }
+    QStringList dense(std::size_t begin, std::size_t end, int width) const
     {
         QStringList row(width, QString());
-        for (const auto& [column, text] : cells)
-            if (column < width)
-                row[column] = text;
+        for (std::size_t i = begin; i < end; ++i)
+            if (cells_[i].column < width)
+                row[cells_[i].column] = textOf(cells_[i]);
         return row;
     }
 
     QString path_;
-    std::map<int, std::map<int, QString>> rows_;
+    TextBudget budget_;
+    std::vector<Cell> cells_;
+    QString text_;
 };
 
 QString dateText(const QDateTime& when)
@@ -250,12 +325,7 @@ public:
         archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!archive_)
             damaged(path, QStringLiteral("Excel文件"));
-        const QByteArray workbook = part("xl/workbook.xml");
-        if (workbook.isEmpty())
-            damaged(path, QStringLiteral("Excel文件"));
-        readWorkbook(workbook);
-        readSharedStrings();
-        readStyles();
+        readWorkbook();
     }
     ~XlsxSource() override
     {
@@ -275,8 +345,15 @@ public:
     SourceTable read(const QString& table) override
     {
         for (const auto& sheet : sheets_)
-            if (sheet.name == table)
+            if (sheet.name == table) {
+                // What the cells refer to, read when a sheet is (not to list the sheets).
+                if (!partsRead_) {
+                    readSharedStrings();
+                    readStyles();
+                    partsRead_ = true;
+                }
                 return readSheet(sheet.target);
+            }
         throw SourceError(QStringLiteral("文件'%1'中没有工作表'%2'！").arg(fileNameOf(path_), table));
     }
 
@@ -345,21 +422,46 @@ private:
         tooLarge(path_, QStringLiteral("每个工作表或部件解压后最多%1MB").arg(kMaxPartBytes / (1024 * 1024)));
     }
 
-    QByteArray part(const QString& name) const
-    {
-        PartReader reader(*this, name);
-        if (!reader.found())
-            return {};
-        const QByteArray data = reader.readAll();
-        reader.check();
-        return data;
-    }
+    // A part's XML, read with its nesting counted: an element deeper than
+    // any part of a workbook nests is refused when it opens.
+    class Xml : public QXmlStreamReader {
+    public:
+        Xml(const XlsxSource& source, QIODevice* device) : QXmlStreamReader(device), source_(source) {}
+        TokenType readNext()
+        {
+            const TokenType token = QXmlStreamReader::readNext();
+            if (token == StartElement && ++depth_ > kMaxXmlDepth)
+                tooLarge(source_.path_, QStringLiteral("XML元素最多嵌套%1层").arg(kMaxXmlDepth));
+            if (token == EndElement)
+                --depth_;
+            return token;
+        }
+        // The text of the element just opened, which holds no element.
+        QString elementText()
+        {
+            const QString text = readElementText();
+            --depth_;
+            return text;
+        }
+        // Past the end of the element just opened.
+        void skipElement()
+        {
+            const int depth = depth_;
+            while (!atEnd() && depth_ >= depth)
+                readNext();
+        }
 
-    void readWorkbook(const QByteArray& workbook)
+    private:
+        const XlsxSource& source_;
+        int depth_ = 0;
+    };
+
+    void readWorkbook()
     {
         QHash<QString, QString> targets;
-        QXmlStreamReader rels(part(QStringLiteral("xl/_rels/workbook.xml.rels")));
-        while (!rels.atEnd()) {
+        PartReader relsPart(*this, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        Xml rels(*this, relsPart.found() ? &relsPart : nullptr);
+        while (relsPart.found() && !rels.atEnd()) {
             rels.readNext();
             if (rels.isStartElement() && rels.name() == QLatin1String("Relationship")) {
                 QString target = rels.attributes().value(QLatin1String("Target")).toString();
@@ -367,10 +469,17 @@ private:
                     target = target.mid(1);
                 else
                     target = QStringLiteral("xl/") + target;
+                if (targets.size() >= kMaxSheets)
+                    tooLarge(path_, QStringLiteral("每个工作簿最多%1个工作表").arg(kMaxSheets));
                 targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
             }
         }
-        QXmlStreamReader xml(workbook);
+        relsPart.check();
+        PartReader workbook(*this, QStringLiteral("xl/workbook.xml"));
+        if (!workbook.found())
+            damaged(path_, QStringLiteral("Excel文件"));
+        Xml xml(*this, &workbook);
+        bool any = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -378,7 +487,10 @@ private:
             if (xml.name() == QLatin1String("workbookPr"))
                 date1904_ = xml.attributes().value(QLatin1String("date1904")) == QLatin1String("1")
                             || xml.attributes().value(QLatin1String("date1904")) == QLatin1String("true");
+            any = true;
             if (xml.name() == QLatin1String("sheet")) {
+                if (sheets_.size() >= std::size_t(kMaxSheets))
+                    tooLarge(path_, QStringLiteral("每个工作簿最多%1个工作表").arg(kMaxSheets));
                 QString id;
                 for (const QXmlStreamAttribute& a : xml.attributes())
                     if (a.name() == QLatin1String("id"))
@@ -386,13 +498,15 @@ private:
                 sheets_.push_back({xml.attributes().value(QLatin1String("name")).toString(), targets.value(id)});
             }
         }
-        if (xml.hasError())
+        workbook.check();
+        if (xml.hasError() || !any)
             damaged(path_, QStringLiteral("Excel文件"));
     }
 
-    static QString textOf(QXmlStreamReader& xml)
+    // The <t> runs of a string item (plain or rich), phonetic runs left out;
+    // no longer than a cell holds.
+    QString textOf(Xml& xml) const
     {
-        // The <t> runs of a string item (plain or rich), phonetic runs left out.
         QString text;
         const QString end = xml.name().toString();
         while (!xml.atEnd()) {
@@ -400,9 +514,12 @@ private:
             if (xml.isEndElement() && xml.name() == end)
                 break;
             if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
-                xml.skipCurrentElement();
-            else if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-                text += xml.readElementText();
+                xml.skipElement();
+            else if (xml.isStartElement() && xml.name() == QLatin1String("t")) {
+                text += xml.elementText();
+                if (text.size() > kMaxCellChars)
+                    tooLarge(path_, QStringLiteral("每个单元格最多%1个字符").arg(kMaxCellChars));
+            }
         }
         return text;
     }
@@ -412,11 +529,16 @@ private:
         PartReader reader(*this, QStringLiteral("xl/sharedStrings.xml"));
         if (!reader.found())
             return;
-        QXmlStreamReader xml(&reader);
+        Xml xml(*this, &reader);
+        TextBudget budget(path_);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                if (strings_.size() >= kMaxSharedStrings)
+                    tooLarge(path_, QStringLiteral("共享字符串最多%1个").arg(kMaxSharedStrings));
                 strings_ << textOf(xml);
+                budget.take(strings_.constLast().size());
+            }
         }
         reader.check();
     }
@@ -426,7 +548,7 @@ private:
         PartReader reader(*this, QStringLiteral("xl/styles.xml"));
         if (!reader.found())
             return;
-        QXmlStreamReader xml(&reader);
+        Xml xml(*this, &reader);
         std::set<int> dateFormats = builtInDateFormats();
         bool inCellXfs = false;
         while (!xml.atEnd()) {
@@ -487,7 +609,7 @@ private:
         PartReader reader(*this, target);
         if (!reader.found())
             damaged(path_, QStringLiteral("Excel文件"));
-        QXmlStreamReader xml(&reader);
+        Xml xml(*this, &reader);
         SheetCells cells(path_);
         qint64 row = -1;      // the row being read, from 0
         qint64 column = -1;   // its last cell's column
@@ -521,7 +643,7 @@ private:
                     if (xml.isEndElement() && xml.name() == QLatin1String("c"))
                         break;
                     if (xml.isStartElement() && xml.name() == QLatin1String("v"))
-                        raw = xml.readElementText();
+                        raw = xml.elementText();
                     else if (xml.isStartElement() && xml.name() == QLatin1String("is"))
                         raw = textOf(xml);
                 }
@@ -540,6 +662,7 @@ private:
     QStringList strings_;
     std::vector<bool> dateStyles_;
     bool date1904_ = false;
+    bool partsRead_ = false;
 };
 
 // ---- .mdb ----------------------------------------------------------------------------------
@@ -552,7 +675,11 @@ public:
         if (QFileInfo(path).size() < 4096)
             damaged(path, QStringLiteral("Access数据库"));
         handle_ = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-        if (!handle_ || !mdb_read_catalog(handle_, MDB_TABLE))
+        if (!handle_)
+            damaged(path, QStringLiteral("Access数据库"));
+        if (handle_->fmt && handle_->fmt->pg_size > 0 && QFileInfo(path).size() / handle_->fmt->pg_size > kMaxAccessPages)
+            tooLarge(path, QStringLiteral("每个Access数据库最多%1页").arg(kMaxAccessPages));
+        if (!mdb_read_catalog(handle_, MDB_TABLE))
             damaged(path, QStringLiteral("Access数据库"));
         mdb_set_date_fmt(handle_, "%Y-%m-%d %H:%M:%S");
     }
@@ -593,10 +720,18 @@ public:
             result.columns << QString::fromUtf8(column->name);
             mdb_bind_column(def, int(i + 1), buffers[i].data(), &lengths[i]);
         }
+        TextBudget budget(path_);
+        qint64 cells = 0;
         while (mdb_fetch_row(def)) {
+            if (result.rows.size() >= std::size_t(kMaxRows))
+                tooLarge(path_, QStringLiteral("每个表最多%1行").arg(kMaxRows));
+            cells += count;
+            if (cells > kMaxTableCells)
+                tooManyCells(path_);
             QStringList row;
             for (unsigned int i = 0; i < count; ++i) {
-                const QString text = lengths[i] > 0 ? QString::fromUtf8(buffers[i].constData(), lengths[i]) : QString();
+                const QString text = lengths[i] > 0 ? QString::fromUtf8(buffers[i].constData(), std::min(lengths[i], int(MDB_BIND_SIZE))) : QString();
+                budget.take(text.size());
                 const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
                 row << (when.isValid() ? dateText(when) : text);
             }
@@ -628,7 +763,8 @@ TableSource::Kind kindOfContent(const QString& path, const QString& wanted)
     throw SourceError(QStringLiteral("文件'%1'不是%2！").arg(fileNameOf(path), wanted));
 }
 
-std::unique_ptr<TableSource> openKind(TableSource::Kind kind, const QString& path)
+// The file read here, in the reader program.
+std::unique_ptr<TableSource> openHere(TableSource::Kind kind, const QString& path)
 {
     switch (kind) {
     case TableSource::Kind::Xls: return std::make_unique<XlsSource>(path);
@@ -638,7 +774,202 @@ std::unique_ptr<TableSource> openKind(TableSource::Kind kind, const QString& pat
     return nullptr;
 }
 
+QString kindText(TableSource::Kind kind)
+{
+    return kind == TableSource::Kind::Mdb ? QStringLiteral("Access数据库") : QStringLiteral("Excel文件");
+}
+
+QString& readerProgram()
+{
+    static QString program;
+    return program;
+}
+
+ReaderLimits& readerLimits()
+{
+    static ReaderLimits limits;
+    return limits;
+}
+
+// What the reader hands back: a status byte (1 read, 0 refused), then the
+// table names, or the table (its columns, its row count, each row), or the
+// refusal's message.
+constexpr QDataStream::Version kAnswerVersion = QDataStream::Qt_6_4;
+
+// A file's tables, read by the reader program: a file that crashes a
+// parsing library, or makes it allocate or loop without end, ends the
+// reader, not the program, and is refused with a message.
+class ReaderSource : public TableSource {
+public:
+    ReaderSource(Kind kind, const QString& path) : kind_(kind), path_(path)
+    {
+        QDataStream answer(run({QStringLiteral("names"), path_}));
+        answer.setVersion(kAnswerVersion);
+        answer >> names_;
+        if (answer.status() != QDataStream::Ok)
+            damaged(path_, kindText(kind_));
+    }
+    Kind kind() const override { return kind_; }
+    QStringList tableNames() override { return names_; }
+
+    SourceTable read(const QString& table) override
+    {
+        const QByteArray bytes = run({QStringLiteral("read"), path_, table});
+        QDataStream answer(bytes);
+        answer.setVersion(kAnswerVersion);
+        SourceTable result;
+        quint32 rows = 0;
+        answer >> result.columns >> rows;
+        if (answer.status() != QDataStream::Ok || qint64(rows) * std::max<qint64>(result.columns.size(), 1) > kMaxTableCells)
+            damaged(path_, kindText(kind_));
+        result.rows.reserve(rows);
+        for (quint32 i = 0; i < rows; ++i) {
+            QStringList row;
+            answer >> row;
+            if (answer.status() != QDataStream::Ok || row.size() != result.columns.size())
+                damaged(path_, kindText(kind_));
+            result.rows.push_back(std::move(row));
+        }
+        return result;
+    }
+
+private:
+    // The reader's answer past its status byte; a refusal, a crash or a
+    // limit passed throws.
+    QByteArray run(const QStringList& arguments) const
+    {
+        const QString program = tableReaderProgram();
+        if (program.isEmpty() || !QFileInfo(program).isExecutable())
+            throw SourceError(QStringLiteral("读取文件所需的程序'%1'不存在，请重新安装本系统！").arg(program));
+        const ReaderLimits limits = readerLimits();
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(QStringList{QString::number(limits.memoryBytes), QString::number(limits.seconds)} + arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QIODevice::ReadOnly);
+        if (!process.waitForStarted(30000))
+            throw SourceError(QStringLiteral("读取文件所需的程序'%1'无法启动！").arg(program));
+        QByteArray bytes;
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 allowed = qint64(limits.seconds) * 1000;
+        while (process.state() != QProcess::NotRunning) {
+            const qint64 left = allowed - timer.elapsed();
+            if (left <= 0) {
+                process.kill();
+                process.waitForFinished(-1);
+                tooLarge(path_, QStringLiteral("读取时间最多%1秒").arg(limits.seconds));
+            }
+            if (!process.waitForReadyRead(int(std::min<qint64>(left, 200))) && process.state() != QProcess::NotRunning)
+                process.waitForFinished(int(std::min<qint64>(left, 50)));
+            bytes += process.readAllStandardOutput();
+        }
+        bytes += process.readAllStandardOutput();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || bytes.isEmpty())
+            damaged(path_, kindText(kind_));
+        if (bytes.at(0) != 1) {
+            QDataStream refusal(bytes.mid(1));
+            refusal.setVersion(kAnswerVersion);
+            QString message;
+            refusal >> message;
+            if (refusal.status() != QDataStream::Ok || message.isEmpty())
+                damaged(path_, kindText(kind_));
+            throw SourceError(message);
+        }
+        return bytes.mid(1);
+    }
+
+    Kind kind_;
+    QString path_;
+    QStringList names_;
+};
+
+// The address space the process has now, in bytes (0 when unknown).
+qint64 addressSpaceNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 } // namespace
+
+void setTableReaderProgram(const QString& program)
+{
+    readerProgram() = program;
+}
+
+QString tableReaderProgram()
+{
+    if (!readerProgram().isEmpty() || !QCoreApplication::instance())
+        return readerProgram();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/korvexread");
+}
+
+ReaderLimits setTableReaderLimits(const ReaderLimits& limits)
+{
+    const ReaderLimits before = readerLimits();
+    readerLimits() = limits;
+    return before;
+}
+
+int runTableReader(int argc, char** argv)
+{
+    // <memory bytes> <seconds> names <file> | read <file> <table>
+    if (argc < 5)
+        return 2;
+    const qint64 memory = QByteArray(argv[1]).toLongLong();
+    const rlim_t seconds = rlim_t(QByteArray(argv[2]).toLongLong());
+    const QByteArray mode(argv[3]);
+    const QString path = QFile::decodeName(argv[4]);
+    const QString table = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    // A crash leaves no core; a loop ends when its time is up; an
+    // allocation past the memory allowed fails.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (seconds > 0) {
+        const rlimit cpu{seconds, seconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
+    const qint64 base = addressSpaceNow();
+    if (memory > 0 && base > 0) {
+        const rlimit space{rlim_t(base + memory), rlim_t(base + memory)};
+        setrlimit(RLIMIT_AS, &space);
+    }
+    QFile out;
+    if (!out.open(1, QIODevice::WriteOnly))
+        return 3;
+    QDataStream answer(&out);
+    answer.setVersion(kAnswerVersion);
+    try {
+        const std::unique_ptr<TableSource> source = openHere(kindOfContent(path, QStringLiteral("Excel文件或Access数据库")), path);
+        if (mode == "names") {
+            const QStringList names = source->tableNames();
+            answer << quint8(1) << names;
+        } else if (mode == "read") {
+            const SourceTable read = source->read(table);
+            answer << quint8(1) << read.columns << quint32(read.rows.size());
+            for (const QStringList& row : read.rows)
+                answer << row;
+        } else {
+            return 2;
+        }
+    } catch (const SourceError& error) {
+        answer << quint8(0) << error.message();
+    } catch (const std::bad_alloc&) {
+        answer << quint8(0)
+               << QStringLiteral("文件'%1'超出了可以读入的上限（读取时最多使用%2MB内存），没有导入任何数据！")
+                      .arg(fileNameOf(path))
+                      .arg(memory / (1024 * 1024));
+    }
+    out.flush();
+    return 0;
+}
 
 int SourceTable::columnIndex(const QString& name) const
 {
@@ -678,7 +1009,7 @@ std::optional<double> numberFromText(const QString& text)
 
 std::unique_ptr<TableSource> TableSource::open(const QString& fileName)
 {
-    return openKind(kindOfContent(fileName, QStringLiteral("Excel文件或Access数据库")), fileName);
+    return std::make_unique<ReaderSource>(kindOfContent(fileName, QStringLiteral("Excel文件或Access数据库")), fileName);
 }
 
 std::unique_ptr<TableSource> TableSource::openWorkbook(const QString& fileName)
@@ -686,7 +1017,7 @@ std::unique_ptr<TableSource> TableSource::openWorkbook(const QString& fileName)
     const Kind kind = kindOfContent(fileName, QStringLiteral("Excel文件"));
     if (kind == Kind::Mdb)
         damaged(fileName, QStringLiteral("Excel文件"));
-    return openKind(kind, fileName);
+    return std::make_unique<ReaderSource>(kind, fileName);
 }
 
 std::unique_ptr<TableSource> TableSource::openAccess(const QString& fileName)
@@ -694,7 +1025,7 @@ std::unique_ptr<TableSource> TableSource::openAccess(const QString& fileName)
     const Kind kind = kindOfContent(fileName, QStringLiteral("Access数据库"));
     if (kind != Kind::Mdb)
         damaged(fileName, QStringLiteral("Access数据库"));
-    return openKind(kind, fileName);
+    return std::make_unique<ReaderSource>(kind, fileName);
 }
 
 } // namespace files

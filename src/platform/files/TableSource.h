@@ -16,6 +16,14 @@
 //
 // Faults throw files::SourceError with a message for the user ("文件'a.xls'不是
 // Excel文件或已损坏！"), never crash.
+//
+// A file from outside is parsed by the reader program beside the program
+// (korvexread, which calls runTableReader), in a process of its own under a
+// memory and a time limit, and hands the table back: a file that crashes a
+// parsing library, or unpacks to more than the limits allow, is refused with
+// a message and the program goes on. The reader counts while it reads (cells,
+// text, shared strings, XML nesting, an Access file's pages and rows) and
+// stops at the first limit passed.
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +72,24 @@ public:
     static std::unique_ptr<TableSource> openWorkbook(const QString& fileName);
     static std::unique_ptr<TableSource> openAccess(const QString& fileName);
 };
+
+// The reader program: by default "korvexread" in the running program's
+// folder; a program elsewhere (a test) names it.
+void setTableReaderProgram(const QString& program);
+QString tableReaderProgram();
+
+// What the reader may take: address space beyond what it has when it starts,
+// and seconds (of its processor time, and of waiting for it).
+struct ReaderLimits {
+    qint64 memoryBytes = qint64(512) * 1024 * 1024;
+    int seconds = 60;
+};
+// Sets the limits of the reads that follow; returns those before.
+ReaderLimits setTableReaderLimits(const ReaderLimits& limits);
+
+// The reader program's work: reads the file its arguments name and writes the
+// answer to its standard output. Its main returns this.
+int runTableReader(int argc, char** argv);
 
 // A number as a user reads it: whole numbers without a decimal part, as
 // their digits up to the largest a cell holds exactly (2^53).

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace costadjust {
@@ -35,7 +36,7 @@ const StockLines Sources[] = {
     {"CKJHCheckDetail d Join CKJHCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
      "Case When h.InOutTypeNo=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End", "IsNull(d.Price,0)", NotReversed},
     {"WWInStoreOrderDetail d Join WWInStoreOrder h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
-     "IsNull(d.Quantity,0)", "IsNull(d.Price,0)", NotReversed},
+     "IsNull(d.Quantity,0)", "IsNull(d.CKPrice,0)", NotReversed},
     {"CKInitStoreDetail d Join CKInitStore h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
      "IsNull(d.CKPrice,0)", NotReversed},
     {"CKOtherInOutDetail d Join CKOtherInOut h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
@@ -93,6 +94,35 @@ struct Recalculated {
     double costPrice;
 };
 
+// The line tables of material issued to production and outsourcing and
+// returned from it: each of their lines takes the cost of its own moment.
+const char* const MaterialLineTables[] = {"SCTakeMaterialDetail", "SCReturnMaterialDetail", "WWTakeMaterialDetail",
+                                          "WWReturnMaterialDetail"};
+constexpr int MaterialTableCount = int(std::size(MaterialLineTables));
+
+// The material line table a kind of stock line is read from, else -1.
+int materialTableOf(int source)
+{
+    const QLatin1String from(Sources[source].from);
+    for (int table = 0; table < MaterialTableCount; ++table)
+        if (from.startsWith(QLatin1String(MaterialLineTables[table]) + QLatin1Char(' ')))
+            return table;
+    return -1;
+}
+
+// A material line's cost at the moment its stock moved.
+struct MomentCost {
+    int table;   // into MaterialLineTables
+    QString orderNo;
+    int serial;
+    double costPrice;
+};
+
+struct Replayed {
+    std::vector<Recalculated> costs;
+    std::vector<MomentCost> lines;
+};
+
 // A stock line of a goods not made in-house, as the replay needs it.
 struct Move {
     int goods;      // index into the goods read
@@ -107,6 +137,7 @@ struct Document {
     QString moved;   // when its stock moved: the audit's moment, else its date
     QString date;
     QString orderNo;
+    int materialTable;   // a material line table (materialTableOf), else -1
 };
 
 // Each document's place when they stand in the order their stock moved,
@@ -134,13 +165,19 @@ std::vector<int> ranked(const std::vector<Document>& documents)
 // within a day what came in is counted before what went out), date, number
 // and line (sorting the million keys in memory is much quicker than having
 // the server sort them), then one pass per goods: each goods' moving cost
-// price after its last line, for the goods with a priced line.
-std::vector<Recalculated> replay(db::Connection& connection)
+// price after its last line, for the goods with a priced line, and the cost
+// each material line met (a line before the goods' first priced one takes
+// the price that first one brings; the lines of a goods without a priced
+// line the goods' own cost price).
+Replayed replay(db::Connection& connection)
 {
     QHash<QString, int> goodsIndex;   // by the key case-folded
     std::vector<QString> goodsNos;
-    db::forEachRow(connection, QStringLiteral("Select GoodsNo From JBGoods Where IsNull(IsSelfWork,0)=0"), [&](const db::Row& row) {
+    std::vector<double> goodsCosts;   // the cost prices they have now
+    db::forEachRow(connection, QStringLiteral("Select GoodsNo,IsNull(CostPrice,0) From JBGoods Where IsNull(IsSelfWork,0)=0"),
+                   [&](const db::Row& row) {
         goodsNos.push_back(row.toString(0));
+        goodsCosts.push_back(row.toDouble(1));
         goodsIndex.insert(goodsNos.back().toCaseFolded(), int(goodsNos.size()) - 1);
     });
 
@@ -172,7 +209,8 @@ std::vector<Recalculated> replay(db::Connection& connection)
             if (found != documentIndex.constEnd()) {
                 document = *found;
             } else {
-                documents.push_back({db::canonicalDateTime(row.value(7).toDateTime()), row.toString(6), orderNo});
+                documents.push_back({db::canonicalDateTime(row.value(7).toDateTime()), row.toString(6), orderNo,
+                                     materialTableOf(int(source))});
                 document = int(documents.size()) - 1;
                 documentIndex.insert(key, document);
             }
@@ -193,30 +231,35 @@ std::vector<Recalculated> replay(db::Connection& connection)
         return a.serial < b.serial;
     });
 
-    std::vector<Recalculated> costs;
+    Replayed result;
     for (std::size_t first = 0; first < moves.size();) {
         double stock = 0;
         double cost = 0;
         bool priced = false;
+        const std::size_t firstLine = result.lines.size();
         std::size_t next = first;
         for (; next < moves.size() && moves[next].goods == moves[first].goods; ++next) {
             const Move& m = moves[next];
             if (m.priced) {
-                priced = true;
-                // A receipt into stock that stands at nothing or below takes
-                // its own price: what is missing was never valued.
-                if (m.quantity > 0 && stock <= 1e-9)
-                    cost = asStored(m.price);
-                else if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
+                if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
                     cost = asStored(*moved);
+                if (!priced)   // the lines before it had no cost yet
+                    for (std::size_t line = firstLine; line < result.lines.size(); ++line)
+                        result.lines[line].costPrice = cost;
+                priced = true;
+            } else if (const Document& d = documents[std::size_t(m.document)]; d.materialTable >= 0) {
+                result.lines.push_back({d.materialTable, d.orderNo, m.serial, cost});
             }
             stock += m.quantity;
         }
         if (priced)
-            costs.push_back({goodsNos[std::size_t(moves[first].goods)], cost});
+            result.costs.push_back({goodsNos[std::size_t(moves[first].goods)], cost});
+        else   // a goods without a price keeps its own, and its lines take it
+            for (std::size_t line = firstLine; line < result.lines.size(); ++line)
+                result.lines[line].costPrice = goodsCosts[std::size_t(moves[first].goods)];
         first = next;
     }
-    return costs;
+    return result;
 }
 
 void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>& costs)
@@ -237,12 +280,52 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
                                       " Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0"));
 }
 
-// The lines of a table of stock-out lines priced at their goods' cost price.
-void priceLines(db::Connection& connection, const QString& table)
+// The lines of a table of stock-out lines priced at their goods' cost
+// price; `documents` narrows them to the documents (their headers) it holds.
+void priceLines(db::Connection& connection, const QString& table, const QString& documents = {})
 {
     connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
-                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0")
-                           .arg(table));
+                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0%2")
+                           .arg(table, documents.isEmpty() ? QString()
+                                                           : QStringLiteral(" And d.OrderNo In (Select h.OrderNo From %1 h Where %2)")
+                                                                 .arg(QString(table).remove(QStringLiteral("Detail")), documents)));
+}
+
+// Each material line the replay met at the cost of its moment: what went
+// out to production went at the cost the goods stood at then, not at the
+// cost later receipts gave them. Each line is written by its key, in the
+// order the line tables keep them.
+void priceAtTheirMoment(db::Connection& connection, std::vector<MomentCost> lines)
+{
+    if (lines.empty())
+        return;
+    // So the writes go through each table's pages once instead of at random.
+    std::sort(lines.begin(), lines.end(), [](const MomentCost& a, const MomentCost& b) {
+        if (a.table != b.table)
+            return a.table < b.table;
+        if (const int byNumber = a.orderNo.compare(b.orderNo))
+            return byNumber < 0;
+        return a.serial < b.serial;
+    });
+    std::size_t next = 0;
+    for (int table = 0; table < MaterialTableCount; ++table) {
+        db::Parameters params;
+        params.set(QStringLiteral("CKPrice"), 0.0);
+        params.set(QStringLiteral("OrderNo"), QString());
+        params.set(QStringLiteral("SerialNo"), 0);
+        connection.executeEach(QStringLiteral("Update %1 Set CKPrice=:CKPrice,CKAmount=IsNull(Quantity,0)*:CKPrice "
+                                              "Where OrderNo=:OrderNo And SerialNo=:SerialNo")
+                                   .arg(QLatin1String(MaterialLineTables[table])),
+                               params, [&] {
+                                   if (next == lines.size() || lines[next].table != table)
+                                       return false;
+                                   params.set(QStringLiteral("CKPrice"), lines[next].costPrice);
+                                   params.set(QStringLiteral("OrderNo"), lines[next].orderNo);
+                                   params.set(QStringLiteral("SerialNo"), lines[next].serial);
+                                   ++next;
+                                   return true;
+                               });
+    }
 }
 
 // The cost total of each document with a repriced line follows its lines.
@@ -264,14 +347,20 @@ void materialCostAdj(db::ProcedureCall& call)
 
 void MaterialCostAdj(db::Connection& connection)
 {
-    writeCostPrices(connection, replay(connection));
+    Replayed replayed = replay(connection);
+    writeCostPrices(connection, replayed.costs);
+    // Sales and till sales take the latest cost.
     priceLines(connection, QStringLiteral("CKXSCheckDetail"));
     priceLines(connection, QStringLiteral("QTSaleORderDetail"));
-    // Material issued to production and returned from it carries the new
-    // price too, so the product costs built from the issues follow it.
-    priceLines(connection, QStringLiteral("SCTakeMaterialDetail"));
-    priceLines(connection, QStringLiteral("SCReturnMaterialDetail"));
-    for (const char* table : {"CKXSCheck", "SCTakeMaterial", "SCReturnMaterial"})
+    // Material issued to production and outsourcing and returned from it
+    // takes the cost of its moment, so the product costs built from the
+    // issues follow what the material cost when it went; the lines whose
+    // stock has not moved (or moved and was reversed) the latest cost.
+    const QString notMoved = QStringLiteral("Not (IsNull(h.CheckFlag,0)=1 And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0)");
+    priceLines(connection, QStringLiteral("SCTakeMaterialDetail"), notMoved);
+    priceLines(connection, QStringLiteral("SCReturnMaterialDetail"), notMoved);
+    priceAtTheirMoment(connection, std::move(replayed.lines));
+    for (const char* table : {"CKXSCheck", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"})
         totalLines(connection, QLatin1String(table));
 }
 

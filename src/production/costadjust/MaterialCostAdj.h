@@ -8,12 +8,13 @@
 // order their stock moved: by the audit's moment (CheckDate; the document's
 // date where none is kept), within one moment receipts before issues, then
 // by date, number and line; over the stock of all stores, with the moving
-// average P_UpdateCostPrice keeps (posting::movedCostPrice), the price
-// rounded to its four places after each step as it is stored. A receipt
-// into a stock of nothing or less takes its own price, never an average
-// over what is missing:
+// average P_UpdateCostPrice keeps (posting::movedCostPrice: a receipt
+// into a stock of nothing or less, or one after which the stock is not
+// positive, takes its own price), the price rounded to its four places
+// after each step as it is stored:
 //   - at their price: purchase stock-ins (Price; a return to the supplier
-//     goes out at its price), outsourcing receipts (Price), the opening
+//     goes out at its price), outsourcing receipts (CKPrice: the processing
+//     and the material issued for them), the opening
 //     stock, other receipts and assembled products (CKPrice);
 //   - at the cost they stand at, moving the stock only: sales stock-outs and
 //     their returns, material issued to production and outsourcing and
@@ -21,11 +22,16 @@
 //     and their parts, losses and stocktake differences.
 // A goods none of whose lines has a price keeps its cost price. Then, for
 // every goods not made in-house, the lots' cost prices follow the goods',
-// the sales stock-out lines, the till sale lines and the lines issued to
-// production and returned from it take CKPrice = the cost
-// price and CKAmount = Quantity × CKPrice (2 places), and the CKAmount of the
-// stock-outs, issues and returns is the sum of their lines, so the margins
-// and product costs read from them follow.
+// the sales stock-out lines and the till sale lines take CKPrice = the
+// cost price (the latest cost) and CKAmount = Quantity × CKPrice (2
+// places); each line of material issued to production or outsourcing and
+// returned from it that the replay met takes the cost of its moment in the
+// replay (a line met before the goods' first priced line, the price that
+// line brings; a line of a goods without a priced line, the goods' own
+// cost price), the production issue and return lines it did not meet
+// (unaudited or reversed) the latest cost; the CKAmount of the stock-outs,
+// issues and returns is the sum of their lines, so the margins and product
+// costs read from them follow.
 // Runs inside the caller's transaction.
 
 namespace db { class Connection; }

@@ -307,6 +307,24 @@ void TfrmCBCalcDetail::suibtSelectDateNextClick()
     proc.addParameter(QStringLiteral("@OnProductCost"), db::FieldType::Integer, false, onProductCost_);
     proc.addParameter(QStringLiteral("@OnAllotRate"), db::FieldType::Float, false, allotRate_);
     proc.execute();
+    // The self-made parts issued in the period are costed before the
+    // products made from them, so the direct material holds them.
+    db::Parameters parts;
+    parts.set(QStringLiteral("BeginDate"), db::Value(CalcBeginDate));
+    parts.set(QStringLiteral("EndDate"), db::Value(CalcEndDate));
+    parts.set(QStringLiteral("JJCLAllot"), jjclAllot_);
+    parts.set(QStringLiteral("NoSCTakeAllot"), noSCTakeAllot_ ? 1 : 0);
+    parts.set(QStringLiteral("RGAllot"), rgAllot_);
+    parts.set(QStringLiteral("ZZAllot"), zzAllot_);
+    connection().beginTrans();
+    try {
+        connection().execute(QStringLiteral("Exec P_CostSelfMadeParts :BeginDate,:EndDate,:JJCLAllot,:NoSCTakeAllot,:RGAllot,:ZZAllot"),
+                             &parts);
+    } catch (...) {
+        connection().rollbackTrans();
+        throw;
+    }
+    connection().commitTrans();
     openStep(ZJCLPage);
     ShowStep(ZJCLPage);
 }

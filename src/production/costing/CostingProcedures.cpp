@@ -1,13 +1,24 @@
 #include "production/costing/CostingProcedures.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace costing {
 
 namespace {
+
+// A product's unit cost in a calculation: its costs over the pieces
+// received, over all its lines d of CBDetail.
+const QString UnitCost = QStringLiteral("Sum(IsNull(d.TotalAmount,0))/Sum(d.Quantity)");
 
 // The audited documents of the period, for a header aliased a.
 const QString InPeriod = QStringLiteral("a.CheckFlag=1 And a.OrderDate>=:BeginDate And a.OrderDate<=:EndDate");
@@ -111,19 +122,22 @@ QString materialLines(bool linked)
     return parts.join(QStringLiteral(" Union All "));
 }
 
+// The rows of direct material, by product and material; Order By apart.
+QString directMaterialSql()
+{
+    return QStringLiteral("Select r.DepartmentNo,r.FGoodsNo,f.GoodsCode As FGoodsCode,f.GoodsName As FGoodsName,"
+                          "f.BaseUnit As FBaseUnit,f.Model As FModel,r.GoodsNo,g.GoodsCode,g.GoodsName,g.BaseUnit,g.Model,"
+                          "r.Quantity,r.Amount From "
+                          "(Select x.DepartmentNo,x.FGoodsNo,x.GoodsNo,Sum(x.Quantity) As Quantity,Sum(x.Amount) As Amount "
+                          "From (%1) x Group By x.DepartmentNo,x.FGoodsNo,x.GoodsNo) r "
+                          "Left Join JBGoods f On f.GoodsNo=r.FGoodsNo Left Join JBGoods g On g.GoodsNo=r.GoodsNo")
+        .arg(materialLines(true));
+}
+
 void autoAllotZJCL(db::ProcedureCall& call)
 {
     db::Parameters params = periodOf(call);
-    call.returnQueryRows(
-        QStringLiteral("Select r.DepartmentNo,r.FGoodsNo,f.GoodsCode As FGoodsCode,f.GoodsName As FGoodsName,"
-                       "f.BaseUnit As FBaseUnit,f.Model As FModel,r.GoodsNo,g.GoodsCode,g.GoodsName,g.BaseUnit,g.Model,"
-                       "r.Quantity,r.Amount From "
-                       "(Select x.DepartmentNo,x.FGoodsNo,x.GoodsNo,Sum(x.Quantity) As Quantity,Sum(x.Amount) As Amount "
-                       "From (%1) x Group By x.DepartmentNo,x.FGoodsNo,x.GoodsNo) r "
-                       "Left Join JBGoods f On f.GoodsNo=r.FGoodsNo Left Join JBGoods g On g.GoodsNo=r.GoodsNo "
-                       "Order By f.GoodsCode,g.GoodsCode")
-            .arg(materialLines(true)),
-        &params);
+    call.returnQueryRows(directMaterialSql() + QStringLiteral(" Order By f.GoodsCode,g.GoodsCode"), &params);
 }
 
 // ---- the pools of indirect costs
@@ -150,13 +164,11 @@ QString weightOf(int method)
 
 // The rows of a pool allocated: every pool (department, expense, amount)
 // over the department's products of CBAlloteRate by their weights; a
-// department whose products weigh nothing shares evenly.
-void allotPools(db::ProcedureCall& call, const QString& pools, int method)
+// department whose products weigh nothing shares evenly. Order By apart.
+QString allotPoolsSql(const QString& pools, int method)
 {
-    db::Parameters params = periodOf(call);
     const QString weight = weightOf(method);
-    call.returnQueryRows(
-        QStringLiteral(
+    return QStringLiteral(
             "Select x.DepartmentNo,dp.DepartmentCode,dp.DepartmentName,x.GoodsNo,g.GoodsCode,g.GoodsName,g.Model,"
             "x.ExpenseNo,IsNull(e.ExpenseName,'%3') As ExpenseName,x.Amount,x.AllotRate,x.Amount*x.AllotRate As AlloteAmount "
             "From (Select p.DepartmentNo,w.GoodsNo,p.ExpenseNo,p.Amount,"
@@ -167,10 +179,15 @@ void allotPools(db::ProcedureCall& call, const QString& pools, int method)
             "(Select r.DepartmentNo,%2 As Weight From CBAlloteRate r) q Group By q.DepartmentNo) t "
             "On t.DepartmentNo=p.DepartmentNo) x "
             "Left Join JBDepartMent dp On dp.DepartmentNo=x.DepartmentNo Left Join JBGoods g On g.GoodsNo=x.GoodsNo "
-            "Left Join JBExpense e On e.ExpenseNo=x.ExpenseNo "
-            "Order By dp.DepartmentCode,x.ExpenseNo,g.GoodsCode")
-            .arg(pools, weight, UnlinkedIssuesName()),
-        &params);
+            "Left Join JBExpense e On e.ExpenseNo=x.ExpenseNo")
+        .arg(pools, weight, UnlinkedIssuesName());
+}
+
+void allotPools(db::ProcedureCall& call, const QString& pools, int method)
+{
+    db::Parameters params = periodOf(call);
+    call.returnQueryRows(allotPoolsSql(pools, method) + QStringLiteral(" Order By dp.DepartmentCode,x.ExpenseNo,g.GoodsCode"),
+                         &params);
 }
 
 // The other-expense lines of the period by department and item whose item
@@ -184,14 +201,21 @@ QString expensePools(int costType)
         .arg(costType);
 }
 
-void autoAllotJJCL(db::ProcedureCall& call)
+// The pools of indirect material: the expenses of its type, and with
+// `unlinkedIssues` the material issued outside production orders.
+QString indirectMaterialPools(bool unlinkedIssues)
 {
     QString pools = expensePools(1);
-    if (call.in("NoSCTakeAllot").toInt() != 0)
+    if (unlinkedIssues)
         pools += QStringLiteral(" Union All Select u.DepartmentNo,Null As ExpenseNo,Sum(u.Amount) As Amount From (%1) u "
                                 "Group By u.DepartmentNo")
                      .arg(materialLines(false));
-    allotPools(call, pools, call.in("JJCLAllot").toInt());
+    return pools;
+}
+
+void autoAllotJJCL(db::ProcedureCall& call)
+{
+    allotPools(call, indirectMaterialPools(call.in("NoSCTakeAllot").toInt() != 0), call.in("JJCLAllot").toInt());
 }
 
 void autoAllotJJRG(db::ProcedureCall& call)
@@ -208,30 +232,31 @@ void autoAllotZZ(db::ProcedureCall& call)
 
 // The period's audited work reports by product: qualified pieces at the
 // piece price and hours at the labour rate, each product's own (rate 1).
-void autoAllotZJRG(db::ProcedureCall& call)
+QString directLabourSql()
 {
-    db::Parameters params = periodOf(call);
-    call.returnQueryRows(
-        QStringLiteral(
+    return QStringLiteral(
             "Select x.DepartmentNo,dp.DepartmentCode,dp.DepartmentName,x.GoodsNo,g.GoodsCode,g.GoodsName,g.Model,"
             "x.Amount,1 As AllotRate,x.Amount As AlloteAmount From "
             "(Select o.DepartmentNo,s.FGoodsNo As GoodsNo,"
             "Sum(IsNull(h.QualifiedQty,0)*IsNull(h.OnePrice,0)+IsNull(h.WorkTime,0)*IsNull(h.LabourRate,0)) As Amount "
             "From SCHB a Join SCHBDetail h On h.OrderNo=a.OrderNo Join SCOrderProcess s On s.AutoOrderNo=a.AutoOrder "
             "Join SCOrder o On o.OrderNo=s.OrderNo Where %1 Group By o.DepartmentNo,s.FGoodsNo) x "
-            "Left Join JBDepartMent dp On dp.DepartmentNo=x.DepartmentNo Left Join JBGoods g On g.GoodsNo=x.GoodsNo "
-            "Order By dp.DepartmentCode,g.GoodsCode")
-            .arg(InPeriod),
-        &params);
+            "Left Join JBDepartMent dp On dp.DepartmentNo=x.DepartmentNo Left Join JBGoods g On g.GoodsNo=x.GoodsNo")
+        .arg(InPeriod);
+}
+
+void autoAllotZJRG(db::ProcedureCall& call)
+{
+    db::Parameters params = periodOf(call);
+    call.returnQueryRows(directLabourSql() + QStringLiteral(" Order By dp.DepartmentCode,g.GoodsCode"), &params);
 }
 
 // ---- P_CreateCBDetail
 
-void createDetail(db::ProcedureCall& call)
+void buildDetail(db::Connection& c, const QString& orderNo)
 {
     db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), call.in("OrderNo"));
-    db::Connection& c = call.connection();
+    params.set(QStringLiteral("OrderNo"), orderNo);
     c.execute(QStringLiteral("Delete From CBDetail Where OrderNo=:OrderNo"), &params);
     // The five kinds by product; the finished share applies to each, to the
     // material alone under method 1.
@@ -269,6 +294,180 @@ void createDetail(db::ProcedureCall& call)
               &params);
 }
 
+void createDetail(db::ProcedureCall& call)
+{
+    buildDetail(call.connection(), call.in("OrderNo").toString());
+}
+
+// ---- P_CostSelfMadeParts
+
+// The number the parts' calculations are made under and cleared again; no
+// cost document is numbered so.
+const QString PartsCalculation = QStringLiteral("#SELFMADE");
+
+// The tables of material issued and returned whose lines of self-made
+// goods take the goods' cost of the period.
+const char* const IssueTables[] = {"SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"};
+
+struct Methods {
+    int jjcl = 0;
+    bool unlinkedIssues = false;
+    int rg = 0;
+    int zz = 0;
+};
+
+void clearCalculation(db::Connection& c, db::Parameters& params)
+{
+    for (const char* table : {"CBZJCLCost", "CBJJCLCost", "CBZJRGCost", "CBJJRGCost", "CBZZCost", "CBProductRate", "CBDetail"})
+        c.execute(QStringLiteral("Delete From %1 Where OrderNo=:Scratch").arg(QLatin1StringView(table)), &params);
+}
+
+// Each product's unit cost of the period as the wizard would store it with
+// the automatic allocation: the five steps' rows under a number of their
+// own, CBDetail built from them as P_CreateCBDetail builds it, read, and
+// cleared. Only products with pieces received have one.
+QHash<QString, double> unitCostsOfPeriod(db::Connection& c, db::Parameters& params, const Methods& m)
+{
+    clearCalculation(c, params);
+    c.execute(QStringLiteral("Insert Into CBZJCLCost(OrderNo,DepartmentNo,FGoodsNo,GoodsNo,Quantity,Amount) "
+                             "Select :Scratch,q.DepartmentNo,q.FGoodsNo,q.GoodsNo,q.Quantity,q.Amount From (%1) q")
+                  .arg(directMaterialSql()),
+              &params);
+    const auto pools = [&](const char* table, const QString& sql) {
+        c.execute(QStringLiteral("Insert Into %1(OrderNo,DepartmentNo,GoodsNo,ExpenseNo,Amount,AllotRate,AlloteAmount) "
+                                 "Select :Scratch,q.DepartmentNo,q.GoodsNo,q.ExpenseNo,q.Amount,q.AllotRate,q.AlloteAmount "
+                                 "From (%2) q")
+                      .arg(QLatin1StringView(table), sql),
+                  &params);
+    };
+    pools("CBJJCLCost", allotPoolsSql(indirectMaterialPools(m.unlinkedIssues), m.jjcl));
+    pools("CBJJRGCost", allotPoolsSql(expensePools(2), m.rg));
+    pools("CBZZCost", allotPoolsSql(expensePools(3), m.zz));
+    c.execute(QStringLiteral("Insert Into CBZJRGCost(OrderNo,DepartmentNo,GoodsNo,Amount,AllotRate,AlloteAmount) "
+                             "Select :Scratch,q.DepartmentNo,q.GoodsNo,q.Amount,q.AllotRate,q.AlloteAmount From (%1) q")
+                  .arg(directLabourSql()),
+              &params);
+    c.execute(QStringLiteral("Insert Into CBProductRate(OrderNo,DepartmentNo,GoodsNo,SCQuantity,InStoreQty,NotInStoreQty,"
+                             "ProductRate,OnProductCost) Select :Scratch,DepartmentNo,GoodsNo,SCQuantity,InStoreQty,"
+                             "NotInStoreQty,ProductRate,OnProductCost From CBAlloteRate"),
+              &params);
+    buildDetail(c, PartsCalculation);
+    QHash<QString, double> costs;
+    db::forEachRow(c,
+                   QStringLiteral("Select d.GoodsNo,%1 From CBDetail d Where d.OrderNo=:Scratch Group By d.GoodsNo "
+                                  "Having Sum(IsNull(d.Quantity,0))>0")
+                       .arg(UnitCost),
+                   [&](const db::Row& row) { costs.insert(db::collatedKey(row.toString(0)), row.toDouble(1)); }, &params);
+    clearCalculation(c, params);
+    return costs;
+}
+
+// The self-made goods issued or returned in the period, each with its bill
+// level as the period's issues show it: 0 for a part none of whose own
+// orders took a self-made part, else one above the highest such part.
+std::vector<std::pair<QString, int>> partsByLevel(db::Connection& c, db::Parameters& params)
+{
+    QStringList issued;
+    for (const char* table : IssueTables)
+        issued << QStringLiteral("Select d.GoodsNo From %1 a Join %1Detail d On d.OrderNo=a.OrderNo Join JBGoods g On "
+                                 "g.GoodsNo=d.GoodsNo Where %2 And IsNull(g.IsSelfWork,0)=1")
+                      .arg(QLatin1StringView(table), InPeriod);
+    std::vector<QString> parts;
+    QHash<QString, int> index;
+    db::forEachRow(c, QStringLiteral("Select Distinct x.GoodsNo From (%1) x").arg(issued.join(QStringLiteral(" Union All "))),
+                   [&](const db::Row& row) {
+                       index.insert(db::collatedKey(row.toString(0)), int(parts.size()));
+                       parts.push_back(row.toString(0));
+                   },
+                   &params);
+    if (parts.empty())
+        return {};
+    // Which parts went into which part's orders.
+    std::vector<std::vector<int>> uses(parts.size());
+    db::forEachRow(c,
+                   QStringLiteral("Select Distinct m.FGoodsNo,d.GoodsNo From SCTakeMaterial a Join SCTakeMaterialDetail d On "
+                                  "d.OrderNo=a.OrderNo Join SCOrderMaterial m On m.AutoOrderNo=d.AutoOrderNo Join JBGoods g On "
+                                  "g.GoodsNo=d.GoodsNo Where %1 And IsNull(g.IsSelfWork,0)=1")
+                       .arg(InPeriod),
+                   [&](const db::Row& row) {
+                       const int product = index.value(db::collatedKey(row.toString(0)), -1);
+                       const int part = index.value(db::collatedKey(row.toString(1)), -1);
+                       if (product >= 0 && part >= 0 && product != part)
+                           uses[std::size_t(product)].push_back(part);
+                   },
+                   &params);
+    // Longest chain below each part; a loop in the bills counts once.
+    std::vector<int> level(parts.size(), -1);
+    std::vector<bool> visiting(parts.size(), false);
+    std::function<int(int)> levelOf = [&](int part) {
+        if (level[std::size_t(part)] >= 0)
+            return level[std::size_t(part)];
+        if (visiting[std::size_t(part)])
+            return -1;
+        visiting[std::size_t(part)] = true;
+        int highest = -1;
+        for (const int used : uses[std::size_t(part)])
+            highest = std::max(highest, levelOf(used));
+        visiting[std::size_t(part)] = false;
+        return level[std::size_t(part)] = highest + 1;
+    };
+    std::vector<std::pair<QString, int>> result;
+    for (std::size_t part = 0; part < parts.size(); ++part)
+        result.emplace_back(parts[part], levelOf(int(part)));
+    return result;
+}
+
+// The period's issues and returns of self-made goods priced at their cost
+// of the period, the parts costed before the products made from them: for
+// each bill level from the lowest, the unit costs of the period with what
+// the levels below were issued at, then the level's lines priced at their
+// goods' unit cost, or at the goods' last cost price when it was not made
+// in the period. A cost typed on such a line is overwritten.
+void costSelfMadeParts(db::ProcedureCall& call)
+{
+    db::Connection& c = call.connection();
+    db::Parameters params = periodOf(call);
+    params.set(QStringLiteral("Scratch"), PartsCalculation);
+    const std::vector<std::pair<QString, int>> parts = partsByLevel(c, params);
+    const Methods methods{.jjcl = call.in("JJCLAllot").toInt(),
+                          .unlinkedIssues = call.in("NoSCTakeAllot").toInt() != 0,
+                          .rg = call.in("RGAllot").toInt(),
+                          .zz = call.in("ZZAllot").toInt()};
+    int top = -1;
+    for (const auto& part : parts)
+        top = std::max(top, part.second);
+    for (int level = 0; level <= top; ++level) {
+        const QHash<QString, double> costs = unitCostsOfPeriod(c, params, methods);
+        for (const auto& [goodsNo, partLevel] : parts) {
+            if (partLevel != level)
+                continue;
+            params.set(QStringLiteral("GoodsNo"), goodsNo);
+            const auto made = costs.constFind(db::collatedKey(goodsNo));
+            double price = 0;
+            if (made != costs.cend()) {
+                price = *made;
+            } else {
+                db::forEachRow(c, QStringLiteral("Select IsNull(CostPrice,0) From JBGoods Where GoodsNo=:GoodsNo"),
+                               [&](const db::Row& row) { price = row.toDouble(0); }, &params);
+            }
+            params.set(QStringLiteral("Price"), std::round(price * 10000.0) / 10000.0);
+            for (const char* table : IssueTables)
+                c.execute(QStringLiteral("Update %1Detail Set CKPrice=:Price,CKAmount=IsNull(Quantity,0)*:Price "
+                                         "Where GoodsNo=:GoodsNo And OrderNo In (Select a.OrderNo From %1 a Where %2)")
+                              .arg(QLatin1StringView(table), InPeriod),
+                          &params);
+        }
+    }
+    // The documents' cost totals follow their lines.
+    for (const char* table : IssueTables)
+        c.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1Detail d Where "
+                                 "d.OrderNo=%1.OrderNo) Where OrderNo In (Select a.OrderNo From %1 a Join %1Detail d On "
+                                 "d.OrderNo=a.OrderNo Join JBGoods g On g.GoodsNo=d.GoodsNo Where %2 And "
+                                 "IsNull(g.IsSelfWork,0)=1)")
+                      .arg(QLatin1StringView(table), InPeriod),
+                  &params);
+}
+
 // ---- P_UpdateCBCurrCost
 
 // The goods of the calculation with pieces received: their cost price
@@ -286,10 +485,10 @@ void updateCurrentCost(db::ProcedureCall& call)
                                  "Where g.GoodsNo=CBDetail.GoodsNo) Where OrderNo=:OrderNo And GoodsNo In %1")
                       .arg(costed),
                   &params);
-        c.execute(QStringLiteral("Update JBGoods Set CostPrice=(Select Sum(IsNull(d.TotalAmount,0))/Sum(d.Quantity) "
+        c.execute(QStringLiteral("Update JBGoods Set CostPrice=(Select %2 "
                                  "From CBDetail d Where d.OrderNo=:OrderNo And d.GoodsNo=JBGoods.GoodsNo) "
                                  "Where GoodsNo In %1")
-                      .arg(costed),
+                      .arg(costed, UnitCost),
                   &params);
         return;
     }
@@ -325,6 +524,9 @@ void registerCostingProcedures()
     ProcedureRegistry::add(QStringLiteral("P_AutoAllotZZ"), {p("BeginDate"), p("EndDate"), p("ZZAllot")}, autoAllotZZ,
                            db::ProcedureWrites::AtMostOne);
     ProcedureRegistry::add(QStringLiteral("P_CreateCBDetail"), {p("OrderNo")}, createDetail);
+    ProcedureRegistry::add(QStringLiteral("P_CostSelfMadeParts"),
+                           {p("BeginDate"), p("EndDate"), p("JJCLAllot"), p("NoSCTakeAllot"), p("RGAllot"), p("ZZAllot")},
+                           costSelfMadeParts);
     ProcedureRegistry::add(QStringLiteral("P_UpdateCBCurrCost"), {p("OrderNo"), p("Checkflag")}, updateCurrentCost);
 }
 

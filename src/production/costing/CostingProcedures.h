@@ -12,6 +12,9 @@
 //   P_AutoAllotZJRG      @BeginDate, @EndDate, @RGAllot             rows of direct labour
 //   P_AutoAllotJJRG      @BeginDate, @EndDate, @RGAllot             rows of indirect labour
 //   P_AutoAllotZZ        @BeginDate, @EndDate, @ZZAllot             rows of overhead
+//   P_CostSelfMadeParts  @BeginDate, @EndDate, @JJCLAllot, @NoSCTakeAllot, @RGAllot, @ZZAllot
+//                        the period's issues of self-made goods priced at their unit cost of the
+//                        period (the parts before the products made from them), or their last cost
 //   P_CreateCBDetail     @OrderNo                                   CBDetail of a stored calculation
 //   P_UpdateCBCurrCost   @OrderNo, @Checkflag (0 apply, 1 take back)
 

@@ -7,6 +7,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
+#include <QHash>
+#include <cmath>
+
 namespace outsourcing {
 
 namespace {
@@ -55,6 +58,84 @@ std::vector<materials::MaterialStep> settlement()
     for (const posting::Step<Stored>& step : steps)
         custom.push_back({.kind = Kind::Custom, .custom = step});
     return custom;
+}
+
+// What the receipt's lines bring into stock: the processing price and the
+// material issued (less returned) for their order line that the line's
+// earlier receipts have not brought in yet, shared over the pieces the line
+// still awaits (all of it when this receipt takes the rest). Written into
+// each line's CKPrice and CKAmount and the receipt's CKAmount, where the
+// stock's cost price moves from and the un-audit takes it back; the Amount
+// and BuyAmount the processor is paid stay the processing price. A line
+// typed without an order brings its price alone.
+void priceAtStockCost(db::Connection& c, Stored& s)
+{
+    struct Taken {
+        double carried = 0;
+        double quantity = 0;
+    };
+    QHash<QString, Taken> thisReceipt;   // by order line: what this receipt's earlier lines took
+    db::Parameters params;
+    params.set(QStringLiteral("Receipt"), s.orderNo);
+    for (posting::Line& line : s.lines) {
+        const double price = line.price.value_or(line.ckPrice);
+        double amount = line.quantity * price;
+        if (!line.relatedOrderNo.isEmpty() && line.quantity > 0) {
+            params.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
+            params.set(QStringLiteral("Line"), line.orderSerialNo);
+            const QString issued = QStringLiteral(
+                "Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1Detail d Join %1 a On a.OrderNo=d.OrderNo Join WWOrderMaterial m "
+                "On m.OrderNo=d.RelatedOrderNo And m.SerialNo=d.OrderSerialNo Where a.CheckFlag=1 And m.OrderNo=:OrderNo And "
+                "m.GSerialNo=:Line");
+            const auto r = db::query(
+                c,
+                QStringLiteral("Select (%1)-(%2),"
+                               "(Select IsNull(Sum(IsNull(d.CKAmount,0)-IsNull(d.Quantity,0)*IsNull(d.Price,0)),0) From "
+                               "WWInStoreOrderDetail d Join WWInStoreOrder a On a.OrderNo=d.OrderNo Where a.CheckFlag=1 And "
+                               "a.OrderNo<>:Receipt And d.RelatedOrderNo=:OrderNo And d.OrderSerialNo=:Line),"
+                               "(Select IsNull(Sum(IsNull(d.Quantity,0)),0) From WWInStoreOrderDetail d Join WWInStoreOrder a On "
+                               "a.OrderNo=d.OrderNo Where a.CheckFlag=1 And a.OrderNo<>:Receipt And d.RelatedOrderNo=:OrderNo And "
+                               "d.OrderSerialNo=:Line),"
+                               "(Select IsNull(Quantity,0) From WWOrderDetail Where OrderNo=:OrderNo And SerialNo=:Line)")
+                    .arg(issued.arg(QStringLiteral("WWTakeMaterial")), issued.arg(QStringLiteral("WWReturnMaterial"))),
+                &params);
+            if (r && !r->rows.empty()) {
+                const auto& row = r->rows[0];
+                Taken& taken = thisReceipt[line.relatedOrderNo + QLatin1Char('/') + QString::number(line.orderSerialNo)];
+                const double material = row[0].toDouble() - row[1].toDouble() - taken.carried;
+                const double awaited = row[3].toDouble() - row[2].toDouble() - taken.quantity;
+                const double share = awaited > line.quantity + 1e-9 ? material * line.quantity / awaited : material;
+                amount += share;
+                taken.carried += share;
+                taken.quantity += line.quantity;
+            }
+        }
+        amount = std::round(amount * 100.0) / 100.0;
+        line.ckPrice = line.quantity != 0 ? std::round(amount / line.quantity * 10000.0) / 10000.0 : price;
+        params.set(QStringLiteral("SerialNo"), line.serialNo);
+        params.set(QStringLiteral("CKPrice"), line.ckPrice);
+        params.set(QStringLiteral("CKAmount"), amount);
+        c.execute(QStringLiteral("Update WWInStoreOrderDetail Set CKPrice=:CKPrice,CKAmount=:CKAmount Where OrderNo=:Receipt "
+                                 "And SerialNo=:SerialNo"),
+                  &params);
+    }
+    c.execute(QStringLiteral("Update WWInStoreOrder Set CKAmount=(Select IsNull(Sum(IsNull(CKAmount,0)),0) From "
+                             "WWInStoreOrderDetail d Where d.OrderNo=:Receipt) Where OrderNo=:Receipt"),
+              &params);
+}
+
+// The receipt's stock: in at the stock cost its lines bring (priced at the
+// audit), out again at the same at the un-audit.
+materials::MaterialStep receiptStock()
+{
+    return {.kind = Kind::Custom,
+            .custom = {.post = [](db::Connection& c, Stored& s) {
+                if (!s.back())
+                    priceAtStockCost(c, s);
+                posting::StockPosting where = posting::withAccountOptions(s.schedule->moduleNo, s.storeNo);
+                where.costAtStockValue = true;
+                posting::postStockMovement(c, s.lines, where, s.way(Receipt), true);
+            }}};
 }
 
 QString refusalOf(WWStockKind kind, db::Connection& connection, const QString& orderNo)
@@ -131,7 +212,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超委外订单入库，最大可入库数为[")};
         s.audit = settlement();
-        s.audit.push_back({.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true});
+        s.audit.push_back(receiptStock());
         s.audit.push_back({.kind = Kind::OrderReceived});
         break;
     }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using files::IniFile;
 namespace sc = files::server_config;
@@ -107,6 +108,26 @@ TEST(IniFile, NewFileIsCreatedOnSave)
     ini.save();
     EXPECT_EQ(readBytes(path), "[" + files::toGbk(sc::Section) + "]\r\n" + files::toGbk(sc::AdminName) + "="
                                    + files::toGbk(QStringLiteral("管理员")) + "\r\n");
+}
+
+// The file holds the administrator's scrambled password: whether it was
+// there (copied in world-readable, as an installation leaves it) or is new,
+// once written only its owner and the owner's group read it.
+TEST(IniFile, AWrittenFileIsReadByItsOwnerAndGroupOnly)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("ConfigServer.ini"));
+    writeBytes(existing, kServerConfigGbk);
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0644), 0);
+    const QString created = dir.filePath(QStringLiteral("new.ini"));
+    for (const QString& path : {existing, created}) {
+        IniFile ini(path);
+        ini.writeString(sc::Section, sc::AdminPassword, QStringLiteral("x"));
+        ini.save();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << path.toStdString();
+    }
 }
 
 TEST(TextCodec, GbkRoundTripAndUnmappableCharacters)

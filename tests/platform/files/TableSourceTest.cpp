@@ -10,9 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <algorithm>
+#include <cstring>
 #include <zip.h>
 
 namespace {
@@ -39,7 +38,9 @@ struct TableSourceTest : ::testing::Test {
             {"A2", "=B2*2", "=D3", "", "2000000000000000", "-2000000000000000"},
         };
         ASSERT_TRUE(testing_support::makeWorkbooks({{path("lines.xls"), rows}, {path("lines.xlsx"), rows},
-                                                    {path("computed.xls"), computed}, {path("computed.xlsx"), computed}}));
+                                                    {path("computed.xls"), computed}, {path("computed.xlsx"), computed},
+                                                    {path("crashing.xls"), testing_support::goodsRows(300)}}));
+        ASSERT_TRUE(testing_support::damageXls(path("crashing.xls")));
         QFile::copy(path("lines.xlsx"), path("saved-as-new.xls"));
     }
     static void TearDownTestSuite()
@@ -120,25 +121,94 @@ TEST_F(TableSourceTest, AFileThatIsNotWhatItShouldBeGivesAMessage)
     }
 }
 
-// A workbook of one sheet whose XML the test writes, its parts stored as
-// given (deflated at the lowest level, so a large part stays small).
-bool writeXlsx(const QString& file, const QByteArray& sheet)
+// A part of a workbook as the test gives it: a head, a unit repeated, a
+// tail; written to the zip as it is compressed, so that a part of hundreds
+// of megabytes costs the test no memory.
+struct Part {
+    QByteArray head;
+    QByteArray unit;
+    qint64 count = 0;
+    QByteArray tail;
+
+    Part(const QByteArray& whole = {}) : head(whole) {}
+    Part(const QByteArray& h, const QByteArray& u, qint64 n, const QByteArray& t) : head(h), unit(u), count(n), tail(t) {}
+    qint64 size() const { return head.size() + unit.size() * count + tail.size(); }
+    bool empty() const { return size() == 0; }
+};
+
+// Hands a Part to libzip a piece at a time.
+struct PartStream {
+    const Part* part;
+    qint64 at = 0;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<PartStream*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN: self->at = 0; return 0;
+        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), qint64(length));
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(self->part->size());
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
+        case ZIP_SOURCE_FREE: delete self; return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return -1;
+        }
+    }
+    zip_int64_t read(char* data, qint64 length)
+    {
+        qint64 written = 0;
+        const qint64 body = part->unit.size() * part->count;
+        while (written < length && at < part->size()) {
+            qint64 n;
+            if (at < part->head.size()) {
+                n = std::min(length - written, part->head.size() - at);
+                memcpy(data + written, part->head.constData() + at, size_t(n));
+            } else if (at < part->head.size() + body) {
+                const qint64 offset = (at - part->head.size()) % part->unit.size();
+                n = std::min(length - written, part->unit.size() - offset);
+                memcpy(data + written, part->unit.constData() + offset, size_t(n));
+            } else {
+                const qint64 offset = at - part->head.size() - body;
+                n = std::min(length - written, part->tail.size() - offset);
+                memcpy(data + written, part->tail.constData() + offset, size_t(n));
+            }
+            written += n;
+            at += n;
+        }
+        return written;
+    }
+};
+
+// A workbook of one sheet whose XML the test writes, and its shared
+// strings where given, deflated at the lowest level.
+bool writeXlsx(const QString& file, const Part& sheet, const Part& sharedStrings = {})
 {
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return false;
-    static const QByteArray workbook =
+    static const Part workbook(
         "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    static const QByteArray rels =
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    static const Part rels(
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    const std::pair<const char*, const QByteArray*> parts[] = {
+        "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    std::vector<std::pair<const char*, const Part*>> parts = {
         {"xl/workbook.xml", &workbook}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/sheet1.xml", &sheet}};
-    for (const auto& [name, data] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, data->constData(), zip_uint64_t(data->size()), 0);
+    if (!sharedStrings.empty())
+        parts.emplace_back("xl/sharedStrings.xml", &sharedStrings);
+    for (const auto& [name, part] : parts) {
+        zip_source_t* source = zip_source_function(archive, &PartStream::callback, new PartStream{part});
         const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
         if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
             zip_discard(archive);
@@ -148,89 +218,120 @@ bool writeXlsx(const QString& file, const QByteArray& sheet)
     return zip_close(archive) == 0;
 }
 
-// Reads the file's first sheet in a child process whose address space may
-// grow by no more than `ceiling` bytes: what the reader said ("read n rows",
-// its refusal, or "out of memory").
+// Reads the file's first sheet as the program does, through the reader
+// program, here allowed no more than `ceiling` bytes of address space
+// beyond its start: what came back ("read n rows", or the refusal).
 QString readUnderCeiling(const QString& file, qint64 ceiling)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        QString said;
-        QFile status(QStringLiteral("/proc/self/status"));
-        qint64 used = 0;
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmSize:"))
-                    used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-        const rlimit limit{rlim_t(used + ceiling), rlim_t(used + ceiling)};
-        setrlimit(RLIMIT_AS, &limit);
-        try {
-            const auto source = files::TableSource::openWorkbook(file);
-            said = QStringLiteral("read %1 rows").arg(source->read(source->tableNames().value(0)).rows.size());
-        } catch (const files::SourceError& e) {
-            said = e.message();
-        } catch (const std::bad_alloc&) {
-            said = QStringLiteral("out of memory");
-        }
-        const QByteArray bytes = said.toUtf8();
-        if (write(pipeEnds[1], bytes.constData(), size_t(bytes.size())) < 0)
-            _exit(1);
-        _exit(0);
+    const files::ReaderLimits before = files::setTableReaderLimits({ceiling, 60});
+    QString said;
+    try {
+        const auto source = files::TableSource::openWorkbook(file);
+        said = QStringLiteral("read %1 rows").arg(source->read(source->tableNames().value(0)).rows.size());
+    } catch (const files::SourceError& e) {
+        said = e.message();
     }
-    close(pipeEnds[1]);
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, int(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return bytes.isEmpty() ? QStringLiteral("the child died") : QString::fromUtf8(bytes);
+    files::setTableReaderLimits(before);
+    return said;
 }
 
-TEST_F(TableSourceTest, AWorkbookBeyondASpreadsheetsLimitsIsRefusedWithinBoundedMemory)
+QString limitText(const char* file, const char* limit)
+{
+    return QStringLiteral("文件'%1'超出了可以读入的上限（%2），没有导入任何数据！").arg(QString::fromUtf8(file), QString::fromUtf8(limit));
+}
+
+// Workbooks of a few hundred kilobytes that unpack to far more than they
+// look: each is refused by what the reader counts while it reads, within
+// about 100 MB, or read if it is a legal sheet it can hold.
+TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMemory)
 {
     const QByteArray head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     const QByteArray tail = "</sheetData></worksheet>";
+    const QByteArray header = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>";
     const auto cells = [&](int rows, const char* column) {
-        QByteArray sheet = head + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>";
+        QByteArray sheet = head + header;
         for (int r = 2; r <= rows; ++r)
             sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"" + column + QByteArray::number(r) + "\"><v>1</v></c></row>";
         return sheet + tail;
     };
-    QByteArray blanks = head;
-    blanks += QByteArray(300 * 1024 * 1024, ' ');
-    blanks += tail;
+    // 2,100 rows of 1,000 cells each.
+    const Part cellBomb(head + header, "<row>" + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", 2100, tail);
+    // A value in A and in XFD of 1,023 rows: 16,384 columns.
+    QByteArray sparse = head + header;
+    for (int r = 2; r <= 1024; ++r)
+        sparse += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c><c r=\"XFD"
+                  + QByteArray::number(r) + "\"><v>2</v></c></row>";
+    sparse += tail;
+    const QByteArray oneShared = head + header + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>" + tail;
+    const QByteArray stringsHead = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const Part manyStrings(stringsHead, "<si><t>x</t></si>", 1100000, "</sst>");
+    const Part longStrings(stringsHead, "<si><t>" + QByteArray(30000, 'x') + "</t></si>", 1000, "</sst>");
+    const Part runs(stringsHead + "<si>", "<r><t>xxxxxxxxxx</t></r>", 4000, "</si></sst>");
+    // 12 million elements, each in the one before.
+    const Part deep(head, "<a>", 12000000, tail);
+    const Part blanks(head, QByteArray(1024 * 1024, ' '), 300, tail);
     const struct {
         const char* file;
-        QByteArray sheet;
-        const char* said;
+        Part sheet;
+        Part strings;
+        QString said;
     } cases[] = {
-        {"far.xlsx", head + "<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>" + tail,
-         "文件'far.xlsx'超出了可以读入的上限（每个工作表最多1048576行），没有导入任何数据！"},
-        {"digits.xlsx", head + "<row r=\"99999999999999999999999\"><c><v>1</v></c></row>" + tail,
-         "文件'digits.xlsx'超出了可以读入的上限（每个工作表最多1048576行），没有导入任何数据！"},
-        {"wide.xlsx", head + "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>" + tail,
-         "文件'wide.xlsx'超出了可以读入的上限（每个工作表最多16384列），没有导入任何数据！"},
-        {"xfd.xlsx", cells(200000, "XFD"),
-         "文件'xfd.xlsx'超出了可以读入的上限（每个工作表最多16777216个单元格（行数×列数）），没有导入任何数据！"},
-        {"blanks.xlsx", blanks, "文件'blanks.xlsx'超出了可以读入的上限（每个工作表或部件解压后最多256MB），没有导入任何数据！"},
+        {"far.xlsx", head + "<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>" + tail, {},
+         limitText("far.xlsx", "每个工作表最多1048576行")},
+        {"digits.xlsx", head + "<row r=\"99999999999999999999999\"><c><v>1</v></c></row>" + tail, {},
+         limitText("digits.xlsx", "每个工作表最多1048576行")},
+        {"wide.xlsx", head + "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>" + tail, {}, limitText("wide.xlsx", "每个工作表最多16384列")},
+        {"cells.xlsx", cellBomb, {}, limitText("cells.xlsx", "每个工作表最多2097152个单元格（行数×列数）")},
+        {"sparse.xlsx", sparse, {}, limitText("sparse.xlsx", "每个工作表最多2097152个单元格（行数×列数）")},
+        {"strings.xlsx", oneShared, manyStrings, limitText("strings.xlsx", "共享字符串最多1048576个")},
+        {"long.xlsx", oneShared, longStrings, limitText("long.xlsx", "所有单元格合计最多25165824个字符")},
+        {"runs.xlsx", oneShared, runs, limitText("runs.xlsx", "每个单元格最多32767个字符")},
+        {"deep.xlsx", deep, {}, limitText("deep.xlsx", "XML元素最多嵌套64层")},
+        {"blanks.xlsx", blanks, {}, limitText("blanks.xlsx", "每个工作表或部件解压后最多256MB")},
         // Within the limits: the cells present, however far apart.
-        {"sparse.xlsx", cells(3, "C").replace(tail, "<row r=\"1000000\"><c r=\"B1000000\"><v>5</v></c></row>" + tail),
-         "read 3 rows"},
+        {"apart.xlsx", cells(3, "C").replace(tail, "<row r=\"1000000\"><c r=\"B1000000\"><v>5</v></c></row>" + tail), {},
+         QStringLiteral("read 3 rows")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet));
+        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet, c.strings));
         EXPECT_LT(QFileInfo(path(QString::fromUtf8(c.file))).size(), 4 * 1024 * 1024);
-        EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(768) * 1024 * 1024), QString::fromUtf8(c.said));
+        EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(100) * 1024 * 1024), c.said);
     }
-    blanks.clear();
+}
+
+// A damaged workbook may crash the library that parses it: it ends the
+// reader, and the program is told the file is damaged. The same for an
+// Access file larger than any Access database.
+TEST_F(TableSourceTest, AFileThatCrashesOrOverwhelmsItsParserIsRefusedAndTheProgramGoesOn)
+{
+    const QString crashing = path("crashing.xls");
+    try {
+        const auto source = files::TableSource::openWorkbook(crashing);
+        source->read(source->tableNames().value(0));
+        ADD_FAILURE() << "read";
+    } catch (const files::SourceError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("文件'crashing.xls'不是Excel文件或已损坏！"));
+    }
+
+    // 3 GB of pages, none of them written (a sparse file).
+    const QString large = path("large.mdb");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray page(4096, '\0');
+        page.replace(0, 4, QByteArray::fromHex("00010000"));
+        page.replace(4, 15, "Standard Jet DB");
+        page[0x14] = 1;   // a Jet 4 file: pages of 4 KB
+        file.write(page);
+        ASSERT_TRUE(file.resize(qint64(3) * 1024 * 1024 * 1024));
+    }
+    try {
+        files::TableSource::openAccess(large);
+        ADD_FAILURE() << "opened";
+    } catch (const files::SourceError& e) {
+        EXPECT_EQ(e.message(), limitText("large.mdb", "每个Access数据库最多524288页"));
+    }
 }
 
 TEST(TableSourceNumbers, NumbersReadAsAUserWritesThem)

@@ -11,6 +11,7 @@
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
+#include "support/DatabaseFileEdits.h"
 #include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using maintenance::TfrmBackUp;
 using maintenance::TfrmDataBaseRestore;
@@ -111,6 +113,15 @@ TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessi
     const QString file = elsewhere.filePath(QStringLiteral("kv.dat"));
     backUp(file);
     ASSERT_TRUE(QFile::exists(file));
+    // The backup holds every password: its owner and the owner's group read it, nobody else.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    // A view's T-SQL kept in the file is not what makes the view: the
+    // account template's is.
+    EXPECT_EQ(testing_support::editDatabaseFile(
+                  file, QStringLiteral("UPDATE __views SET tsql = tsql || ' Update JBUser Set Password=''planted'''")),
+              QString());
     const QString before = clientName();
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
     ASSERT_NE(clientName(), before);
@@ -133,6 +144,13 @@ TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessi
     EXPECT_EQ(pollingPaused, 1);
     common::UseDatabase(account.connection(), common::CurrentDBName);
     EXPECT_EQ(clientName(), before);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From JBUser Where Password='planted'")).toInt(), 0);
+    // The columns' defaults came back with the tables.
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U900','U900','后来的操作员')"));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select IsNull(Password,'-')+'|'+Cast(IsNull(StopFlag,-1) As varchar(5)) From JBUser "
+                                            "Where UserNo='U900'")).toString(),
+              QStringLiteral("|0"));
+    EXPECT_NO_THROW(account.scalar(QStringLiteral("Select Count(*) From V_CheckUsedFlag")));
     try {
         other.execute(QStringLiteral("Select Count(*) From JBClient"));
         ADD_FAILURE() << "the other program's session was not ended";
@@ -203,4 +221,63 @@ TEST_F(BackupRestoreFixture, WhatIsNoBackupIsRefusedBeforeAnySessionIsEnded)
     EXPECT_EQ(pollingPaused, 0);
     EXPECT_EQ(clientName(), content);
     EXPECT_NO_THROW(other.execute(QStringLiteral("Select Count(*) From JBClient")));
+}
+
+// A backup changed outside the program to hold what this system never
+// makes (a trigger that would act on every later change, a view, a table,
+// a virtual table of its own, a column default of another form) is refused
+// before any session is ended, naming what it holds; the account stays as
+// it was. Columns of the system's tables may differ (accounts alter them).
+TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNamingIt)
+{
+    const QString clean = elsewhere.filePath(QStringLiteral("clean.dat"));
+    backUp(clean);
+    const QString content = clientName();
+    db::Connection other;   // another program on the account
+    other.setConnectionString(account.connection().connectionString());
+    other.open();
+    struct Case {
+        const char* file;
+        QString sql;
+        QString named;
+    };
+    const std::vector<Case> cases = {
+        {"trigger.dat", QStringLiteral("CREATE TRIGGER Planted AFTER INSERT ON XTUserLog BEGIN UPDATE JBUser SET Password='x'; END"),
+         QStringLiteral("触发器 'Planted'")},
+        // a search index's trigger by name, with another body
+        {"index.dat",
+         QStringLiteral("DROP TRIGGER IF EXISTS __fts_JBGoods_ai; CREATE TRIGGER __fts_JBGoods_ai AFTER INSERT ON JBGoods "
+                        "BEGIN UPDATE JBUser SET Password='x'; END"),
+         QStringLiteral("触发器 '__fts_JBGoods_ai'")},
+        {"view.dat", QStringLiteral("CREATE VIEW V_Planted AS SELECT UserCode, Password FROM JBUser"), QStringLiteral("视图 'V_Planted'")},
+        {"table.dat", QStringLiteral("CREATE TABLE Planted(A int)"), QStringLiteral("表 'Planted'")},
+        {"virtual.dat", QStringLiteral("CREATE VIRTUAL TABLE Planted USING fts5(a)"), QStringLiteral("虚拟表 'Planted'")},
+        {"default.dat",
+         QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, 'DEFAULT (0)', 'DEFAULT (abs(0))') "
+                        "WHERE name = 'JBUser'; PRAGMA writable_schema=OFF;"),
+         QStringLiteral("列默认值 'JBUser.StopFlag'")},
+        // a column the system's table did not have, as a wage item adds one
+        {"column.dat", QStringLiteral("ALTER TABLE JBClient ADD COLUMN Extra numeric DEFAULT 0"), QString()},
+    };
+    run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            const QString file = elsewhere.filePath(QString::fromUtf8(c.file));
+            ASSERT_TRUE(QFile::copy(clean, file));
+            ASSERT_EQ(testing_support::editDatabaseFile(file, c.sql), QString());
+            dialog.edtPath->setText(file);
+            script.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？"));
+            if (c.named.isEmpty())   // taken as a backup: declining the disconnect ends it here
+                script.answer(ui::Answer::No, QStringLiteral("有其他用户正在使用该帐套"))
+                    .answer(ui::Answer::Ok, QStringLiteral("恢复数据失败"));
+            else
+                script.answer(ui::Answer::Ok, QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r文件 '%1' 中有本系统不建立的%2，不能还原。")
+                                                  .arg(file, c.named));
+            dialog.suibtackUp->click();
+            EXPECT_TRUE(script.allUsed()) << script.messageTexts().join('|').toStdString();
+        }
+    });
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(pollingPaused, 0);
+    EXPECT_EQ(clientName(), content);
 }

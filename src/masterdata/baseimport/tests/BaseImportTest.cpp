@@ -52,7 +52,9 @@ struct BaseImportTest : testing_support::FormFixture {
             {path("partgoods.xls"), {{"商品代码", "商品名称", "参考进价"}, {"'101", "扁钢", "=2.5*4"}, {"'102", "方钢", "'1,234.50"}}},
             {path("cards.xls"),
              {{"卡号", "姓名", "折扣", "发卡日期"}, {"'8001", "张三", "95", "2024-03-01"}, {"'8002", "李四", "", ""}}},
+            {path("damaged.xls"), testing_support::goodsRows(300)},
         }));
+        ASSERT_TRUE(testing_support::damageXls(path("damaged.xls")));
     }
     static void TearDownTestSuite()
     {
@@ -234,10 +236,12 @@ TEST_F(BaseImportTest, TheSourcePagesCheckTheirInput)
         script.answer(ui::Answer::Ok, QStringLiteral("请选择Execl文件！"))
             .answer(ui::Answer::Ok, QStringLiteral("并不存在！请检查。"))
             .answer(ui::Answer::Ok, QStringLiteral("不是Excel文件！"))
+            // one byte changed, which crashes the library reading it: the reader ends, the program goes on
+            .answer(ui::Answer::Ok, QStringLiteral("文件'damaged.xls'不是Excel文件或已损坏！"))
             .answer(ui::Answer::Ok, QStringLiteral("请输入数据库名！"));
         wizard.suibtSourceNextClick();
         EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::ExcelPage);
-        for (const QString& typed : {QString(), path("none.xls"), text}) {
+        for (const QString& typed : {QString(), path("none.xls"), text, path("damaged.xls")}) {
             wizard.edtExcelPath->setText(typed);
             wizard.suibtSourceNextClick();
             EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::ExcelPage);

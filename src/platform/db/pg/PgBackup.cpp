@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgBackup.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/TypeCatalogue.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db::pg {
@@ -111,6 +113,23 @@ void copyRows(const BackupFile& file, Session& session, const QString& schema, c
             session.execute(identityCatchUp(schema, table, c.name));
 }
 
+// A column default of the file as PostgreSQL's text: written anew from the
+// form DatabaseFiles::ownDefault recognised, never taken over from the file.
+std::optional<QString> pgDefault(const QString& text)
+{
+    const std::optional<DatabaseFiles::Default> own = DatabaseFiles::ownDefault(text);
+    if (!own)
+        return std::nullopt;
+    switch (own->kind) {
+    case DatabaseFiles::Default::Kind::Number: return own->value;
+    case DatabaseFiles::Default::Kind::Text: return QLatin1Char('\'') + QString(own->value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    case DatabaseFiles::Default::Kind::Null: return QStringLiteral("NULL");
+    case DatabaseFiles::Default::Kind::Now: return QStringLiteral("public.tsql_getdate()");
+    case DatabaseFiles::Default::Kind::NewId: return QStringLiteral("public.tsql_newid()");
+    }
+    return std::nullopt;
+}
+
 // What the file's tables declare beside their columns: unique keys and
 // indexes, column defaults, then foreign keys (once every table is there).
 std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& schema, const QString& table)
@@ -137,11 +156,16 @@ std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& 
     sqlite3_finalize(indexes);
     sqlite3_stmt* defaults = file.prepare(
         QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('%1') WHERE dflt_value IS NOT NULL").arg(sqliteName));
-    while (sqlite3_step(defaults) == SQLITE_ROW)
-        out.push_back({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3")
-                           .arg(target, quoted(columnText(defaults, 0)), columnText(defaults, 1))
-                           .toStdString(),
+    while (sqlite3_step(defaults) == SQLITE_ROW) {
+        const QString column = columnText(defaults, 0);
+        const std::optional<QString> byDefault = pgDefault(columnText(defaults, 1));
+        if (!byDefault) {
+            sqlite3_finalize(defaults);
+            throw serverError(ServerError::ForeignObject, {file.path, QStringLiteral("列默认值"), table + QLatin1Char('.') + column});
+        }
+        out.push_back({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3").arg(target, quoted(column), *byDefault).toStdString(),
                        {}});
+    }
     sqlite3_finalize(defaults);
     return out;
 }
@@ -397,9 +421,18 @@ QStringList restoreBackup(Session& session, const QString& file, const QString& 
         const bool keepsViews = sqlite3_step(kept) == SQLITE_ROW && sqlite3_column_int(kept, 0) > 0;
         sqlite3_finalize(kept);
         if (keepsViews) {
-            sqlite3_stmt* list = backup.prepare(QStringLiteral("SELECT tsql FROM __views ORDER BY rowid"));
-            while (sqlite3_step(list) == SQLITE_ROW)
-                views << columnText(list, 0);
+            // A view is made by the T-SQL this system has for it (the
+            // account template's), never by text from the file.
+            sqlite3_stmt* list = backup.prepare(QStringLiteral("SELECT name, tsql FROM __views ORDER BY rowid"));
+            while (sqlite3_step(list) == SQLITE_ROW) {
+                const QString name = columnText(list, 0);
+                const std::optional<QString> own = DatabaseFiles::ownViewTsql(name);
+                if (own && own->isEmpty()) {
+                    sqlite3_finalize(list);
+                    throw serverError(ServerError::ForeignObject, {file, QStringLiteral("视图"), name});
+                }
+                views << (own ? *own : columnText(list, 1));
+            }
             sqlite3_finalize(list);
         }
         if (ownTransaction)
@@ -427,6 +460,9 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
     // The new file is made beside the old one and takes its place when whole.
     const QString part = file + QStringLiteral(".part");
     QFile::remove(part);
+    // Owner-only from its first byte, as the embedded server's backups.
+    if (!DurableFile::createPrivate(part))
+        throw serverError(ServerError::BackupFailed, {file});
     {
         BackupFile backup;
         backup.path = file;

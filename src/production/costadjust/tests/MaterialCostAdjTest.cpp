@@ -58,9 +58,10 @@ struct MaterialCostAdjTest : ::testing::Test {
             "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH4',1,'M1',10,50)",
             "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,RedFlag) Values('JH5','2024-01-27','S1',1,1,1)",
             "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH5',1,'M1',-10,50)",
-            // 01-28: 5 issued to production
+            // 01-28: 5 issued to production, and 1 M4
             "Insert Into SCTakeMaterial(OrderNo,OrderDate,StoreNo,CheckFlag) Values('LL1','2024-01-28','S1',1)",
             "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('LL1',1,'M1',5)",
+            "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('LL1',2,'M4',1)",
             // 02-01: 5 @ 12
             "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag) Values('JH6','2024-02-01','S1',1,1)",
             "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH6',1,'M1',5,12)",
@@ -141,6 +142,8 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
                  {"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, {"CKXSCheckDetail", "XS3", 1, 4.5, 9},
                  {"QTSaleORderDetail", "LS1", 1, 9, 18}, {"QTSaleORderDetail", "LS1", 2, 9, -9},
                  {"QTSaleORderDetail", "LS1", 3, 3, 3}, {"QTSaleORderDetail", "LS1", 4, 45, 45}});
+    // the issue at the cost of its moment: M1 stood at 8 when it went, M4 at its own 3
+    expectLines({{"SCTakeMaterialDetail", "LL1", 1, 8, 40}, {"SCTakeMaterialDetail", "LL1", 2, 3, 3}});
 
     // the stock-outs' cost, which the margin reports subtract from the sales
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
@@ -165,9 +168,11 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
 // the documents' dates: LL2 (03-03) issues 10 of a stock of nothing; JH12,
 // dated 03-05 and audited then, brings 20 @ 20 into -10 and is not averaged
 // with what was missing, 20 (10 left); JH11, dated 03-01 but audited on
-// 03-10, 30 @ 10: (10 x 20 + 300) / 40 = 12.5. The issue's lines take
-// W 30 x 20 = 600 and T 10 x 12.5 = 125, its total 725 (it said 895); the
-// return TL2 of 2 W (40) its total 40 (it said 7).
+// 03-10, 30 @ 10: (10 x 20 + 300) / 40 = 12.5. The issue's lines take the
+// cost of their moment, not the final one: W 30 x 20 = 600, and T, issued
+// before any T had a cost, the 20 of the receipt that covered it: 10 x 20
+// = 200; its total 800 (it said 895); the return TL2 of 2 W (40) its
+// total 40 (it said 7).
 TEST_F(MaterialCostAdjTest, ReplaysTheStockInTheOrderItMovedAndTotalsTheRepricedIssues)
 {
     account.exec({
@@ -189,8 +194,8 @@ TEST_F(MaterialCostAdjTest, ReplaysTheStockInTheOrderItMovedAndTotalsTheRepriced
 
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='W'")), 20);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='T'")), 12.5);
-    expectLines({{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, {"SCTakeMaterialDetail", "LL2", 2, 12.5, 125},
+    expectLines({{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, {"SCTakeMaterialDetail", "LL2", 2, 20, 200},
                  {"SCReturnMaterialDetail", "TL2", 1, 20, 40}});
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL2'")), 725);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL2'")), 800);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCReturnMaterial Where OrderNo='TL2'")), 40);
 }

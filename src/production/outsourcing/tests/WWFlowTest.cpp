@@ -142,10 +142,12 @@ TEST_F(WWFlowTest, AnOrderFromTheMrpIsIssuedInspectedAndReceivedWithSettlement)
     receipt->bCheck->trigger();
     EXPECT_TRUE(script.allUsed());
 
-    // 80 frames in 成品库 at 12.5; 20 still expected; 现金 spent; nothing owed.
+    // 80 frames in 成品库 at 27.5: the processing 12.5 and the material issued
+    // for the 100 ordered, 300 tubes at 4 and 600 bolts at 0.5 = 1,500, 15 a
+    // piece; 20 still expected; 现金 spent; nothing owed.
     EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='1111000002' And StoreNo='S1'"), 80);
     EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='1111000002' And StoreNo='S1'"), 20);
-    EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='1111000002'"), 12.5);
+    EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='1111000002'"), 27.5);
     EXPECT_EQ(number("Select Amount From JBAccountDetail Where AccSubjectNo='AC1'"), 0);
     EXPECT_EQ(number("Select IsNull(NeedPay,0) From JBSupplier"), 0);
     EXPECT_EQ(number("Select PayAmount From WWInStoreOrder"), 1000);
