@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ReadingExpression.h"
 #include "platform/db/SqlQuote.h"
 
 #include <QDate>
@@ -35,6 +36,11 @@ const Comparison kNumberComparisons[] = {
 };
 
 } // namespace
+
+QString FieldNameRefusal(const QString& caption, const QString& name)
+{
+    return QStringLiteral("查询条件“%1”的字段名“%2”不是只读的列名或表达式！").arg(caption, name);
+}
 
 bool IsColumnName(const QString& name)
 {
@@ -73,6 +79,8 @@ FilterWhere BuildFilterWhere(db::DataSet& rows, FieldNames names)
         if (names == FieldNames::Typed && !IsColumnName(f))
             throw db::Error(db::ErrorCode::BadArgument,
                             QStringLiteral("查询条件“%1”的字段名“%2”不是列名！").arg(c.trimmed(), f));
+        if (!db::isOneReadingExpression(f))
+            throw db::Error(db::ErrorCode::BadArgument, FieldNameRefusal(c.trimmed(), f));
         const QString v = rows.fieldByName(QStringLiteral("CValue")).asString();
         const QString v1 = rows.fieldByName(QStringLiteral("CValue1")).asString();
         const QString v2 = rows.fieldByName(QStringLiteral("CValue2")).asString();
@@ -140,6 +148,9 @@ FilterWhere BuildFilterWhere(db::DataSet& rows, FieldNames names)
         }
         result.explain += QStringLiteral("】 ");
     }
+    // Stored names and quoted values make one condition, never a statement.
+    if (!result.where.trimmed().isEmpty() && !db::isOneReadingExpression(QStringLiteral("1=1") + result.where))
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("查询条件不是一个只读的条件表达式！"));
     return result;
 }
 

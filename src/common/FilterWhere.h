@@ -20,13 +20,19 @@ struct FilterWhere {
 enum class FieldNames { Program, Typed };
 
 // Converts every row of the data set, first to last. The cursor is left on
-// the last row. A row's FieldsName goes into the text as it stands; with
-// FieldNames::Typed a name that is no column name throws db::Error naming
-// the field, and nothing is built. Values go between single quotes with their
+// the last row. A row's FieldsName goes into the text as it stands when it
+// is one expression that only reads (db::isOneReadingExpression); with
+// FieldNames::Typed it must be a column name. Else db::Error naming the
+// field (FieldNameRefusal) is thrown, and nothing is built. The condition
+// built is checked as one expression as a whole. Values go between single quotes with their
 // quotes doubled. A number is written bare when it is a plain number and
 // quoted otherwise. Keys (DataType 5 and 6) are text and always compared
 // quoted: a bare 001 would be compared as the number 1.
 FilterWhere BuildFilterWhere(db::DataSet& rows, FieldNames names = FieldNames::Program);
+
+// The refusal of a stored field name (caption, name) that is no reading
+// expression: what the list's query and the field editor say.
+QString FieldNameRefusal(const QString& caption, const QString& name);
 
 // A column name as a condition may name it: one to four parts joined by
 // points (a.GoodsName, dbo.JBGoods.GoodsCode), each of letters, digits and

@@ -88,12 +88,17 @@ bool HasModuleRight(db::Connection& connection, const QString& moduleNo)
                   {{"UserNo", CurrentUserNo}, {"ModuleNo", moduleNo}});
 }
 
+bool SeesCostPrices(db::Connection& connection)
+{
+    return HasModuleRight(connection, CostPriceModule);
+}
+
 void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const QString& firstField, const QString& secondField,
                          const QString& thirdField)
 {
     // Shown, a column of a decimal type shows its declared places, a
     // worked-out one up to three.
-    const bool shown = HasModuleRight(connection, CostPriceModule);
+    const bool shown = SeesCostPrices(connection);
     for (const QString& name : {firstField, secondField, thirdField}) {
         if (name.isEmpty())
             continue;

@@ -28,6 +28,9 @@ bool HasRight(db::Connection& connection, const QString& userNo, const QString& 
 // The logged-in operator holds any right on the module.
 bool HasModuleRight(db::Connection& connection, const QString& moduleNo);
 
+// The logged-in operator may see cost prices and amounts (a right on "CostPriceView").
+bool SeesCostPrices(db::Connection& connection);
+
 // Shows the named numeric fields (empty names skipped) as "0.###" to operators
 // with a right on "CostPriceView", as "******" to everyone else.
 void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const QString& firstField,

@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/files/XlsWriter.h"
 
 namespace common {
@@ -42,18 +43,11 @@ QString dateText(const QDateTime& value)
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// A display format without digit placeholders hides the value ("******").
-bool isMask(const QString& displayFormat)
-{
-    return !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('0'))
-           && !displayFormat.contains(QLatin1Char('#'));
-}
-
 // The current row's value of the field as a cell: integers as integer cells,
 // reals as number cells, all else as text.
 void writeCell(files::XlsWriter& writer, int row, int column, const db::Field& field, bool asShown)
 {
-    if (asShown && isMask(field.displayFormat())) {
+    if (asShown && db::isMaskFormat(field.displayFormat())) {
         writer.writeText(row, column, field.displayText());
         return;
     }
@@ -119,12 +113,16 @@ bool ExportGridToXls(const GridContent& grid, const QString& fileName)
         db::DataSet& dataSet = *grid.dataSet;
         std::vector<const ExportColumn*> shown;
         std::vector<int> fieldIndexes;
+        std::vector<std::size_t> footerOf;   // the footer entry of each written column
         for (const ExportColumn& c : grid.columns) {
-            if (!c.visible)
+            // A masked column (a cost hidden from the operator) is no column of the file.
+            if (!c.visible || (dataSet.fieldIndex(c.fieldName) >= 0 && db::isMaskFormat(dataSet.fieldByName(c.fieldName).displayFormat())))
                 continue;
             shown.push_back(&c);
             fieldIndexes.push_back(dataSet.fieldIndex(c.fieldName));
+            footerOf.push_back(std::size_t(&c - grid.columns.data()));
         }
+        const int key = grid.rowKeyField.isEmpty() ? -1 : dataSet.fieldIndex(grid.rowKeyField);
         if (!dataSet.fetchAll())
             return false;   // the user stopped reading the rows: no partial file
         files::XlsWriter writer(fileName);
@@ -134,11 +132,24 @@ bool ExportGridToXls(const GridContent& grid, const QString& fileName)
         {
             KeepPosition keep(dataSet);
             for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+                if (key >= 0 && dataSet.field(key).asString().trimmed().isEmpty())
+                    continue;
                 for (std::size_t c = 0; c < shown.size(); ++c) {
                     if (fieldIndexes[c] >= 0)
                         writeCell(writer, row, static_cast<int>(c), dataSet.field(fieldIndexes[c]), true);
                 }
                 ++row;
+            }
+        }
+        if (!grid.footer.empty()) {
+            for (std::size_t c = 0; c < shown.size(); ++c) {
+                const QString text = footerOf[c] < grid.footer.size() ? grid.footer[footerOf[c]] : QString();
+                bool number = false;
+                const double value = text.toDouble(&number);
+                if (number)
+                    writer.writeNumber(row, static_cast<int>(c), value);
+                else if (!text.isEmpty())
+                    writer.writeText(row, static_cast<int>(c), text);
             }
         }
         writer.finish();

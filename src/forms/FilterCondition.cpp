@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "forms/FilterPickers.h"
+#include "forms/RootForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -25,6 +27,31 @@ namespace forms {
 namespace {
 
 const char* const DateFormat = "yyyy-MM-dd";
+
+// A condition field over a column the form masks (one reading it, or one
+// under its caption) would let a few filters reveal every value: it is not
+// offered. The rows go from the dialog's copy only (a local-only data set).
+void dropMaskedFields(db::DataSet& fieldList, const TfrmRoot::MaskedColumns& masked)
+{
+    if (masked.fields.isEmpty() && masked.titles.isEmpty())
+        return;
+    static const QRegularExpression identifier(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    const auto reads = [&](const QString& expression) {
+        for (auto it = identifier.globalMatch(expression); it.hasNext();)
+            if (masked.fields.contains(it.next().captured(0), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    for (fieldList.first(); !fieldList.eof();) {
+        const QString name = fieldList.fieldByName(QStringLiteral("FieldsName")).asString();
+        const QString caption = fieldList.fieldByName(QStringLiteral("CFieldName")).asString().trimmed();
+        if (reads(name) || masked.titles.contains(caption))
+            fieldList.deleteRecord();
+        else
+            fieldList.next();
+    }
+    fieldList.first();
+}
 
 // The conjunction column of the rows grid is shown in bold.
 class BoldTextDelegate : public QStyledItemDelegate {
@@ -368,7 +395,13 @@ void TfrmFilterCondition::suitbSaveClick()
     if (missing)
         return;
 
-    const common::FilterWhere filter = common::BuildFilterWhere(rows_);
+    common::FilterWhere filter;
+    try {
+        filter = common::BuildFilterWhere(rows_);
+    } catch (const db::Error& e) {
+        refuse(e.message(), grdCondition);
+        return;
+    }
     ResultWhere = filter.where;
     ResultExplain = filter.explain;
     Confirmed = true;
@@ -406,9 +439,11 @@ std::optional<common::FilterWhere> AskFilterCondition(TfrmRoot& form)
     try {
         db::DataSet fieldList(&form.connection());
         fieldList.setLockType(db::LockType::BatchOptimistic);
+        fieldList.setLocalOnly(true);   // read only: the masked fields leave this copy
         fieldList.setCommandText(QStringLiteral("select * from XTFCondition where ModuleNo=:ModuleNo"));
         fieldList.parameters().set(QStringLiteral("ModuleNo"), form.ModuleNo);
         fieldList.open();
+        dropMaskedFields(fieldList, form.maskedColumns());
 
         db::DataSet& rows = *form.dtsQuery;
         if (!rows.isOpen()) {

@@ -398,7 +398,7 @@ void TfrmRootBaseInfo::bExcelClick()
     const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
-    ExportGridToXls(*dbgBaseInfo, name + QStringLiteral(".xls"));
+    ExportGridToXls(*dbgBaseInfo, ExportFileName(name));
 }
 
 } // namespace forms

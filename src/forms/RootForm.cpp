@@ -12,6 +12,7 @@
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/DataGrid.h"
@@ -541,6 +542,22 @@ bool TfrmRoot::CanPrint()
 void TfrmRoot::PrintMenuClick(QAction* sender)
 {
     RunPrintMenuItem(*this, sender, frDBDataSet1);
+}
+
+TfrmRoot::MaskedColumns TfrmRoot::maskedColumns() const
+{
+    MaskedColumns masked;
+    for (const ui::DataGrid* grid : findChildren<ui::DataGrid*>()) {
+        db::DataSet* rows = grid->dataSet();
+        if (!rows || !rows->isOpen())
+            continue;
+        for (const ui::GridColumn& column : grid->columnsInViewOrder())
+            if (const int f = rows->fieldIndex(column.fieldName); f >= 0 && db::isMaskFormat(rows->field(f).displayFormat())) {
+                masked.fields << column.fieldName;
+                masked.titles << column.title;
+            }
+    }
+    return masked;
 }
 
 std::optional<common::FilterWhere> TfrmRoot::AskFilterCondition()

@@ -120,6 +120,13 @@ public:
     virtual void PrintMenuClick(QAction* sender);
     // Asks for a filter in the advanced filter dialog; nothing when cancelled.
     std::optional<common::FilterWhere> AskFilterCondition();
+    // The columns the form hides from the operator (costs shown masked), by
+    // field name and title: the advanced filter does not offer them. By
+    // default those its grids show masked now.
+    struct MaskedColumns {
+        QStringList fields, titles;
+    };
+    virtual MaskedColumns maskedColumns() const;
     // The per-form rights check, run when the form is shown.
     virtual void CheckRights();
     // Opens the form's data; runs after the rights check.

@@ -1,5 +1,7 @@
 #include "common/FilterWhere.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ReadingExpression.h"
 #include "support/AccountFixture.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,62 @@ TEST_F(FilterWhereOnAccount, LaterRowsShowTheirConjunctionAndTheFirstNever)
         EXPECT_EQ(r.explain, QString::fromUtf8(c.explain));
         EXPECT_EQ(rowsWhere(r.where), c.selected);
     }
+}
+
+// A stored field name is pasted into the lists' conditions: it must be one
+// expression that reads, never the end of one statement and the start of
+// another. Every field the account ships passes.
+TEST_F(FilterWhereOnAccount, AFieldNameIsOneExpressionThatOnlyReads)
+{
+    struct Case {
+        const char* name;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"GoodsName", true},
+        {"a.GoodsName", true},
+        {"[商品名称]", true},
+        {"dbo.FilterProbe.GoodsName", true},
+        {"datediff(dd,OrderDate,Getdate())", true},
+        {"IsNull(Quantity,0)*Price", true},
+        {"Convert(varchar(10),OrderDate,120)", true},
+        {"Cast(Quantity As int)", true},
+        {"Left(GoodsName,2)", true},
+        {"Case When Quantity>10 Then '多' Else '少' End", true},
+        {"GoodsName+'x'", true},
+        {"a.ClientName='') update XTUserLog set ActionContent='HACKED' where (1=1 or ActionContent", false},
+        {"GoodsName; delete from XTUserLog", false},
+        {"GoodsName -- the rest is gone", false},
+        {"GoodsName /* hidden */", false},
+        {"(Select Max(Password) From JBUser)", false},
+        {"GoodsName) union select Password from (JBUser", false},
+        {"GoodsName Order By 1", false},
+        {"GoodsName As Name", false},
+        {"Exists(Select 1)", false},
+        {"@@version", false},
+        {"GoodsName=:Name", false},
+        {"#Temp.GoodsName", false},
+        {"End", false},
+        {"Left Join", false},
+        {"(GoodsName", false},
+        {"GoodsName'", false},
+        {"", false},
+        {"  ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::isOneReadingExpression(QString::fromUtf8(c.name)), c.reads);
+        auto rows = filterRows({{"", c.name, "名称", 1, "包含", "x", "x", ""}});
+        if (c.reads)
+            EXPECT_NO_THROW(common::BuildFilterWhere(*rows));
+        else
+            EXPECT_THROW(common::BuildFilterWhere(*rows), db::Error);
+    }
+    // The shipped fields, datediff(dd,OrderDate,Getdate()) among them.
+    const QStringList shipped = account.column(QStringLiteral("Select Distinct FieldsName From XTFCondition"));
+    ASSERT_FALSE(shipped.isEmpty());
+    for (const QString& name : shipped)
+        EXPECT_TRUE(db::isOneReadingExpression(name.trimmed())) << name.toStdString();
 }
 
 TEST(FilterTexts, NumericAndDateChecks)

@@ -36,19 +36,19 @@ protected:
 TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
 {
     db::Connection& shared = account.connection();
-    shared.execute(QStringLiteral("Create Table TSaved (Name varchar(20))"));
-    shared.execute(QStringLiteral("Insert Into TSaved Values('before')"));
+    // a table of the system's own: a restore takes no table it does not make
+    shared.execute(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('TS','TS','before')"));
     const QString backup = elsewhere.filePath(QStringLiteral("KvTest 'copy'.dat"));
     ASSERT_TRUE(common::BackupDatabase(shared, QStringLiteral("KvTest"), backup));
     ASSERT_TRUE(QFile::exists(backup));
 
-    shared.execute(QStringLiteral("Delete From TSaved"));
-    shared.execute(QStringLiteral("Insert Into TSaved Values('after')"));
+    shared.execute(QStringLiteral("Update JBStore Set StoreName='after' Where StoreNo='TS'"));
 
     ASSERT_TRUE(common::KillConnections(shared, QStringLiteral("KvTest")));   // nobody else: no question
     ASSERT_TRUE(common::RestoreDatabase(account.connection(), backup, QStringLiteral("KvTest"), common::GetSqlDataRoot()));
     ASSERT_TRUE(common::UseDatabase(shared, QStringLiteral("KvTest")));
-    EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TSaved")), QStringList{QStringLiteral("before")});
+    EXPECT_EQ(columnOf(shared, QStringLiteral("Select StoreName From JBStore Where StoreNo='TS'")),
+              QStringList{QStringLiteral("before")});
 
     EXPECT_FALSE(common::BackupDatabase(shared, QStringLiteral("NoSuchDb"), elsewhere.filePath(QStringLiteral("x.dat"))));
     testing_support::ScriptedDialogs dialogs;

@@ -53,6 +53,9 @@ desk() {
   local at=(-h "$address" -p "$port" -U sa -d korvex)
   [ "$(PGSSLMODE=require value "${at[@]}" -c 'select ssl from pg_stat_ssl where pid = pg_backend_pid()')" = t ] \
     || fail "a desk on $address does not connect over TLS with the password$1"
+  # As the program's desks connect: TLS, and SCRAM bound to the channel.
+  [ "$(PGSSLMODE=require PGCHANNELBINDING=require value "${at[@]}" -c 'select 1')" = 1 ] \
+    || fail "a desk on $address cannot bind its login to the TLS channel$1"
   refused "a desk on $address in clear$1" env PGSSLMODE=disable psql -X -w "${at[@]}" -c 'select 1'
   refused "a desk on $address without a password$1" env -u PGPASSWORD PGSSLMODE=require psql -X -w "${at[@]}" -c 'select 1'
 }
@@ -63,6 +66,21 @@ again="$("$root/scripts/pg-server" "$dir" | tail -1)"
 [ "$again" = "$server" ] || fail "a restart moved the server from $server to $again"
 [ "$(value "${sa[@]}" -c 'select 1')" = 1 ] || fail "sa's password did not outlive a restart"
 desk " after a restart"
+
+# A man in the middle: a listener on this machine's address that declines
+# TLS and asks for the password in clear gets nothing from a desk (the
+# program's own connection, in its test program), where on the loopback it
+# would.
+desk_test="${build:-$root/build}/tests/test_platform_db"
+if [ -z "$address" ]; then
+  echo "no address but loopback: the man in the middle is left out"
+elif [ -x "$desk_test" ]; then
+  out="$(QT_QPA_PLATFORM=offscreen "$desk_test" --gtest_filter=PostgresSession.ADeskGivesItsPasswordToNoServerWithoutTls 2>&1)" \
+    || fail "a desk gave its password to a server that declined TLS: $out"
+  grep -q "SKIPPED" <<<"$out" && fail "the man in the middle was not tried: $out"
+else
+  echo "no $desk_test: the man in the middle is left out"
+fi
 
 [ $failed -eq 0 ] && echo "scripts/pg-server lets in only the program's logins"
 exit $failed

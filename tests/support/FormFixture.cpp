@@ -2,6 +2,7 @@
 
 #include "forms/CategoryTree.h"
 #include "platform/db/Value.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 
 #include <QApplication>
@@ -38,6 +39,39 @@ void typeKeys(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+namespace {
+
+void pressKey(QWidget* target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+void typeIntoCell(ui::DataGrid* grid, int row, const QString& field, const QString& text, int leaveKey)
+{
+    const int column = grid->columnOfField(field);
+    ASSERT_GE(column, 0) << field.toStdString();
+    QApplication::setActiveWindow(grid->window());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    pressKey(grid, Qt::Key_F2, {});
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    editor->selectAll();
+    typeKeys(editor, text);
+    pressKey(editor, leaveKey, leaveKey == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"));
+    settle();
+    if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        next && next != editor && grid->viewport()->isAncestorOf(next))
+        QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, next),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    settle();
 }
 
 void runModal(ScriptedDialogs& script, forms::TfrmRootDialog& dialog, const std::function<void()>& body)

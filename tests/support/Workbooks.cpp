@@ -1,5 +1,7 @@
 #include "support/Workbooks.h"
 
+#include "platform/files/TextCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtEndian>
+#include <cstring>
 #include <map>
 
 namespace testing_support {
@@ -122,6 +126,55 @@ bool damageXls(const QString& fileName)
         return false;
     bytes[at - 3] = char(0xCF);
     return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+std::vector<QStringList> readExportedCells(const QString& xlsFile)
+{
+    QFile file(xlsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<QStringList> rows;
+    int width = 0;
+    const auto put = [&](int row, int column, const QString& text) {
+        if (int(rows.size()) <= row)
+            rows.resize(std::size_t(row) + 1);
+        width = std::max(width, column + 1);
+        QStringList& cells = rows[std::size_t(row)];
+        while (cells.size() <= column)
+            cells << QString();
+        cells[column] = text;
+    };
+    const auto number = [](double v) { return QString::number(v, 'g', 15); };
+    for (int at = 0; at + 4 <= bytes.size();) {
+        const char* record = bytes.constData() + at;
+        const auto type = qFromLittleEndian<std::uint16_t>(record);
+        const int length = qFromLittleEndian<std::uint16_t>(record + 2);
+        const char* data = record + 4;
+        if (at + 4 + length > bytes.size())
+            break;
+        const int row = qFromLittleEndian<std::uint16_t>(data), column = qFromLittleEndian<std::uint16_t>(data + 2);
+        if (type == 0x0204)   // text
+            put(row, column, files::fromGbk(QByteArray(data + 8, qFromLittleEndian<std::uint16_t>(data + 6))));
+        else if (type == 0x0203) {   // number
+            const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(data + 6);
+            double v;
+            std::memcpy(&v, &bits, sizeof v);
+            put(row, column, number(v));
+        } else if (type == 0x027E) {   // integer (RK)
+            const std::int32_t rk = qFromLittleEndian<std::int32_t>(data + 6);
+            put(row, column, number(double(rk >> 2)));
+        }
+        at += 4 + length;
+    }
+    for (QStringList& cells : rows)
+        while (cells.size() < width)
+            cells << QString();
+    return rows;
 }
 
 } // namespace testing_support

@@ -36,4 +36,10 @@ std::vector<QStringList> goodsRows(int count);
 // string is not found.
 bool damageXls(const QString& fileName);
 
+// The cells of a worksheet file the program exported (its own writer's
+// records: texts, numbers, integers), row by row, each row as wide as the
+// widest; numbers as a user reads them ("12", "-10", "3800.55"). Empty when
+// the file is missing.
+std::vector<QStringList> readExportedCells(const QString& xlsFile);
+
 } // namespace testing_support

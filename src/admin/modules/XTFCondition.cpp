@@ -2,8 +2,10 @@
 
 #include "admin/modules/ModuleGroup.h"
 #include "admin/modules/ModuleInfo.h"
+#include "common/FilterWhere.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ReadingExpression.h"
 #include "platform/ui/DataControls.h"
 
 #include <QHBoxLayout>
@@ -95,6 +97,13 @@ bool TfrmXTFConditionEdit::CheckInputs()
             input->setFocus();
             return false;
         }
+    // The name is pasted into the lists' conditions: one expression that reads.
+    const QString name = fieldText(edtFieldsName->dataField()).trimmed();
+    if (!db::isOneReadingExpression(name)) {
+        common::ShowInfo(common::FieldNameRefusal(fieldText(edtCFieldName->dataField()).trimmed(), name));
+        edtFieldsName->setFocus();
+        return false;
+    }
     return true;
 }
 

@@ -167,6 +167,9 @@ void TfrmUserRightEdit::GroupNodeClick(QTreeWidgetItem* node)
     const QString condition = ModuleConditionText(group.AutoCode, !reportGroup);
     const QString rightGroup = reportGroup ? ReportRightGroup : group.AutoCode.left(8);
 
+    // Changes made under the group shown are saved (if the operator says so)
+    // while it is still shown: the reload below loses them.
+    askToSaveChanges();
     dtsGroupRight->close();
     dtsGroupRight->setCommandText(QStringLiteral("Exec P_GroupRight :GroupNo"));
     dtsGroupRight->parameters().set(QStringLiteral("GroupNo"), rightGroup);
@@ -188,6 +191,16 @@ void TfrmUserRightEdit::GroupNodeClick(QTreeWidgetItem* node)
     ModuleRowChanged();
 }
 
+bool TfrmUserRightEdit::askToSaveChanges()
+{
+    if (!Changed)
+        return false;
+    if (ui::ask(QStringLiteral("提示"), SaveQuestion, ui::MessageIcon::Question) == ui::Answer::Yes)
+        btnSaveClick();
+    Changed = false;
+    return true;
+}
+
 void TfrmUserRightEdit::setModuleTicks(bool ticked)
 {
     if (!dtsModule->isOpen())
@@ -205,12 +218,8 @@ void TfrmUserRightEdit::ModuleRowChanged()
 {
     if (rowChangeSuspended_)
         return;
-    if (Changed) {
-        if (ui::ask(QStringLiteral("提示"), SaveQuestion, ui::MessageIcon::Question) == ui::Answer::Yes)
-            btnSaveClick();
-        Changed = false;
+    if (askToSaveChanges())
         setModuleTicks(false);
-    }
     if (!dtsGroupRight->isOpen() || !dtsModule->isOpen() || dtsModule->isEmpty())
         return;
     const QString moduleId = dtsModule->fieldByName(QStringLiteral("ModuleId")).asString();

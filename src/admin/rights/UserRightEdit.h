@@ -67,6 +67,9 @@ protected:
 
 private:
     void setModuleTicks(bool ticked);
+    // Unsaved changes: the operator is asked whether to save them, and they
+    // are saved or dropped; true when there were any.
+    bool askToSaveChanges();
     void setRight(int row, bool granted);
     bool rightGranted(int row) const;
     void setMode(int mode);

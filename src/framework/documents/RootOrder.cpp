@@ -908,11 +908,11 @@ void TfrmRootOrder::bLastOrderExecute()
 
 void TfrmRootOrder::bExcelExecute()
 {
-    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
+    const QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
-    fileName += QStringLiteral(".xls");
-    forms::ExportGridToXls(*activeGrid(), fileName);
+    // The blank lines kept for typing are no lines of the document.
+    forms::ExportGridToXls(*activeGrid(), forms::ExportFileName(fileName), document->detailLineKeyField(document->activeDetail));
 }
 
 void TfrmRootOrder::btSaveDeskClick()

@@ -337,7 +337,7 @@ void TfrmRootSelectOrder::btExportClick()
     const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
-    forms::ExportGridToXls(*dbgMain, name + QStringLiteral(".xls"));
+    forms::ExportGridToXls(*dbgMain, forms::ExportFileName(name));
 }
 
 bool TfrmRootSelectOrder::eventFilter(QObject* watched, QEvent* event)

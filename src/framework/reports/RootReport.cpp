@@ -235,6 +235,21 @@ void TfrmRootReport::rowsRead()
                                     setup_.costColumns.value(2));
 }
 
+forms::TfrmRoot::MaskedColumns TfrmRootReport::maskedColumns() const
+{
+    MaskedColumns masked = TfrmRootMDI::maskedColumns();
+    if (setup_.costColumns.isEmpty() || common::SeesCostPrices(connection()))
+        return masked;
+    const std::vector<ui::GridColumn> columns = dbgReport->columnsInViewOrder();
+    for (const QString& field : setup_.costColumns) {
+        masked.fields << field;
+        for (const ui::GridColumn& column : columns)
+            if (column.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                masked.titles << column.title;
+    }
+    return masked;
+}
+
 void TfrmRootReport::InitForm()
 {
     TfrmRootMDI::InitForm();
@@ -541,11 +556,10 @@ void TfrmRootReport::PrintMenuClick(QAction* sender)
 
 void TfrmRootReport::bExcelExecute()
 {
-    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
+    const QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
-    fileName += QStringLiteral(".xls");
-    forms::ExportGridToXls(*dbgReport, fileName);
+    forms::ExportGridToXls(*dbgReport, forms::ExportFileName(fileName));
 }
 
 // ---- Drill-down ------------------------------------------------------------------------------------

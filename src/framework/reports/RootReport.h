@@ -119,6 +119,9 @@ public:
     bool CanPrint() override;
     void PrintMenuClick(QAction* sender) override;
     void InitForm() override;
+    // Its cost columns, to an operator without the cost right, even before
+    // the first query masks them.
+    MaskedColumns maskedColumns() const override;
 
     // The parameter variant's 查 询: checks the dates, explains the panel,
     // runs the template with the panel's values as its parameters and runs

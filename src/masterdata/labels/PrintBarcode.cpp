@@ -168,7 +168,7 @@ void TfrmPrintBarcode::btnExportClick()
     const QString name = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
-    const QString fileName = name + QStringLiteral(".xls");
+    const QString fileName = forms::ExportFileName(name);
     if (dtsList->isOpen() && dtsList->state() != db::DataSetState::Browse)
         dtsList->post();
     const bool empty = !dtsList->isOpen() || dtsList->isEmpty();

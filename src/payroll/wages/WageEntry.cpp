@@ -29,7 +29,7 @@ void showEvaluationError(const std::exception& e)
 
 } // namespace
 
-framework::BillSetup wageEntrySetup()
+framework::BillSetup wageEntrySetup(std::shared_ptr<WageOrderPostings> postings)
 {
     framework::DocumentSetup d{.formName = qs("frmGZInert"),
                                .caption = qs("工资录入与支付单"),
@@ -47,11 +47,14 @@ framework::BillSetup wageEntrySetup()
         .addHeaderInput(qs("备  注"), qs("Memo"));
     d.validation = {{.field = qs("RePayName"), .message = qs("结算帐户不能为空")}};
     d.finder = qs("frmSelectGZInsert");
-    d.postings = std::make_shared<WageOrderPostings>();
+    d.postings = std::move(postings);
     return {.document = std::move(d), .keepsZeroQuantities = true};
 }
 
-TfrmGZInert::TfrmGZInert() : TfrmPayrollDocument(wageEntrySetup())
+TfrmGZInert::TfrmGZInert() : TfrmGZInert(std::make_shared<WageOrderPostings>()) {}
+
+TfrmGZInert::TfrmGZInert(std::shared_ptr<WageOrderPostings> postings)
+    : TfrmPayrollDocument(wageEntrySetup(postings)), postings_(std::move(postings))
 {
     bRed->setText(qs("计算"));
     bRed->setVisible(true);
@@ -139,6 +142,7 @@ void TfrmGZInert::AfterFillEmployeeLine()
     const QString employeeNo = lines.findField(qs("EmployeeNo")).asString();
     const QString orderNo = dtsMain->isOpen() && !dtsMain->isEmpty() ? dtsMain->findField(qs("OrderNo")).asString() : QString();
     const FreeSheetAmounts amounts = freeSheetAmounts(connection(), employeeNo, orderNo);
+    postings_->shown(employeeNo, amounts);
     {
         framework::FieldHandlers::Detached quiet(handlers(), {qs("TimeWage"), qs("OneWage"), qs("Checkamt")});
         ui::beginEditing(lines);

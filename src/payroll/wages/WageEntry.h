@@ -12,10 +12,13 @@
 
 #include "payroll/wages/PayrollDocuments.h"
 #include "payroll/wages/WageFormulas.h"
+#include "payroll/wages/WagePostings.h"
+
+#include <memory>
 
 namespace wages {
 
-framework::BillSetup wageEntrySetup();
+framework::BillSetup wageEntrySetup(std::shared_ptr<WageOrderPostings> postings);
 
 class TfrmGZInert : public TfrmPayrollDocument {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
     QStringList WageSumFields;
 
 private:
+    explicit TfrmGZInert(std::shared_ptr<WageOrderPostings> postings);
+    std::shared_ptr<WageOrderPostings> postings_;   // told what each filled line fetched
     void enableRecalc();
     bool editing_ = false;   // new or edited: what the last switch of the modes said
     WageFigures figuresOf(const std::vector<WageItem>& order, const std::vector<int>& rows);

@@ -88,9 +88,7 @@ void linkFreeLines(db::Connection& connection, const SheetLink& link, const QStr
 // The sums of the sheet lines linked to each wage line of the document:
 // TimeWage, OneWage of the piece lines, TotalAmount of the attendance lines
 // (null where none), unpaid ones only when asked.
-struct LinkedSums {
-    db::Value timeWage, oneWage, fines;
-};
+using LinkedSums = FreeSheetAmounts;
 std::map<int, LinkedSums> linkedSums(db::Connection& connection, const QString& orderNo, bool unpaidOnly)
 {
     std::map<int, LinkedSums> sums;
@@ -124,55 +122,6 @@ bool sameAmount(const db::Value& a, const db::Value& b)
     return cents(a) == cents(b);
 }
 
-// Re-evaluates the stored lines given (their formulas and three sums) and
-// writes them back, with the document's Amount.
-void reevaluateStoredLines(db::Connection& connection, const QString& orderNo, const std::vector<int>& serials)
-{
-    const std::vector<WageItem> order = evaluationOrder(connection);
-    WageFigures figures;
-    for (const WageItem& item : order)
-        figures.columns << item.field;
-    figures.columns << GrossPay << Deductions << NetPay;
-    std::vector<int> serialOf;
-    for (int serial : serials) {
-        db::Parameters params = byNumber(orderNo);
-        params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serial)));
-        const auto r = db::query(connection,
-                                 QStringLiteral("Select %1 From GZWageOrderDetail Where OrderNo=:OrderNo And SerialNo=:SerialNo")
-                                     .arg(figures.columns.join(QLatin1Char(','))),
-                                 &params);
-        if (!r || r->rows.empty())
-            continue;
-        std::vector<double> values;
-        for (const db::Value& v : r->rows.front())
-            values.push_back(v.toDouble());
-        figures.lines.push_back(std::move(values));
-        serialOf.push_back(serial);
-    }
-    evaluateLines(connection, order, figures);
-    QStringList sets;
-    for (const QString& c : figures.columns)
-        sets << c + QStringLiteral("=:") + c;
-    db::Parameters params;
-    std::size_t line = 0;
-    connection.executeEach(QStringLiteral("Update GZWageOrderDetail Set %1 Where OrderNo=:OrderNo And SerialNo=:SerialNo")
-                               .arg(sets.join(QLatin1Char(','))),
-                           params, [&] {
-                               if (line >= figures.lines.size())
-                                   return false;
-                               params.set(QStringLiteral("OrderNo"), orderNo);
-                               params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serialOf[line])));
-                               for (int c = 0; c < figures.columns.size(); ++c)
-                                   params.set(figures.columns[c], db::Value(figures.lines[line][std::size_t(c)]));
-                               ++line;
-                               return true;
-                           });
-    db::Parameters total = byNumber(orderNo);
-    connection.execute(QStringLiteral("Update GZWageOrder Set Amount=(Select IsNull(Sum(Truepayamt),0) From GZWageOrderDetail "
-                                      "Where OrderNo=:OrderNo) Where OrderNo=:OrderNo"),
-                       &total);
-}
-
 // What the wage entry's steps post: its number, account and amount.
 struct StoredWageOrder : posting::Posted {
     QString rePayType;
@@ -191,28 +140,6 @@ StoredWageOrder storedWageOrder(db::Connection& connection, posting::Action acti
         d.amount = r->rows.front()[1].toDouble();
     }
     return d;
-}
-
-// The audit pays exactly the lines linked to the document, as they stand
-// under the write lock: their sums must be the wage lines' figures.
-void requireLinkedLinesAgree(db::Connection& connection, const QString& orderNo)
-{
-    const std::map<int, LinkedSums> sums = linkedSums(connection, orderNo, true);
-    db::Parameters params = byNumber(orderNo);
-    bool agree = true;
-    db::forEachRow(connection,
-                   QStringLiteral("Select SerialNo, TimeWage, OneWage, Checkamt From GZWageOrderDetail Where OrderNo=:OrderNo "
-                                  "And IsNull(EmployeeNo,'')<>''"),
-                   [&](const db::Row& row) {
-                       const auto found = sums.find(int(row.toInt(0)));
-                       const LinkedSums s = found == sums.end() ? LinkedSums{} : found->second;
-                       if (!sameAmount(s.timeWage, row.value(1)) || !sameAmount(s.oneWage, row.value(2))
-                           || !sameAmount(s.fines, row.value(3)))
-                           agree = false;
-                   },
-                   &params);
-    if (!agree)
-        throw framework::DocumentRefusal(QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
 }
 
 void markPaid(db::Connection& connection, const QString& orderNo, int paid)
@@ -283,47 +210,64 @@ WorkReportWageFlag registerWorkReportWageFlag(WorkReportWageFlag mark)
 
 // ---- The wage entry ----------------------------------------------------------------------
 
+void WageOrderPostings::shown(const QString& employeeNo, const FreeSheetAmounts& amounts)
+{
+    shown_[employeeNo] = amounts;
+}
+
 void WageOrderPostings::saved(db::Connection& connection, const QString& orderNo)
 {
-    std::map<int, std::array<db::Value, 3>> before;
+    // What each line was shown of its employee's sheets: fetched when the
+    // employee was filled, or what it held before this save released it; a
+    // line neither filled nor held before stands by its stored figures.
+    std::map<QString, LinkedSums> expected;
     {
         db::Parameters params = byNumber(orderNo);
         db::forEachRow(connection,
-                       QStringLiteral("Select SerialNo, TimeWage, OneWage, Checkamt From GZWageOrderDetail Where OrderNo=:OrderNo"),
-                       [&](const db::Row& row) { before[int(row.toInt(0))] = {row.value(1), row.value(2), row.value(3)}; }, &params);
+                       QStringLiteral("Select EmployeeNo, TimeWage, OneWage, Checkamt From GZWageOrderDetail Where OrderNo=:OrderNo "
+                                      "And IsNull(EmployeeNo,'')<>''"),
+                       [&](const db::Row& row) { expected[row.toString(0)] = {row.value(1), row.value(2), row.value(3)}; }, &params);
     }
-    for (const auto& [serial, employee] : wageLines(connection, orderNo)) {
+    if (heldFor_ == orderNo)
+        for (auto& [employee, sums] : expected) {
+            const auto held = held_.find(employee);
+            sums = held == held_.end() ? LinkedSums{} : held->second;
+        }
+    for (auto& [employee, sums] : expected)
+        if (const auto found = shown_.find(employee); found != shown_.end())
+            sums = found->second;
+    heldFor_.clear();
+    held_.clear();
+
+    const auto lines = wageLines(connection, orderNo);
+    for (const auto& [serial, employee] : lines) {
         linkFreeLines(connection, PieceLines, orderNo, serial, employee);
         linkFreeLines(connection, AttendanceLines, orderNo, serial, employee);
     }
-    // The fetched amounts are those of the lines linked; a line whose
-    // amounts change (lines another document took since they were fetched)
-    // is evaluated again.
-    std::vector<int> changed;
+    // The figures stay as the clerk left them; but a line whose sheets
+    // another document took since they were fetched (or whose employee got
+    // sheets the line never showed) would pay money it does not link, or
+    // link money it does not pay: the save is refused.
     const std::map<int, LinkedSums> sums = linkedSums(connection, orderNo, true);
-    for (const auto& [serial, employee] : wageLines(connection, orderNo)) {
-        (void)employee;
+    for (const auto& [serial, employee] : lines) {
         const auto found = sums.find(serial);
         const LinkedSums s = found == sums.end() ? LinkedSums{} : found->second;
-        const auto& b = before[serial];
-        if (sameAmount(s.timeWage, b[0]) && sameAmount(s.oneWage, b[1]) && sameAmount(s.fines, b[2]))
-            continue;
-        db::Parameters params = byNumber(orderNo);
-        params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serial)));
-        params.set(QStringLiteral("TimeWage"), s.timeWage);
-        params.set(QStringLiteral("OneWage"), s.oneWage);
-        params.set(QStringLiteral("Checkamt"), s.fines);
-        connection.execute(QStringLiteral("Update GZWageOrderDetail Set TimeWage=:TimeWage, OneWage=:OneWage, Checkamt=:Checkamt "
-                                          "Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
-                           &params);
-        changed.push_back(serial);
+        const LinkedSums& e = expected[employee];
+        if (!sameAmount(s.timeWage, e.timeWage) || !sameAmount(s.oneWage, e.oneWage) || !sameAmount(s.fines, e.fines))
+            throw framework::DocumentRefusal(QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
     }
-    if (!changed.empty())
-        reevaluateStoredLines(connection, orderNo, changed);
+    shown_.clear();
 }
 
 void WageOrderPostings::deleting(db::Connection& connection, const QString& orderNo)
 {
+    // What the lines held, by employee, for the save that writes them again.
+    held_.clear();
+    heldFor_ = orderNo;
+    const std::map<int, LinkedSums> sums = linkedSums(connection, orderNo, true);
+    for (const auto& [serial, employee] : wageLines(connection, orderNo))
+        if (const auto found = sums.find(serial); found != sums.end())
+            held_[employee] = found->second;
     for (const SheetLink* link : {&PieceLines, &AttendanceLines}) {
         db::Parameters params = byNumber(orderNo);
         connection.execute(linkSql(*link, "Update {lines} Set {order}='', {serial}=0 Where {order}=:OrderNo And IsNull(IsPay,0)=0"),
@@ -333,7 +277,6 @@ void WageOrderPostings::deleting(db::Connection& connection, const QString& orde
 
 void WageOrderPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    requireLinkedLinesAgree(connection, orderNo);
     StoredWageOrder d = storedWageOrder(connection, posting::Action::Audit, orderNo);
     posting::runSteps(connection, d, wageOrderSteps());
 }

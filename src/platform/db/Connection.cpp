@@ -152,6 +152,7 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
         };
         sqlite3_commit_hook(h, ended, this);
         sqlite3_rollback_hook(h, [](void* impl) { ++static_cast<Impl*>(impl)->transactionsEnded; }, this);
+        sqlite3_progress_handler(h, 4096, &Impl::onProgress, this);
         waiter.setTimeoutMs(timeoutMs);
         waiter.attach(h);
         sqlite3_stmt* st = nullptr;

@@ -328,8 +328,10 @@ private:
 
 // Whether T-SQL text is exactly one SELECT that only reads, as the
 // connection's tokenizer and translator read it: one statement, a SELECT
-// (with its unions and subqueries), no INTO; a second statement, Exec, a
-// server command, DDL, If or text the translator does not take is not.
+// (with its unions and subqueries), no INTO, naming tables of the current
+// database and temp tables only; a second statement, Exec, a server
+// command, DDL, If, another database's table (MSDB's too) or text the
+// translator does not take is not.
 bool isOneReadingSelect(Connection& connection, const QString& tsql);
 
 } // namespace db

@@ -19,14 +19,18 @@ namespace db {
 
 using tsql::Step;
 
+void Connection::Impl::refuseInReading(const Step& step)
+{
+    if (step.kind == Step::Kind::Exec || (step.kind == Step::Kind::Server && step.server.kind != tsql::ServerStep::Kind::NoOp)
+        || (step.kind == Step::Kind::Sql && step.sql.facts.ddl != tsql::StatementFacts::Ddl::None))
+        refuseWriting(step.kind == Step::Kind::Exec ? QStringLiteral("Exec ") + step.exec.procedure : QStringLiteral("服务器命令"));
+}
+
 void Connection::Impl::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
 {
     for (const Step& step : steps) {
-        if (readingOnly > 0 && (step.kind == Step::Kind::Exec
-                                || (step.kind == Step::Kind::Server && step.server.kind != tsql::ServerStep::Kind::NoOp)
-                                || (step.kind == Step::Kind::Sql && step.sql.facts.ddl != tsql::StatementFacts::Ddl::None)))
-            refuseWriting(step.kind == Step::Kind::Exec ? QStringLiteral("Exec ") + step.exec.procedure
-                                                        : QStringLiteral("服务器命令"));
+        if (readingOnly > 0)
+            refuseInReading(step);
         switch (step.kind) {
         case Step::Kind::Sql:
             runSql(step.sql, run);
@@ -290,8 +294,18 @@ bool isOneReadingSelect(Connection& connection, const QString& tsql)
         if (batch->steps.size() != 1)
             return false;
         const Step& step = batch->steps.front();
-        return step.kind == Step::Kind::Sql && step.sql.returnsRows && step.sql.createsTable.isEmpty()
-            && step.sql.facts.ddl == tsql::StatementFacts::Ddl::None;
+        if (step.kind != Step::Kind::Sql || !step.sql.returnsRows || !step.sql.createsTable.isEmpty()
+            || step.sql.facts.ddl != tsql::StatementFacts::Ddl::None)
+            return false;
+        // Its own database only: the current one and the session's temp tables.
+        const QString current = connection.currentDatabase();
+        auto own = [&current](const tsql::TableName& table) {
+            return table.schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                || table.schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
+                || (!current.isEmpty() && table.schema.compare(current, Qt::CaseInsensitive) == 0);
+        };
+        return std::all_of(step.sql.facts.tables.begin(), step.sql.facts.tables.end(), own)
+            && std::all_of(step.sql.facts.objectIds.begin(), step.sql.facts.objectIds.end(), own);
     } catch (const Error&) {
         return false;
     }

@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -146,6 +147,10 @@ struct Connection::Impl {
     // Open Connection::ReadingOnly scopes: a statement that writes is refused.
     int readingOnly = 0;
     [[noreturn]] static void refuseWriting(const QString& what);
+    // In a ReadingOnly scope a step that is more than a statement's reading
+    // (a procedure call, a server command, DDL) is refused before it runs;
+    // both back ends ask this of every step.
+    static void refuseInReading(const tsql::Step& step);
     bool msdbLooked = false;
     // A transaction begun or ended: the next statement looks again.
     void lookAgain()
@@ -187,6 +192,7 @@ struct Connection::Impl {
         std::vector<tsql::ColumnHint> columnHints;
         std::uint64_t columnsGeneration = 0;
         std::int64_t columnsVersion = -1;
+        int columnsPrepared = -1;   // the times SQLite had prepared it again by then
         // The parameter (its place in Parameters::items(), -1: none) each
         // marker takes, found for parameters of these names in this order.
         ParameterPlaces markers;
@@ -343,13 +349,39 @@ struct Connection::Impl {
     template <class Work>
     decltype(auto) reportingKill(Work&& work)
     {
+        CommandClock clock(*this);
         try {
             return work();
         } catch (const Error&) {
             rethrowIfKilled();
+            clock.rethrowIfTimedOut();
             throw;
         }
     }
+    // A call's command time-out: from the start of the outermost call, the
+    // statements it runs are ended (SQLite's progress handler, onProgress)
+    // once the time-out has passed, and the call fails with the query
+    // time-out; a transaction the interruption rolled back is told apart.
+    // A wait for another program's lock stays the lock waiter's business.
+    std::chrono::steady_clock::time_point commandStarted;
+    int commandDepth = 0;
+    bool commandTimedOut = false;
+    static int onProgress(void* impl);
+    class CommandClock {
+    public:
+        explicit CommandClock(Impl& d);
+        ~CommandClock()
+        {
+            if (--d_.commandDepth == 0)
+                d_.waiter.waitEnded();   // a wait of the call's is over
+        }
+        CommandClock(const CommandClock&) = delete;
+        CommandClock& operator=(const CommandClock&) = delete;
+        void rethrowIfTimedOut();
+    private:
+        Impl& d_;
+        bool inTransaction_ = false;
+    };
     void lockForTransaction(const tsql::StatementFacts& facts);
     void lockForTransaction(const QString& schema, const QString& lockTable);
     void lockReachedForTransaction(const QString& database);

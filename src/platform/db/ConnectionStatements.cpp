@@ -526,8 +526,11 @@ std::shared_ptr<const std::vector<ColumnInfo>> Connection::Impl::describeCached(
     const std::vector<tsql::ColumnHint>& given = hints ? *hints : none;
     const std::uint64_t generation = tsql::translationCacheGeneration();
     const std::int64_t version = mainDataVersion();
+    // Prepared again since (its tables' columns changed): described anew.
+    const int prepared = sqlite3_stmt_status(entry.st, SQLITE_STMTSTATUS_REPREPARE, 0);
     if (entry.columns && version >= 0 && entry.columnsGeneration == generation && entry.columnsVersion == version
-        && entry.columns->size() == static_cast<std::size_t>(sqlite3_column_count(entry.st)) && entry.columnHints == given)
+        && entry.columnsPrepared == prepared && entry.columns->size() == static_cast<std::size_t>(sqlite3_column_count(entry.st))
+        && entry.columnHints == given)
         return entry.columns;
     auto columns = std::make_shared<const std::vector<ColumnInfo>>(describe(entry.st, hints));
     const bool mainOnly = std::all_of(columns->begin(), columns->end(), [](const ColumnInfo& c) {
@@ -537,6 +540,7 @@ std::shared_ptr<const std::vector<ColumnInfo>> Connection::Impl::describeCached(
     entry.columnHints = given;
     entry.columnsGeneration = generation;
     entry.columnsVersion = version;
+    entry.columnsPrepared = prepared;
     return columns;
 }
 
@@ -610,6 +614,11 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
                 }
             } finish{bindings, cached};
             bindParameters(bindings, run.params, entry);
+            // The columns are read after the first step: a statement whose
+            // tables changed since it was prepared (an added column, on this
+            // connection or another) is prepared again by that step, and its
+            // columns are the new ones.
+            int rc = sqlite3_step(st);
             RowSink* sink = nullptr;
             if (run.sink && sqlite3_column_count(st) > 0) {
                 sink = run.takeSink();
@@ -618,8 +627,7 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
                 else
                     sink->begin(describe(st, hints));
             }
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (; rc == SQLITE_ROW; rc = sqlite3_step(st))
                 if (sink)
                     sink->row(Row(st));
             if (rc != SQLITE_DONE)

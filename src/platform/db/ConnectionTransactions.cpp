@@ -82,7 +82,8 @@ Connection::ReadingOnly::ReadingOnly(Connection& connection) : connection_(conne
         if (connection_.inTransaction())
             Impl::refuseWriting(QStringLiteral("事务中的查询"));
         d.onPostgres([](pg::Link& link) {
-            return link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", nullptr, nullptr, nullptr);
+            link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", nullptr, nullptr, nullptr);
+            link.setReadingOnly(true);
         });
         setOnServer_ = true;
     }
@@ -97,12 +98,46 @@ Connection::ReadingOnly::~ReadingOnly()
     if (setOnServer_ && d.pg) {
         try {
             d.onPostgres([](pg::Link& link) {
+                link.setReadingOnly(false);
                 return link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE", nullptr, nullptr, nullptr);
             });
         } catch (const Error&) {
             // A session lost meanwhile is opened again with its defaults.
         }
     }
+}
+
+Connection::Impl::CommandClock::CommandClock(Impl& d) : d_(d)
+{
+    if (d_.commandDepth++ == 0) {
+        d_.commandStarted = std::chrono::steady_clock::now();
+        d_.commandTimedOut = false;
+        inTransaction_ = d_.handle && !sqlite3_get_autocommit(d_.handle);
+    }
+}
+
+void Connection::Impl::CommandClock::rethrowIfTimedOut()
+{
+    if (!d_.commandTimedOut)
+        return;
+    // An interrupted write inside a transaction rolls the transaction back.
+    if (inTransaction_ && d_.handle && sqlite3_get_autocommit(d_.handle)) {
+        d_.rolledBackByServer = true;
+        d_.pendingDrops.clear();
+        d_.catalogue.dropCache();
+    }
+    throw serverError(ServerError::QueryTimeout);
+}
+
+int Connection::Impl::onProgress(void* impl)
+{
+    Impl& d = *static_cast<Impl*>(impl);
+    if (d.commandDepth == 0 || d.commandTimeout <= 0 || d.commandTimedOut)
+        return d.commandTimedOut ? 1 : 0;
+    if (std::chrono::steady_clock::now() - d.commandStarted < std::chrono::seconds(d.commandTimeout))
+        return 0;
+    d.commandTimedOut = true;
+    return 1;
 }
 
 void Connection::Impl::refuseWriting(const QString& what)

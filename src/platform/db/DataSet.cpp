@@ -520,8 +520,12 @@ void DataSet::open()
         if (!connection_)
             throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集没有连接，不能打开查询"));
         std::optional<Connection::ReadingOnly> reading;
-        if (readingOnly_)
+        if (readingOnly_) {
+            // The whole text as it runs, conditions and all.
+            if (!isOneReadingSelect(*connection_, commandText_))
+                throw Error(ErrorCode::General, QStringLiteral("这里只能执行一条查询本账套数据的语句：%1").arg(commandText_.trimmed()));
             reading.emplace(*connection_);
+        }
         if (fetchOnDemand_)
             fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
         if (fetcher)

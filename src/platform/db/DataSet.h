@@ -178,7 +178,9 @@ public:
     void setFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
     bool fetchOnDemand() const { return fetchOnDemand_; }
     // Before open(): the command and every later read of its rows run in a
-    // Connection::ReadingOnly scope, so that text a user wrote changes nothing.
+    // Connection::ReadingOnly scope, so that text a user wrote changes nothing;
+    // a command that is not one SELECT of the current database's tables
+    // (isOneReadingSelect) is refused whole and runs nothing.
     void setReadingOnly(bool readingOnly) { readingOnly_ = readingOnly; }
     // Whether the dataset holds only a window of the result's rows.
     bool hasMoreRows() const;

@@ -120,6 +120,7 @@ LockWaiter::WriteLockWait::WriteLockWait(LockWaiter& waiter, sqlite3* handle, co
 
 LockWaiter::WriteLockWait::~WriteLockWait()
 {
+    waiter_.waitEnded();
     waiter_.withdrawWait();
     waiter_.waiting_ = false;
 }
@@ -178,17 +179,25 @@ int LockWaiter::onBusy(void* self, int count)
     if (count == 0) {
         w->waitStart_ = now;
         w->lastCheck_ = now;
+        // A wait that ended unseen (its call drove the handle itself) gives way to this one.
+        w->notice_.reset();
+        w->notice_ = std::make_unique<LockWaitNotice>();
     }
-    if (w->killed_ && w->killed_->load())
+    if (w->killed_ && w->killed_->load()) {
+        w->waitEnded();
         return 0;
+    }
     const auto elapsed = std::chrono::duration_cast<milliseconds>(now - w->waitStart_).count();
-    if (w->timeoutMs_ != INT_MAX && elapsed >= w->timeoutMs_)
+    if (w->timeoutMs_ != INT_MAX && elapsed >= w->timeoutMs_) {
+        w->waitEnded();
         return 0;
+    }
     // Short waits are the usual case: the chain is followed only after a while.
     if (w->waiting_ && elapsed >= 50 && now - w->lastCheck_ >= milliseconds(100)) {
         w->lastCheck_ = now;
         if (w->isDeadlockVictim()) {
             w->victim_ = true;
+            w->waitEnded();
             return 0;
         }
     }

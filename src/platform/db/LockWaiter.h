@@ -10,10 +10,13 @@
 // connection holds is a deadlock; of the processes in it the one with the
 // highest process id gives up (the deadlock victim) and the others go on.
 
+#include "platform/db/LockWaitNotice.h"
+
 #include <QSet>
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 struct sqlite3;
 
@@ -43,6 +46,9 @@ public:
     };
     // Whether the last wait ended because this process was the deadlock victim.
     bool chosenAsVictim() const { return victim_; }
+    // A wait begun tells the user (LockWaitNotice) until this is called: when
+    // the connection's call that waited ends, or the wait gives up.
+    void waitEnded() { notice_.reset(); }
 
     // SQL Server's words for the victim (error 1205).
     static QString deadlockMessage(std::int64_t spid);
@@ -64,6 +70,7 @@ private:
     bool victim_ = false;
     QString waitedFile_;
     QSet<QString> heldFiles_;
+    std::unique_ptr<LockWaitNotice> notice_;
 };
 
 } // namespace db

@@ -83,6 +83,7 @@ const std::vector<Wording>& wordings()
         {ServerError::NoProvider, "未找到提供程序。该程序可能未正确安装：'%1'。"},
         {ServerError::BadConnectionString, "连接字符串属性无效：%1"},
         {ServerError::BadPassword, "不是有效的密码。"},
+        {ServerError::QueryTimeout, "查询超时已过期。"},
     };
     return table;
 }

@@ -89,6 +89,7 @@ enum : int {
     ObjectOpen = 3705,
     NoProvider = 3706,
     BadConnectionString = 3001,
+    QueryTimeout = 3121,    // a statement ran past its command time-out
     BadPassword = 3031,
 };
 }

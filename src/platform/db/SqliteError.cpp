@@ -140,7 +140,8 @@ Error serverError(int number, const QStringList& arguments)
     switch (number) {
     case ServerError::DuplicateKey: code = ErrorCode::DuplicateKey; break;
     case ServerError::Constraint: code = ErrorCode::ForeignKey; break;
-    case ServerError::LockTimeout: code = ErrorCode::Timeout; break;
+    case ServerError::LockTimeout:
+    case ServerError::QueryTimeout: code = ErrorCode::Timeout; break;
     case ServerError::LoginFailed: code = ErrorCode::LoginFailed; break;
     case ServerError::Syntax:
     case ServerError::InvalidObject:

@@ -656,6 +656,9 @@ void DataGrid::sectionClicked(int column)
         return;
     if (!model_->columns()[column].titleButton || model_->fieldIndex(column) < 0)
         return;
+    // A masked column is no sort key: the order would tell what the mask hides.
+    if (db::isMaskFormat(dataSet()->field(model_->fieldIndex(column)).displayFormat()))
+        return;
     markColumn(column, QApplication::keyboardModifiers() & Qt::ControlModifier);
 }
 

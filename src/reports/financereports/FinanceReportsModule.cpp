@@ -17,6 +17,11 @@ void runBalance(db::DataSet& rows, const RunningBalance& b)
         db::DataSet& rows;
         ~Enable() { rows.enableControls(); }
     } enable{rows};
+    // The balance runs over the rows in the order the template delivers them,
+    // whatever the grid sorts them by; their sort is put back afterwards.
+    const QString sorted = rows.sort();
+    if (!sorted.isEmpty())
+        rows.setSort(QString());
     const auto columns = [&rows](const QStringList& names) {
         std::vector<int> found;
         for (const QString& name : names)
@@ -48,6 +53,8 @@ void runBalance(db::DataSet& rows, const RunningBalance& b)
         }
         previous = current;
     }
+    if (!sorted.isEmpty())
+        rows.setSort(sorted);
     rows.first();
 }
 

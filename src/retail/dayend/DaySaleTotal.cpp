@@ -151,7 +151,7 @@ void TfrmQTSaleCheck::btExportClick()
     const QString name = ui::chooseSaveFile(QStringLiteral("导出数据"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
-    forms::ExportGridToXls(*dbgCheck, name + QStringLiteral(".xls"));
+    forms::ExportGridToXls(*dbgCheck, forms::ExportFileName(name));
 }
 
 } // namespace dayend

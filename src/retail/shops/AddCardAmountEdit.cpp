@@ -58,7 +58,9 @@ bool TfrmAddCardAmountEdit::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut && !edtCardsCode->text().trimmed().isEmpty()
-                   && edtCardsCode->text().trimmed() != fieldText(QStringLiteral("CardsCode"))) {
+                   && edtCardsCode->text().trimmed() != balanceOf_) {
+            // The edit writes what is typed into CardsCode as it goes: what
+            // tells a new card is the code whose balance is shown.
             btSelectCardClick();
         }
     }
@@ -78,9 +80,11 @@ void TfrmAddCardAmountEdit::btSelectCardClick()
     if (card.isOpen() && !card.isEmpty()) {
         code.setAsString(card.fieldByName(QStringLiteral("CardsCode")).asString());
         balance.setAsFloat(card.fieldByName(QStringLiteral("Amount")).asFloat());
+        balanceOf_ = code.asString();
     } else {
         code.clear();
         balance.clear();
+        balanceOf_.clear();
     }
 }
 
@@ -88,6 +92,7 @@ void TfrmAddCardAmountEdit::InitForm()
 {
     TfrmRetailEdit::InitForm();
     applied_ = {};
+    balanceOf_ = EditMode == AddMode ? QString() : fieldText(QStringLiteral("CardsCode"));
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(QStringLiteral("AddDate"))
@@ -102,6 +107,7 @@ void TfrmAddCardAmountEdit::InitForm()
 void TfrmAddCardAmountEdit::AfterNewRecord()
 {
     applied_ = {};
+    balanceOf_.clear();
 }
 
 bool TfrmAddCardAmountEdit::CheckInputs()

@@ -41,6 +41,7 @@ protected:
 
 private:
     AppliedTopUp applied_;   // what the record as loaded has applied to its card
+    QString balanceOf_;      // the card whose balance 上次卡余额 shows
 };
 
 } // namespace shops

@@ -9,6 +9,7 @@
 #include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/LockWaitNotice.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
@@ -21,6 +22,7 @@
 #include "shell/startup/StartUp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -121,17 +124,40 @@ TfrmMain::TfrmMain(QWidget* parent) : forms::TfrmRoot(QStringLiteral("frmMain"),
     buildWindowActions();
     buildMenu();
     InstallApplicationExceptionHandler();
+    db::setLockWaitObserver([this](bool waiting) { ShowLockWait(waiting); });
     resize(1280, 800);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmMain::~TfrmMain()
 {
+    db::setLockWaitObserver({});
+    if (lockWaitShown_)
+        QApplication::restoreOverrideCursor();
     Timer1->stop();
     maintenance::programControl() = {};
     ui::Application::setExceptionHandler(nullptr);
     if (ui::mdiArea() == mdiArea_)
         ui::setMdiArea(nullptr);
+}
+
+void TfrmMain::ShowLockWait(bool waiting)
+{
+    // Another thread's connection (a background duty) waits unseen.
+    if (QThread::currentThread() != thread() || waiting == lockWaitShown_)
+        return;
+    lockWaitShown_ = waiting;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        suiStatusBar1->showMessage(QStringLiteral("正在等待其他用户完成对数据的修改……"));
+        // Back in the event loop, no statement of this thread waits any more.
+        QTimer::singleShot(0, this, [this] { ShowLockWait(false); });
+    } else {
+        QApplication::restoreOverrideCursor();
+        suiStatusBar1->clearMessage();
+    }
+    // The window thread is held by the wait: drawn now, not by the event loop.
+    suiStatusBar1->repaint();
 }
 
 bool TfrmMain::StartUp()

@@ -72,12 +72,17 @@ public:
     // event loop ends. The maintenance windows reach it through
     // maintenance::programControl(), which the window fills while it lives.
     void EndProgram();
+    // While a statement waits for another desk's write lock: a busy cursor
+    // and a line in the status bar that it waits for another user, until the
+    // lock is had or the time-out passes (db::setLockWaitObserver).
+    void ShowLockWait(bool waiting);
 
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool lockWaitShown_ = false;
     void buildMenu();
     void addEntries(QWidget* menu, const std::vector<MenuEntry>& entries);
     void buildWindowActions();

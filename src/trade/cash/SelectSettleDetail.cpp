@@ -197,7 +197,7 @@ void TfrmSelectSettleDetail::btExportClick()
     QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
-    forms::ExportGridToXls(*dbgMain, fileName + QStringLiteral(".xls"));
+    forms::ExportGridToXls(*dbgMain, forms::ExportFileName(fileName));
 }
 
 void TfrmSelectSettleDetail::btSelectClick()

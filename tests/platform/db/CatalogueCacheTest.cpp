@@ -63,6 +63,30 @@ TEST_F(DbFixture, RepeatedQueryDescribesItsColumnsAsTheTableStands)
     EXPECT_EQ(query(*mine, "select * from Price").columns.size(), 3u);
 }
 
+// The same text run again after a column was added gives the new column at
+// once, with its values: added by this connection or by another.
+TEST_F(DbFixture, RepeatedStarQueryHasAColumnAddedSinceItRan)
+{
+    auto mine = connect();
+    auto other = connect();
+    mine->execute("Create Table Price(GoodsNo varchar(20) primary key, P numeric(18,2))");
+    mine->execute("insert into Price values('G1', 1)");
+    const auto names = [&] {
+        QStringList found;
+        for (const auto& column : query(*mine, "select * from Price").columns)
+            found << column.name;
+        return found;
+    };
+    EXPECT_EQ(names(), (QStringList{"GoodsNo", "P"}));
+    EXPECT_EQ(names(), (QStringList{"GoodsNo", "P"}));
+    mine->execute("alter table Price add Q numeric(18,3)");
+    mine->execute("update Price set Q=2.5");
+    EXPECT_EQ(names(), (QStringList{"GoodsNo", "P", "Q"})) << "this connection's column";
+    EXPECT_DOUBLE_EQ(query(*mine, "select * from Price").rows.at(0).at(2).toDouble(), 2.5);
+    other->execute("alter table Price add R int");
+    EXPECT_EQ(names(), (QStringList{"GoodsNo", "P", "Q", "R"})) << "another connection's column";
+}
+
 // Inside a transaction no other program can change the tables, so a query
 // run again there keeps its columns; the next transaction looks again.
 TEST_F(DbFixture, RepeatedQueryInANewTransactionSeesAnotherProgramsChange)

@@ -162,6 +162,43 @@ TEST_F(PostgresLogins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
 
 namespace {
 
+// A login's name and password as the login functions take them: a name the
+// server keeps for itself is refused, and no failure shows the password or
+// the statement that would hold it.
+TEST_F(PostgresLogins, TheLoginFunctionsRefuseReservedNamesAndNeverShowAPassword)
+{
+    const QString password = QStringLiteral("Secret-pw-1");
+    for (const char* name : {"current_user", "session_user", "current_role", "public", "none", "pg_korvex", "korvex_extra",
+                             "postgres"}) {
+        SCOPED_TRACE(name);
+        for (const bool hashed : {false, true}) {
+            const QString value = hashed ? admin->passwordVerifier(QString::fromLatin1(name), password) : password;
+            try {
+                admin->runScript(QStringLiteral("SELECT korvex_admin.set_login('%1', '%2')").arg(QString::fromLatin1(name), value).toStdString());
+                ADD_FAILURE() << "taken";
+            } catch (const db::Error& e) {
+                EXPECT_FALSE(e.message().contains(password)) << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(QStringLiteral("SCRAM-SHA-256$"))) << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(QStringLiteral("PASSWORD"), Qt::CaseInsensitive)) << e.message().toStdString();
+            }
+        }
+        EXPECT_TRUE(errorOf([&] { db::pg::setLogin(*admin, QString::fromLatin1(name), password); }).has_value());
+    }
+    EXPECT_TRUE(admin->execute("SELECT 1 FROM pg_roles WHERE rolname IN ('pg_korvex', 'korvex_extra', 'none')").rows.empty());
+
+    // A login made through the layer: the server keeps a verifier, and the
+    // password logs in.
+    db::pg::setLogin(*admin, clerk, password);
+    EXPECT_NO_THROW(connectAs(clerk, password, QString()));
+    const QString verifier = admin->passwordVerifier(clerk.toLower(), password);
+    EXPECT_TRUE(verifier.startsWith(QStringLiteral("SCRAM-SHA-256$"))) << verifier.toStdString();
+    EXPECT_FALSE(verifier.contains(password));
+}
+
+} // namespace
+
+namespace {
+
 // What the server itself lets a login do when it reaches it with its own
 // client, past the layer: the program's logins, sa included, are no
 // superusers, read no password, run no program and read no file on the
@@ -205,7 +242,16 @@ TEST_F(PostgresLogins, TheServerKeepsEveryLoginToWhatItIsGranted)
     // The clerk: its granted database and MSDB, nothing else; not even the
     // functions that change logins.
     EXPECT_EQ(clerkAt.execute("SELECT count(*) FROM acc1.t1").rows.front().front().toInt(), 0);
-    EXPECT_NO_THROW(clerkAt.execute("INSERT INTO msdb.registry VALUES ('x')"));
+    // The account registry: every login reads it, only an administrator writes it.
+    EXPECT_NO_THROW(sa->execute("Insert Into MSDB.dbo.Registry(Name) Values('kept')"));
+    EXPECT_EQ(clerkAt.execute("SELECT count(*) FROM msdb.registry").rows.front().front().toInt(), 1);
+    for (const std::string& text : {std::string("INSERT INTO msdb.registry VALUES ('x')"),
+                                    std::string("UPDATE msdb.registry SET name = 'x'"), std::string("DELETE FROM msdb.registry"),
+                                    std::string("TRUNCATE msdb.registry"), std::string("DELETE FROM msdb.__columns")}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(errorOf([&] { clerkAt.execute(text); }).has_value());
+    }
+    EXPECT_EQ(scalar(*sa, "Select Name From MSDB.dbo.Registry").toString().trimmed(), QStringLiteral("kept"));
     for (const std::string& text : {std::string("SELECT * FROM acc2.t"), std::string("SELECT * FROM acc2.__columns"),
                                     "SELECT korvex_admin.set_sysadmin('" + clerk.toLower().toStdString() + "', true)",
                                     std::string("SELECT korvex_admin.set_login('sa', 'x')"), std::string("CREATE SCHEMA acc9")}) {

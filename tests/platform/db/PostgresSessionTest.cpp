@@ -9,6 +9,11 @@
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgSession.h"
 
+#include <QProcess>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 
 namespace {
 
@@ -55,6 +60,101 @@ TEST(PostgresSession, UnreachableServerIsToldApartFromAWrongLogin)
     const db::Error unreachable = errorThrown([&] { db::pg::Session(nowhere, QStringLiteral("sa"), QString()); });
     EXPECT_EQ(unreachable.code(), db::ErrorCode::General);
     EXPECT_EQ(unreachable.nativeError(), 17) << unreachable.message().toStdString();
+}
+
+namespace {
+
+// This machine's first IPv4 address that is not the loopback; empty when it has none.
+QString networkAddress()
+{
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0)
+        return {};
+    QString found;
+    for (ifaddrs* a = all; a && found.isEmpty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+        if (!db::pg::isLoopback(QString::fromLatin1(text)))
+            found = QString::fromLatin1(text);
+    }
+    freeifaddrs(all);
+    return found;
+}
+
+// A server that is none: it declines TLS, asks for the password in clear and
+// prints each password it is sent ("PASSWORD <text>").
+const char* const ClearTextAsker = R"(
+import socket, struct, sys, threading
+listener = socket.socket()
+listener.bind(('0.0.0.0', 0))
+listener.listen(8)
+print(listener.getsockname()[1], flush=True)
+def read(c, n):
+    data = b''
+    while len(data) < n:
+        part = c.recv(n - len(data))
+        if not part:
+            raise EOFError
+        data += part
+    return data
+def serve(c):
+    try:
+        while True:
+            length, code = struct.unpack('!ii', read(c, 8))
+            body = read(c, length - 8)
+            if code in (80877103, 80877104):
+                c.sendall(b'N')
+                continue
+            break
+        c.sendall(b'R' + struct.pack('!ii', 8, 3))
+        kind = read(c, 1)
+        length = struct.unpack('!i', read(c, 4))[0]
+        body = read(c, length - 4)
+        if kind == b'p':
+            print('PASSWORD', body.rstrip(b'\0').decode(), flush=True)
+    except Exception:
+        pass
+    c.close()
+while True:
+    c, _ = listener.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)";
+
+} // namespace
+
+// A desk off this machine gives its password to no server that declines
+// TLS and asks for it in clear; on the loopback (this machine's own server,
+// which may run without TLS) the same server gets it, which shows it asks.
+TEST(PostgresSession, ADeskGivesItsPasswordToNoServerWithoutTls)
+{
+    const QString address = networkAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address but the loopback";
+    QProcess fake;
+    fake.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(ClearTextAsker)});
+    if (!fake.waitForStarted(5000))
+        GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(fake.waitForReadyRead(5000));
+    const int port = fake.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    const auto tryLogin = [&](const QString& host) {
+        db::Connection desk;
+        desk.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=Geheim-42;Data Source=%1:%2")
+                                     .arg(host).arg(port));
+        desk.setConnectionTimeout(3);
+        EXPECT_THROW(desk.open(), db::Error) << host.toStdString();
+    };
+    tryLogin(address);
+    fake.waitForReadyRead(500);
+    EXPECT_FALSE(fake.readAll().contains("PASSWORD")) << "a desk sent its password in clear to " << address.toStdString();
+    tryLogin(QStringLiteral("127.0.0.1"));
+    for (int i = 0; i < 20 && !fake.canReadLine(); ++i)
+        fake.waitForReadyRead(100);
+    EXPECT_TRUE(fake.readAll().contains("PASSWORD Geheim-42")) << "the fake server did not ask";
+    fake.kill();
+    fake.waitForFinished(2000);
 }
 
 // Two sessions: one holds a row, the other waits for it past its lock

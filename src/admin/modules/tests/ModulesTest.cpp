@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
+#include "support/FilterDialog.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
@@ -244,6 +245,54 @@ TEST_F(ModulesFixture, AFieldAddedHereIsOfferedByItsModulesFilterDialog)
     forms::AskFilterCondition(operatorList);
     EXPECT_TRUE(offered.contains(QStringLiteral("备注"))) << offered.join('|').toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("操作员名称")));
+}
+
+// A field name is pasted into a list's condition: one that ends the
+// condition and starts a statement runs nothing, whether it is typed into
+// the field editor or was stored before it refused such names.
+TEST_F(ModulesFixture, AFieldNameThatIsNoReadingExpressionRunsNothing)
+{
+    const QString hostile = QStringLiteral(
+        "a.ModuleName='') update XTUserLog set ActionContent='HACKED' where (1=1 or ActionContent");
+    account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionDate,Computer,ActionContent) Values('甲','2024-03-04 09:00','PC1','登录')"));
+    const auto untouched = [&] {
+        EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED'")).toInt(), 0);
+    };
+
+    // Stored: the list's 高级查询 refuses the condition and the list stays as it was.
+    account.exec(QStringLiteral("Insert Into XTFCondition(FilterID,ModuleNo,FieldsName,CFieldName,DataType,TypeValue,DemandFlag) "
+                                "Values('1111009999','frmModuleInfo','%1','恶意',1,1,0)").arg(QString(hostile).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    auto* modulesList = openList<TfrmModuleInfo>();
+    const QStringList before = shownModules(modulesList);
+    testing_support::answerFilter(script, {{"恶意", "包含", "x"}});
+    script.answer(ui::Answer::Ok, QStringLiteral("不是只读的列名或表达式"));
+    modulesList->bQuery->trigger();
+    EXPECT_TRUE(script.allUsed());
+    untouched();
+    EXPECT_EQ(shownModules(modulesList), before);
+
+    // Typed: the editor refuses to save it; a function of columns is taken.
+    auto* list = openList<TfrmXTFConditionInfo>();
+    auto& editor = *static_cast<TfrmXTFConditionEdit*>(list->EditForm);
+    runEditor(
+        [&] {
+            typeInto(editor.edtModule, QStringLiteral("frmModuleInfo"));
+            editor.btnModule->click();
+            typeInto(editor.edtFieldsName, hostile);
+            typeInto(editor.edtCFieldName, QStringLiteral("恶意二"));
+            typeInto(editor.edtDataType, QStringLiteral("1"));
+            typeInto(editor.edtTypeValue, QStringLiteral("1"));
+            script.answer(ui::Answer::Ok, QStringLiteral("查询条件“恶意二”的字段名“") + hostile + QStringLiteral("”不是只读的列名或表达式！"));
+            editor.suibtSave->click();
+            typeInto(editor.edtFieldsName, QStringLiteral("datediff(dd,a.ModuleNo,Getdate())"));
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            editor.suibtSave->click();
+        },
+        [&] { list->bAdd->trigger(); });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.column(QStringLiteral("Select FieldsName From XTFCondition Where CFieldName='恶意二'")),
+              QStringList{QStringLiteral("datediff(dd,a.ModuleNo,Getdate())")});
+    untouched();
 }
 
 TEST_F(ModulesFixture, GroupsAreAddedUnderTheChosenGroupAndKeepTheirNumber)

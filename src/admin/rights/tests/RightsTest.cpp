@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -264,6 +265,45 @@ TEST_F(RightsFixture, TickRulesTieEveryRightToTheOpenRight)
     EXPECT_EQ(grants(QStringLiteral("002")).size(), modules * 3);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTOPRight Where UserNo='002' And ModuleID='1111000229' "
                                             "And RightTypeNo In ('001','003','006')")).toInt(), 3);
+}
+
+// Changing the group with unsaved ticks or unticks asks first and saves what
+// was set under the group shown, whatever the answer does to the next.
+TEST_F(RightsFixture, AnotherGroupClickedSavesTheChangesOfTheGroupShown)
+{
+    const auto clickInTree = [](TfrmUserRightEdit& editor, const QString& groupNo) {
+        QTreeWidgetItem* node = findGroup(forms::topNode(editor.tvGroup), groupNo);
+        ASSERT_NE(node, nullptr) << groupNo.toStdString();
+        editor.tvGroup->scrollToItem(node);
+        const QPoint at = editor.tvGroup->visualItemRect(node).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, editor.tvGroup->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(editor.tvGroup->viewport(), &click);
+        }
+    };
+    runEditor(QStringLiteral("002"), QStringLiteral("op2"), [&](TfrmUserRightEdit& editor) {
+        clickInTree(editor, QStringLiteral("11110029"));
+        ASSERT_TRUE(toModule(editor, QStringLiteral("1111000220")));
+        editor.btnGrant->click();
+        // Ticks: the operator list gets print; unticks: the log loses open.
+        tickModule(editor, QStringLiteral("1111000220"));
+        editor.RightCellClick(rightRow(editor, QStringLiteral("005")));
+        EXPECT_EQ(shownRights(editor), (QStringList{"001", "003", "005"}));
+        script.answer(ui::Answer::Yes, QStringLiteral("权限设置已改变！要保存设置吗？"));
+        clickInTree(editor, QStringLiteral("11110008"));
+        EXPECT_FALSE(editor.Changed);
+        EXPECT_TRUE(toModule(editor, QStringLiteral("1111000037"))) << "the other group is shown";
+
+        clickInTree(editor, QStringLiteral("11110029"));
+        tickModule(editor, QStringLiteral("1111000229"));
+        editor.RightCellClick(rightRow(editor, QStringLiteral("001")));
+        EXPECT_TRUE(shownRights(editor).isEmpty());
+        script.answer(ui::Answer::Yes, QStringLiteral("权限设置已改变！要保存设置吗？"));
+        clickInTree(editor, QStringLiteral("11110008"));
+        editor.btnCancel->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(grants(QStringLiteral("002")), (QStringList{"1111000220:001", "1111000220:003", "1111000220:005"}));
 }
 
 TEST_F(RightsFixture, ReportGroupsUseTheReportRightsAndKeepTheirModulesApart)

@@ -7,10 +7,12 @@
 #include "forms/SetColumns.h"
 #include "platform/print/Report.h"
 #include "platform/print/ReportFixture.h"
+#include "support/Workbooks.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -102,25 +104,39 @@ TEST_F(DocumentOutput, PrintsOnlyTheLinesWithContentAndPadsBackAfterwards)
     EXPECT_TRUE(script.allUsed());
 }
 
-TEST_F(DocumentOutput, ExportWritesTheLinesToTheChosenNameWithXlsAppended)
+// The export writes the document's lines (not the blank ones the grid keeps
+// for typing) and its footer as shown, to the name chosen, ".xls" added only
+// when the name has no extension.
+TEST_F(DocumentOutput, ExportWritesTheLinesAndTheFooterToTheChosenName)
 {
-    store(QStringLiteral("TS001"), 2);
-    TfrmTstOrder* form = open(QStringLiteral("TS001"));
+    // Two lines entered and saved: the grid keeps 30 rows for typing.
+    TfrmTstOrder* form = open();
+    form->bAdd->trigger();
+    for (int i = 0; i < 2; ++i)
+        form->typeLine(i, QStringLiteral("G%1").arg(i + 1), u("商品%1").arg(i + 1), 2, 5);
+    form->bSave->trigger();
+    ASSERT_EQ(form->dtsDetail->recordCount(), 30) << "padded for typing";
     struct Case {
         QString chosen;
         QString written;
     } cases[] = {{dir.filePath("lines"), dir.filePath("lines.xls")},
-                 {dir.filePath("named.xls"), dir.filePath("named.xls.xls")}};
+                 {dir.filePath("named.xls"), dir.filePath("named.xls")}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
         testing_support::ScriptedDialogs script;
         script.file(c.chosen);
         form->bExcel->trigger();
         ASSERT_FALSE(script.shown().empty());
         EXPECT_EQ(script.shown().back().text, QStringLiteral("Excel Files(*.xls)")) << "the one spreadsheet filter";
-        QFile file(c.written);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written.toStdString();
-        EXPECT_EQ(file.read(2), QByteArray::fromHex("0908")) << "a worksheet file";
-        EXPECT_TRUE(file.readAll().contains(QByteArray("CG2"))) << "holding the lines";
+        ASSERT_TRUE(QFileInfo::exists(c.written)) << c.written.toStdString();
+        const std::vector<QStringList> cells = testing_support::readExportedCells(c.written);
+        ASSERT_FALSE(cells.empty());
+        const QStringList& titles = cells.front();
+        QStringList rows;
+        for (std::size_t r = 1; r < cells.size(); ++r)
+            rows << cells[r].value(titles.indexOf(u("商品编码"))) + QLatin1Char('/') + cells[r].value(titles.indexOf(u("商品名称")))
+                        + QLatin1Char('/') + cells[r].value(titles.indexOf(u("数量")));
+        EXPECT_EQ(rows, (QStringList{u("CG1/商品1/2"), u("CG2/商品2/2"), u("/合计/4")}));
     }
     testing_support::ScriptedDialogs cancelled;
     cancelled.file(QString());

@@ -10,6 +10,7 @@
 #include "payroll/wages/WageEntry.h"
 #include "payroll/wages/WagePostings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
@@ -220,6 +221,44 @@ TEST_F(PayrollWindowsTest, TheWageEntryFetchesEvaluatesSavesPaysAndUnaudits)
     EXPECT_EQ(this->number("Select Count(*) From GZWageOrder"), 0);
     EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:/0:0", "JJ1/2:/0:0", "JJ2/1:/0:0"}));
     EXPECT_EQ(balance(), 5000);
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(PayrollWindowsTest, TheWageEntryStoresAuditsAndPaysWhatItShows)
+{
+    // 餐补 = 基本工资×0.1; 考勤扣款 typed on lines without attendance sheets.
+    addItem(100, QStringLiteral("User1"), QStringLiteral("餐补"), 0, QStringLiteral("User1=Baseamt*0.1"), 1);
+    account.exec({"Update JBEmployee Set Wage=3500.5 Where EmployeeNo='E1'", "Update JBEmployee Set Wage=2000 Where EmployeeNo='E2'"});
+    auto* form = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"));
+    ASSERT_NE(form, nullptr);
+    form->bAdd->trigger();
+    employeeOn(form, 1, QStringLiteral("E1"));
+    type(form, "Checkamt", 50);
+    EXPECT_NEAR(line(form, "User1"), 350.05, 1e-9);
+    EXPECT_NEAR(line(form, "Truepayamt"), 3800.55, 1e-9);
+    employeeOn(form, 2, QStringLiteral("E2"));
+    type(form, "Checkamt", 30);
+    EXPECT_NEAR(line(form, "Truepayamt"), 2170, 1e-9);
+    setHeader(form, "RePayType", QStringLiteral("A1"));
+    setHeader(form, "RePayName", QStringLiteral("现金"));
+    form->bSave->trigger();
+    ASSERT_FALSE(form->CurrentOrderNo.isEmpty());
+
+    const auto stored = [&] {
+        QStringList lines;
+        db::forEachRow(c(), QStringLiteral("Select Checkamt, Truepayamt From GZWageOrderDetail Where IsNull(EmployeeNo,'')<>'' Order By SerialNo"),
+                       [&](const db::Row& row) { lines << QStringLiteral("%1/%2").arg(row.value(0).toDouble()).arg(row.value(1).toDouble()); });
+        return lines;
+    };
+    EXPECT_EQ(stored(), (QStringList{"50/3800.55", "30/2170"}));
+    EXPECT_NEAR(number("Select Amount From GZWageOrder"), 5970.55, 1e-6);
+    form->dtsDetail->setRecNo(1);
+    EXPECT_NEAR(line(form, "Truepayamt"), 3800.55, 1e-9) << "shown after the save as stored";
+
+    form->bCheck->trigger();
+    EXPECT_EQ(number("Select CheckFlag From GZWageOrder"), 1) << "audited at the first try";
+    EXPECT_NEAR(balance(), 5000 - 5970.55, 1e-6);
+    EXPECT_EQ(stored(), (QStringList{"50/3800.55", "30/2170"}));
     EXPECT_TRUE(script.allUsed());
 }
 

@@ -5,9 +5,12 @@
 // formula refused and a free one deleted with its columns.
 #include "payroll/wages/tests/WagesFixture.h"
 
+#include "payroll/wages/WageEntry.h"
 #include "payroll/wages/WageItems.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
 #include "support/SecondProgram.h"
 
@@ -162,6 +165,43 @@ TEST_F(WageItemsTest, ItemsAreAddedWithTheirColumnsAndFormulasAndDeletedWithThem
     EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[GZWageOrderDetail]') And [name]='User2'"), 0);
     EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[TextGX]') And [name]='User2'"), 0);
     testing_support::saveScreenshot(list, QStringLiteral("frmGZWageItem"));
+    EXPECT_TRUE(script.allUsed());
+}
+
+// An item made while the program runs has its column in the wage entry
+// opened next, though the entry ran its statements before the item was made.
+TEST_F(WageItemsTest, TheWageEntryOpenedAfterAnItemWasMadeShowsItsColumn)
+{
+    const auto opened = [&] {
+        auto* entry = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"));
+        EXPECT_NE(entry, nullptr);
+        if (entry)
+            entry->bAdd->trigger();
+        return entry;
+    };
+    const auto shows = [](TfrmGZInert* entry, const QString& title) {
+        for (const ui::GridColumn& column : entry->dbgDetail->columnsInViewOrder())
+            if (column.visible && column.title == title)
+                return entry->dtsDetail->fieldIndex(column.fieldName) >= 0;
+        return false;
+    };
+    TfrmGZInert* before = opened();
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(shows(before, QStringLiteral("奖金")));
+    delete ui::subWindowOf(before);
+    testing_support::settle();
+
+    expected << QStringLiteral("保存成功");
+    runEditor([&](TfrmGZWageItemEdit& e) {
+        type(e, "suidbWageCode", QStringLiteral("J1"));
+        type(e, "suidbWageName", QStringLiteral("奖金"));
+        e.suibtSave->click();
+    }, [&] { list->bAddClick(); });
+    runTimeColumns.emplace();   // from here the statements name the new column
+
+    TfrmGZInert* after = opened();
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(shows(after, QStringLiteral("奖金"))) << "the column and its field";
     EXPECT_TRUE(script.allUsed());
 }
 

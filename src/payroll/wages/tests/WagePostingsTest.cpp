@@ -1,6 +1,7 @@
 // The ledger of the payroll documents, driven on a connection without a
 // window: the wage entry's save links the free sheet lines of its employees
-// and takes their amounts, its audit pays exactly them and lowers the
+// and keeps the clerk's figures (refused when it cannot link what its lines
+// were shown), its audit pays them and lowers the
 // settlement account, its un-audit puts both back and keeps the links, its
 // delete releases them; the sheets refuse their un-audit while paid or
 // linked; a period of KQtotal goes with the last line holding it.
@@ -112,34 +113,50 @@ TEST_F(WagePostingsTest, TwoDocumentsOfOneEmployeePayEachLineOnceInEitherOrder)
         const QString first = firstSavedFirst ? QStringLiteral("GZA") : QStringLiteral("GZB");
         const QString second = firstSavedFirst ? QStringLiteral("GZB") : QStringLiteral("GZA");
         save(first);
-        save(second);
+        try {
+            save(second);
+            ADD_FAILURE() << "the second document saved a line it cannot pay";
+        } catch (const framework::DocumentRefusal& r) {
+            EXPECT_EQ(r.text(), QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
+        }
         EXPECT_EQ(pieceLinks(), QStringList{"JJ1/1:" + first + "/1:0"}) << "the second save leaves the held line";
-        EXPECT_EQ(amount(first), 130);
-        EXPECT_EQ(amount(second), 0) << "the second document pays what it linked: nothing";
-        EXPECT_EQ(number("Select IsNull(TimeWage,0)+IsNull(Truepayamt,0) From GZWageOrderDetail Where OrderNo='" + second + "'"), 0);
-        audit(second);
         audit(first);
         EXPECT_EQ(balance(), 5000 - 130) << "the money leaves once";
         EXPECT_EQ(pieceLinks(), QStringList{"JJ1/1:" + first + "/1:1"});
     }
 }
 
-TEST_F(WagePostingsTest, AnAuditWhoseLinkedLinesChangedIsRefused)
+TEST_F(WagePostingsTest, TheSaveKeepsTheClerksFiguresAndLinksWhatTheLinesWereShown)
 {
     pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
-    wageDocument(QStringLiteral("GZ1"), {{"E1", 100, 30, 0, 130}});
+    // Filled with 100/30 and no fines; a deduction of 50 typed over them.
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 100, 30, 50, 80}});
+    wage.shown(QStringLiteral("E1"), freeSheetAmounts(c(), QStringLiteral("E1"), {}));
     save(QStringLiteral("GZ1"));
-    // Another program moves the line to another wage line meanwhile.
-    wageDocument(QStringLiteral("GZ2"), {{"E1", 0, 0, 0, 0}});
-    account.exec(QStringLiteral("Update GZJSJJOrderDetail Set RelatedOrder='GZ2', RelatedSerialNo=1"));
-    try {
-        audit(QStringLiteral("GZ1"));
-        ADD_FAILURE() << "audited";
-    } catch (const framework::DocumentRefusal& r) {
-        EXPECT_EQ(r.text(), QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
-    }
-    EXPECT_EQ(balance(), 5000);
-    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ2/1:0"}));
+    EXPECT_EQ(number("Select Checkamt From GZWageOrderDetail Where OrderNo='GZ1'"), 50) << "typed, kept";
+    EXPECT_EQ(amount(QStringLiteral("GZ1")), 80);
+    EXPECT_EQ(pieceLinks(), QStringList{"JJ1/1:GZ1/1:0"});
+
+    // Edited and saved again after another sheet of the employee was audited:
+    // the line would link 70 it never showed.
+    pieceSheet(QStringLiteral("JJ2"), {{"E1", 70, 0}});
+    const auto resave = [&] {
+        inTransaction([&] {
+            wage.deleting(c(), QStringLiteral("GZ1"));
+            wage.saved(c(), QStringLiteral("GZ1"));
+        });
+    };
+    EXPECT_THROW(resave(), framework::DocumentRefusal);
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:0", "JJ2/1:/0:0"})) << "nothing changed";
+    // Filled again, it shows the 170 and links it.
+    wage.shown(QStringLiteral("E1"), freeSheetAmounts(c(), QStringLiteral("E1"), QStringLiteral("GZ1")));
+    account.exec({"Update GZWageOrderDetail Set TimeWage=170, Payamt=200, Truepayamt=150 Where OrderNo='GZ1'",
+                  "Update GZWageOrder Set Amount=150 Where OrderNo='GZ1'"});
+    resave();
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:0", "JJ2/1:GZ1/1:0"}));
+    audit(QStringLiteral("GZ1"));
+    EXPECT_EQ(balance(), 5000 - 150);
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:1", "JJ2/1:GZ1/1:1"}));
 }
 
 TEST_F(WagePostingsTest, ALinkToAWageLineThatIsGoneHoldsNothing)

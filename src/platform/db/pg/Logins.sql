@@ -22,18 +22,44 @@ BEGIN
   END IF;
 END $$;
 
+-- Refuses a name the server keeps for itself (public, current_user, the
+-- pg_ and korvex_ roles, ...) or one it would cut short.
+CREATE OR REPLACE FUNCTION korvex_admin.require_free_name(login text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF login IS NULL OR login = '' OR octet_length(login) > 63 OR login <> lower(login)
+     OR login IN ('public', 'none', 'all', 'current_user', 'current_role', 'session_user', 'user', 'postgres')
+     OR login LIKE 'pg\_%' OR login LIKE 'korvex\_%' THEN
+    RAISE EXCEPTION 'The name ''%'' is reserved or not a login name.', login USING ERRCODE = '42939';
+  END IF;
+END $$;
+
 -- Makes a login (a role that logs in, with nothing but its password) or
--- changes its password; a null password lets it log in nowhere.
+-- changes its password; a null password lets it log in nowhere. The
+-- password comes as the client hashed it (a SCRAM-SHA-256 verifier): the
+-- password itself never reaches the server, its statements or its log, and
+-- a failure names the login only.
 CREATE OR REPLACE FUNCTION korvex_admin.set_login(login text, password text) RETURNS void
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+  PERFORM korvex_admin.require_free_name(login);
+  IF password IS NOT NULL AND password !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' THEN
+    RAISE EXCEPTION 'The password of ''%'' is not given hashed.', login USING ERRCODE = '22023';
+  END IF;
   IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = login) THEN
     PERFORM korvex_admin.require_login(login);
-    EXECUTE format('ALTER ROLE %I WITH PASSWORD %L', login, password);
-  ELSE
-    EXECUTE format('CREATE ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
-                   'PASSWORD %L IN ROLE korvex_login', login, password);
   END IF;
+  BEGIN
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = login) THEN
+      EXECUTE format('ALTER ROLE %I WITH PASSWORD %L', login, password);
+    ELSE
+      EXECUTE format('CREATE ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
+                     'PASSWORD %L IN ROLE korvex_login', login, password);
+    END IF;
+  EXCEPTION WHEN OTHERS THEN
+    -- Without the statement, which holds the password's verifier.
+    RAISE EXCEPTION 'The login ''%'' could not be set.', login USING ERRCODE = SQLSTATE;
+  END;
 END $$;
 
 -- Drops a login; what it made in this database goes to the administrators.
@@ -82,7 +108,7 @@ END $$;
 DO $$
 DECLARE f text;
 BEGIN
-  FOREACH f IN ARRAY ARRAY['require_login(text)', 'set_login(text, text)', 'drop_login(text)',
+  FOREACH f IN ARRAY ARRAY['require_login(text)', 'require_free_name(text)', 'set_login(text, text)', 'drop_login(text)',
                            'set_sysadmin(text, boolean)', 'keep_setting(text, text, text)'] LOOP
     EXECUTE 'REVOKE ALL ON FUNCTION korvex_admin.' || f || ' FROM PUBLIC';
     EXECUTE 'GRANT EXECUTE ON FUNCTION korvex_admin.' || f || ' TO korvex_sysadmin';

@@ -233,6 +233,8 @@ std::int64_t Link::executeText(const std::string& sql, const Parameters* params,
 void Link::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
 {
     for (const tsql::Step& step : steps) {
+        if (readingOnly_)
+            Connection::Impl::refuseInReading(step);
         switch (step.kind) {
         case tsql::Step::Kind::Sql:
             runSql(step.sql, run);

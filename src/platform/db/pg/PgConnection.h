@@ -92,6 +92,10 @@ public:
     std::int64_t lastIdentity();
     bool hasDatabase(const QString& database);
     bool lost() const { return session_.lost(); }
+    // Inside a Connection::ReadingOnly scope: the steps that are more than a
+    // reading (procedure calls, server commands, DDL) are refused, as on the
+    // embedded server.
+    void setReadingOnly(bool readingOnly) { readingOnly_ = readingOnly; }
 
 private:
     using Run = BatchRun;
@@ -147,6 +151,7 @@ private:
     void requireUse(const QString& database);
 
     Session session_;
+    bool readingOnly_ = false;
     LoginRights rights_;
     QString database_;
     Catalogue catalogue_;

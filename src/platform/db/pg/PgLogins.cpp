@@ -58,6 +58,20 @@ std::vector<Statement> grantsOn(const QString& schema, const QString& role, bool
             {"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA " + s + " TO " + r, {}}};
 }
 
+// The logins' rights on MSDB: they read the account registry; what writes
+// it (making, configuring, restoring and deleting accounts) is the system
+// administrators'. Rights given before are taken back first.
+std::vector<Statement> readsOn(const QString& schema, const QString& role, const QString& table = {})
+{
+    const std::string s = quoted(schema).toStdString(), r = quoted(role).toStdString();
+    const std::string tables = table.isEmpty() ? "ALL TABLES IN SCHEMA " + s : "TABLE " + s + "." + quoted(table).toStdString();
+    return {{"GRANT USAGE ON SCHEMA " + s + " TO " + r, {}},
+            {"REVOKE INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER ON " + tables + " FROM " + r, {}},
+            {"GRANT SELECT ON " + tables + " TO " + r, {}},
+            {"REVOKE UPDATE ON ALL SEQUENCES IN SCHEMA " + s + " FROM " + r, {}},
+            {"GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA " + s + " TO " + r, {}}};
+}
+
 std::vector<Statement> revokesOn(const QString& schema, const QString& role)
 {
     const std::string s = quoted(schema).toStdString(), r = quoted(role).toStdString();
@@ -120,8 +134,10 @@ void applyRights(Session& session, const QString& role)
 void setLogin(Session& session, const QString& user, const QString& password)
 {
     const QString role = roleOf(user);
-    session.execute("SELECT korvex_admin.set_login($1, $2)", {role, password.isEmpty() ? Value() : Value(password)});
-    session.executeBatch(grantsOn(QStringLiteral("msdb"), loginRole, false));   // MSDB is every login's
+    // The server gets the password's verifier, never the password.
+    session.execute("SELECT korvex_admin.set_login($1, $2)",
+                    {role, password.isEmpty() ? Value() : Value(session.passwordVerifier(role, password))});
+    session.executeBatch(readsOn(QStringLiteral("msdb"), loginRole));   // every login reads MSDB
 }
 
 void dropLogin(Session& session, const QString& user)
@@ -189,10 +205,13 @@ void shareDatabase(Session& session, const QString& database, const QString& tab
         {schema});
     std::vector<Statement> statements;
     if (schema == QLatin1String("msdb"))
-        statements = grantsOn(schema, loginRole, false, table);
-    for (const auto& row : roles.rows)
+        statements = readsOn(schema, loginRole, table);
+    for (const auto& row : roles.rows) {
+        if (schema == QLatin1String("msdb") && !row[1].toBool())
+            continue;   // a login naming MSDB as its database reads it, as every login does
         for (Statement& s : grantsOn(schema, row[0].toString(), row[1].toBool(), table))
             statements.push_back(std::move(s));
+    }
     if (!statements.empty())
         session.executeBatch(statements);
 }

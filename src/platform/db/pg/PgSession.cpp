@@ -1,5 +1,6 @@
 #include "platform/db/pg/PgSession.h"
 
+#include "platform/db/LockWaitNotice.h"
 #include "platform/db/LockWaiter.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
@@ -213,6 +214,23 @@ constexpr std::size_t streamChunk = 256;
 
 } // namespace
 
+bool isLoopback(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h == QLatin1String("localhost") || h == QLatin1String("::1") || h == QLatin1String("[::1]"))
+        return true;
+    const QStringList parts = h.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.front() != QLatin1String("127"))
+        return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255)
+            return false;
+    }
+    return true;
+}
+
 Session::Session(const ServerName& server, const QString& user, const QString& password, int connectTimeoutSeconds)
 {
     const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
@@ -224,12 +242,19 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
     // defaults say: a key's few rows are read by its index (a posting's
     // grouped UPDATE, a stock read by goods) rather than by hashing every
     // row of the table. Given at the start, they cost no statement.
+    // Off this machine, only over TLS and only to a server that proves it
+    // knows the password's verifier on this very channel (SCRAM with
+    // channel binding): a server that declines TLS, asks for the password
+    // in clear or relays another's session gets nothing. The loopback
+    // reaches this machine's own server, which may run without TLS.
+    const bool loopback = isLoopback(server.host);
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
-                          "application_name", "client_encoding", "options", nullptr};
+                          "application_name", "client_encoding", "options", "sslmode", "channel_binding", nullptr};
     const char* values[] = {host.constData(), port.constData(), database.constData(), login.constData(),
                             password.isEmpty() ? nullptr : secret.constData(), timeout.constData(),
                             "korvex", "UTF8",
-                            "-c datestyle=ISO,YMD -c intervalstyle=sql_standard -c random_page_cost=1.1", nullptr};
+                            "-c datestyle=ISO,YMD -c intervalstyle=sql_standard -c random_page_cost=1.1",
+                            loopback ? "prefer" : "require", loopback ? "prefer" : "require", nullptr};
     conn_ = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn_) == CONNECTION_OK) {
         // The server's notices (a dropped object that was not there) are no one's business.
@@ -334,8 +359,10 @@ Error serverErrorOf(const QString& sqlState, const QString& message, const QStri
         return Error(ErrorCode::General, serverMessage(ServerError::Truncated), ServerError::Truncated);
     if (state == QLatin1String("40P01"))
         return Error(ErrorCode::General, message, 1205);
-    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+    if (state == QLatin1String("55P03"))
         return serverError(ServerError::LockTimeout);
+    if (state == QLatin1String("57014"))   // statement_timeout
+        return serverError(ServerError::QueryTimeout);
     if (state == QLatin1String("42P01"))   // relation "x" does not exist
         return serverError(ServerError::InvalidObject, {quotedName(message)}).about(quotedName(message), QString());
     if (state == QLatin1String("42703")) {  // column "x" does not exist, column a.x does not exist
@@ -1318,7 +1345,22 @@ std::int64_t Session::executeBatch(const std::vector<Statement>& statements)
 
 void Session::setCommandTimeout(int seconds)
 {
-    execute("SELECT set_config('lock_timeout', $1::text, false)", {QStringLiteral("%1s").arg(std::max(seconds, 0))});
+    // A wait for a lock ends as the lock time-out; a statement that runs on
+    // ends a second later as the query time-out.
+    const int limit = std::max(seconds, 0);
+    execute("SELECT set_config('lock_timeout', $1::text, false), set_config('statement_timeout', $2::text, false)",
+            {QStringLiteral("%1s").arg(limit), QStringLiteral("%1s").arg(limit > 0 ? limit + 1 : 0)});
+}
+
+QString Session::passwordVerifier(const QString& user, const QString& password)
+{
+    drainStream();
+    char* verifier = PQencryptPasswordConn(conn_, password.toUtf8().constData(), user.toUtf8().constData(), "scram-sha-256");
+    if (!verifier)
+        throw Error(ErrorCode::General, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    const QString out = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return out;
 }
 
 void Session::runScript(const std::string& sql)
@@ -1336,30 +1378,44 @@ void Session::beginTransaction(const QString& writeLock, std::string* clock)
         throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
     std::string sql = "BEGIN";
     // The lock goes in the BEGIN's message, so it costs no round trip of
-    // its own; it is waited for as any lock (lock_timeout, deadlocks) and
-    // let go of at the transaction's end. The name is a checked database
-    // name, never a user's text. The clock asked for comes last in it.
+    // its own; let go of at the transaction's end. The name is a checked
+    // database name, never a user's text. It is tried first: held by
+    // another session, it is waited for as any lock (lock_timeout,
+    // deadlocks) while the user is told (LockWaitNotice). The clock asked
+    // for comes with the try.
+    const std::string lockArguments =
+        writeLock.isEmpty() ? std::string() : std::to_string(WriteLockClass) + ", hashtext('" + writeLock.toStdString() + "')";
+    const std::string clockItem = std::string(clockQuery).substr(7);   // past "SELECT "
     if (!writeLock.isEmpty())
-        sql += "; SELECT pg_advisory_xact_lock(" + std::to_string(WriteLockClass) + ", hashtext('" + writeLock.toStdString()
-             + "'))";
-    if (clock)
+        sql += "; SELECT pg_try_advisory_xact_lock(" + lockArguments + ")" + (clock ? ", " + clockItem : std::string());
+    else if (clock)
         sql += std::string("; ") + clockQuery;
+    const auto failAfterBegin = [this](PGresult* raw) {
+        const QString state = errorField(raw, PG_DIAG_SQLSTATE);
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        if (!lost())
+            PQclear(PQexec(conn_, "ROLLBACK"));   // the BEGIN went through, the lock did not
+        fail(state, message);
+    };
     if (sql == "BEGIN") {
         execute("BEGIN");
     } else {
         drainStream();
         PGresult* raw = PQexec(conn_, sql.c_str());
         ResultHolder r(raw);
-        const bool ok = raw && PQresultStatus(raw) != PGRES_FATAL_ERROR && (!clock || PQntuples(raw) == 1);
-        if (!ok) {
-            const QString state = errorField(raw, PG_DIAG_SQLSTATE);
-            const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-            if (!lost())
-                PQclear(PQexec(conn_, "ROLLBACK"));   // the BEGIN went through, the lock did not
-            fail(state, message);
-        }
+        const bool ok = raw && PQresultStatus(raw) != PGRES_FATAL_ERROR && PQntuples(raw) == 1;
+        if (!ok)
+            failAfterBegin(raw);
+        const int clockColumn = writeLock.isEmpty() ? 0 : 1;
         if (clock)
-            *clock = PQgetvalue(raw, 0, 0);
+            *clock = PQgetvalue(raw, 0, clockColumn);
+        if (!writeLock.isEmpty() && PQgetvalue(raw, 0, 0)[0] != 't') {
+            LockWaitNotice waiting;
+            PGresult* locked = PQexec(conn_, ("SELECT pg_advisory_xact_lock(" + lockArguments + ")").c_str());
+            ResultHolder l(locked);
+            if (!locked || PQresultStatus(locked) == PGRES_FATAL_ERROR)
+                failAfterBegin(locked);
+        }
     }
     inTransaction_ = true;
 }

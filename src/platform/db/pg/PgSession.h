@@ -39,6 +39,9 @@ struct ServerName {
     QString text() const; // host:port/database
 };
 
+// Whether a host name is this machine's loopback (localhost, 127.x.x.x, ::1).
+bool isLoopback(const QString& host);
+
 // The networked server a Data Source names; none for the embedded server's
 // names (empty, ".", "(local)", this machine's name, a folder) and for the
 // hosted names of the directory file ("korvex.…").
@@ -148,9 +151,13 @@ public:
     std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr,
                                             bool commit = false, ReadAfter* readAfter = nullptr);
 
-    // How long a statement waits for a lock another session holds before it
-    // fails with the time-out error; 0: for ever.
+    // How long a statement may run, and wait for a lock another session
+    // holds, before it fails with the time-out error; 0: for ever.
     void setCommandTimeout(int seconds);
+
+    // A login's password as the server keeps it (a SCRAM-SHA-256 verifier),
+    // worked out here: what goes to the server instead of the password.
+    QString passwordVerifier(const QString& user, const QString& password);
 
     // SQL text of several statements without parameters, run as it stands.
     void runScript(const std::string& sql);

@@ -10,6 +10,7 @@
 
 #include "common/ProcessValues.h"
 #include "forms/registry/FormRegistry.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -19,6 +20,9 @@
 #include "support/Text.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +427,98 @@ TEST_F(CustomReportsTest, OnlyOneSelectThatReadsRunsAsAReport)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsOneReadingSelect(account.connection(), QString::fromUtf8(c.sql)), c.runs) << c.sql;
+}
+
+// A report reads its own account: another account's tables (its
+// operators' passwords) and the server's registry are not its to read.
+TEST_F(CustomReportsTest, AReportReadsOnlyItsOwnAccount)
+{
+    const std::unique_ptr<db::Connection> other = account.createAccount(QStringLiteral("KvOther"));
+    const QString own = account.options().dbName;
+    struct Case {
+        QString sql;
+        bool runs;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Select UserNo,Password From JBUser"), true},
+        {QStringLiteral("Select UserNo From %1.dbo.JBUser").arg(own), true},
+        {QStringLiteral("Select UserNo,Password From KvOther.dbo.JBUser"), false},
+        {QStringLiteral("Select UserNo,Password From kvother..JBUser"), false},
+        {QStringLiteral("Select * From XTUserLog Where UserNo In (Select UserNo From KvOther.dbo.JBUser)"), false},
+        {QStringLiteral("Select UserNo From JBUser Union All Select UserNo From KvOther.dbo.JBUser"), false},
+        {QStringLiteral("Select * From MSDB.dbo.AccountInfo"), false},
+        {QStringLiteral("Select * From msdb..AccountInfo"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOneReadingSelect(account.connection(), c.sql), c.runs) << c.sql.toStdString();
+
+    addReport(QStringLiteral("SQLUR06"), QStringLiteral("UR0006"), QStringLiteral("urOther"),
+              "Select UserNo,Password From KvOther.dbo.JBUser Where %s");
+    script.answer(ui::Answer::Ok, u("自定义报表的SQL语句只能是一条查询语句！"));
+    TfrmTextRunner* runner = run("TfrmText1", QStringLiteral("SQLUR06"), QStringLiteral("urOther"));
+    ASSERT_NE(runner, nullptr);
+    EXPECT_FALSE(runner->dtsReport->isOpen());
+    EXPECT_TRUE(script.allUsed());
+}
+
+// While a report's rows are read, the server's commands are refused on
+// both servers: another desk's session, the connection's database and the
+// server's files stay as they are. The text that runs is checked whole,
+// with the conditions added to the template.
+TEST_F(CustomReportsTest, AReportsReadingRunsNoServerCommand)
+{
+    const std::unique_ptr<db::Connection> other = account.createAccount(QStringLiteral("KvOther"));
+    const QString own = account.options().dbName;
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("copy.bak"));
+    db::Connection& connection = account.connection();
+    {
+        db::Connection::ReadingOnly reading(connection);
+        for (const QString& command : {QStringLiteral("Kill %1").arg(other->sessionId()), QStringLiteral("Use KvOther"),
+                                       QStringLiteral("Backup Database %1 To Disk='%2'").arg(own, backup),
+                                       QStringLiteral("Exec sp_who"), QStringLiteral("sp_who"),
+                                       QStringLiteral("Exec P_IniModuleName")}) {
+            EXPECT_THROW(connection.execute(command), db::Error) << command.toStdString();
+        }
+    }
+    EXPECT_NO_THROW(other->execute(QStringLiteral("Select Count(*) From JBUser"))) << "the other desk's session lives";
+    EXPECT_EQ(connection.currentDatabase().compare(own, Qt::CaseInsensitive), 0);
+    EXPECT_FALSE(QFile::exists(backup));
+
+    for (const char* tail : {" Kill 1", " Use KvOther", " Exec sp_who", " Select Password From KvOther.dbo.JBUser"}) {
+        db::DataSet rows(&connection);
+        rows.setReadingOnly(true);
+        rows.setCommandText(QStringLiteral("Select * From XTUserLog Where 1=1") + QString::fromLatin1(tail));
+        EXPECT_THROW(rows.open(), db::Error) << tail;
+        EXPECT_FALSE(rows.isOpen());
+    }
+    EXPECT_EQ(connection.currentDatabase().compare(own, Qt::CaseInsensitive), 0);
+}
+
+// A report that would read for minutes ends at its command time-out, on
+// both servers, with the time-out's message.
+TEST_F(CustomReportsTest, AReportEndsAtItsCommandTimeOut)
+{
+    account.exec(QStringLiteral("Create Table Probe10(N int)"));
+    for (int n = 0; n < 10; ++n)
+        account.exec(QStringLiteral("Insert Into Probe10(N) Values(%1)").arg(n));
+    account.exec(QStringLiteral("Create Table Probe1000(N int)"));
+    account.exec(QStringLiteral("Insert Into Probe1000(N) Select a.N*100+b.N*10+c.N From Probe10 a, Probe10 b, Probe10 c"));
+    addReport(QStringLiteral("SQLUR07"), QStringLiteral("UR0007"), QStringLiteral("urLong"),
+              "Select Count(*) As UserNo From Probe1000 a, Probe1000 b, Probe1000 c Where a.N+b.N+c.N>-1 And %s");
+    db::Connection& connection = account.connection();
+    const int timeout = connection.commandTimeout();
+    connection.setCommandTimeout(1);
+    QElapsedTimer clock;
+    clock.start();
+    script.answer(ui::Answer::Ok, u("查询超时已过期。"));
+    TfrmTextRunner* runner = run("TfrmText1", QStringLiteral("SQLUR07"), QStringLiteral("urLong"));
+    const qint64 took = clock.elapsed();
+    connection.setCommandTimeout(timeout);
+    ASSERT_NE(runner, nullptr);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_LT(took, 8000);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From Probe1000")), 1000) << "the connection goes on";
 }
 
 TEST_F(CustomReportsTest, AHostileReportTextOrFieldChangesNothing)

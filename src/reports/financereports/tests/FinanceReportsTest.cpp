@@ -16,12 +16,14 @@
 #include "support/ReportProbe.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
+#include "support/Workbooks.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -328,6 +330,14 @@ TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
     testing_support::settle();
     EXPECT_EQ(columnOf(receivables, "OrderNO"), (QStringList{"", "CK-1", "SK-1", "XF-1"}));
     EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "300.00", "450.00"}));
+    // Read again while sorted, by 刷新 or 查询: the balance still runs in the
+    // ledger's order and each row keeps its figure.
+    receivables->bOtherB->trigger();
+    testing_support::settle();
+    EXPECT_EQ(columnOf(receivables, "OrderNO"), (QStringList{"", "CK-1", "SK-1", "XF-1"}));
+    EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "300.00", "450.00"})) << "刷新";
+    query(receivables, "2024-03-01", "2024-03-31", {{"edtClientCode", "KH1"}});
+    EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "300.00", "450.00"})) << "查询";
 
     TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryRecTotal"));
     ASSERT_NE(summary, nullptr);
@@ -346,6 +356,13 @@ TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
     EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "800.00", "950.00", "900.00"}));
     cash->bOtherB->trigger();
     EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "800.00", "950.00", "900.00"}));
+    // Sorted by a title, then read again: each row keeps its balance.
+    emit cash->dbgReport->horizontalHeader()->sectionClicked(cash->dbgReport->columnOfField(QStringLiteral("Type")));
+    testing_support::settle();
+    cash->bOtherB->trigger();
+    testing_support::settle();
+    EXPECT_EQ(columnOf(cash, "Type"), (QStringList{u("期初结存"), u("转帐支出"), u("进货付款"), u("销售收款")}));
+    EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "900.00", "800.00", "950.00"}));
 
     // The account summary hands the code over through the edit 帐户编号.
     TfrmRootReport* accounts = openReport(QStringLiteral("TfrmQryAccountTotal"));
@@ -454,6 +471,49 @@ TEST_F(FinanceReportsTest, TheArrearsByAgeCountDaysToTheServersDate)
     EXPECT_EQ(amounts(clients, "QKAmount"), QStringList{"60.00"});
     EXPECT_EQ(columnOf(clients, "Days"), QStringList{"30"});
     EXPECT_TRUE(clients->lblExplain->text().contains(u("【欠款天数 大于等于 30】")));
+}
+
+// An unsettled return counts against the arrears, as the ledger takes it
+// off what is owed; a settled one is gone, as a settled stock-out is.
+TEST_F(FinanceReportsTest, TheArrearsCountUnsettledReturnsAgainstWhatIsOwed)
+{
+    account.exec({
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-R','2024-03-04','C1',2,10,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag) Values('CK-S','2024-03-04','C1',2,5,-5,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-R','2024-03-04','S1',2,10,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,CheckFlag) Values('RK-S','2024-03-04','S1',2,5,-5,1)",
+    });
+    const struct {
+        const char* form;
+        const char* open;
+        QStringList numbers, types, owed;
+        const char* total;
+    } cases[] = {
+        {"TfrmQryClientTotal", "QKAmount", {"CK-1", "XF-1", "CK-R"}, {u("销售出货"), u("我方垫付"), u("销售退回")}, {"120.00", "30.00", "-10.00"}, "140.00"},
+        {"TfrmQrySupplierTotal", "FKAmount", {"CF-1", "RK-1", "RK-2", "RK-R"}, {u("对方垫付"), u("进货收货"), u("进货收货"), u("进货退回")}, {"50.00", "300.00", "70.00", "-10.00"}, "410.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.form);
+        TfrmRootReport* report = openReport(QString::fromLatin1(k.form));
+        ASSERT_NE(report, nullptr);
+        query(report, "2024-01-01", "2024-03-31");
+        EXPECT_EQ(columnOf(report, "OrderNO"), k.numbers);
+        EXPECT_EQ(columnOf(report, "Type"), k.types);
+        EXPECT_EQ(amounts(report, k.open), k.owed);
+        EXPECT_EQ(QString::number(report->dbgReport->footerText(report->dbgReport->columnOfField(QString::fromLatin1(k.open))).toDouble(), 'f', 2),
+                  QString::fromLatin1(k.total));
+    }
+    // Its export holds the rows and the 合计 row as shown.
+    TfrmRootReport* clients = openReport(QStringLiteral("TfrmQryClientTotal"));
+    QTemporaryDir dir;
+    script.file(dir.filePath(QStringLiteral("arrears.xls")));
+    clients->bExcel->trigger();
+    const std::vector<QStringList> cells = testing_support::readExportedCells(dir.filePath(QStringLiteral("arrears.xls")));
+    ASSERT_FALSE(cells.empty());
+    QStringList rows;
+    for (std::size_t r = 1; r < cells.size(); ++r)
+        rows << cells[r].value(cells.front().indexOf(u("单据编号"))) + QLatin1Char('/') + cells[r].value(cells.front().indexOf(u("欠款金额")));
+    EXPECT_EQ(rows, (QStringList{"CK-1/120", "XF-1/30", "CK-R/-10", u("合计/140")}));
 }
 
 TEST_F(FinanceReportsTest, TheExpenseSummaryWritesTheItemIntoItsDetail)

@@ -214,7 +214,7 @@ TEST_F(SalesReportsTest, SlowMovingGoodsSoldBelowAndStockedAboveTheLimitsGiven)
     testing_support::saveScreenshot(slow, QStringLiteral("salesreports_slow_moving"));
 }
 
-TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
+TEST_F(SalesReportsTest, TheStockOutAndMarginCostsAreMaskedFromAClerkWithoutTheCostRight)
 {
     account.exec({
         "Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) Values('002','op2','张三','',0,0)",
@@ -222,7 +222,8 @@ TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
         "Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Select '003',ModuleId,'001' From XTModule Where ModuleNo='CostPriceView'",
         // Both may open the two reports.
         "Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Select u.UserNo,m.ModuleId,'001' From JBUser u,XTModule m "
-        "Where u.UserNo In ('002','003') And m.ModuleNo In ('frmQryCKXSCheckTotal','frmQryCKXSCheckDetail')",
+        "Where u.UserNo In ('002','003') And m.ModuleNo In ('frmQryCKXSCheckTotal','frmQryCKXSCheckDetail','frmQryXSMLClientTotal',"
+        "'frmQryXSMLGoosTotal','frmQryXSMLDetail','frmQryXSMLOrderDetail')",
     });
     struct Case {
         const char* user;
@@ -252,6 +253,18 @@ TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
         delete ui::subWindowOf(summary);
         delete ui::subWindowOf(detail);
         testing_support::settle();
+        // The gross-margin reports mask the cost and the margin alike.
+        for (const char* margins : {"TfrmQryXSMLClientTotal", "TfrmQryXSMLGoosTotal", "TfrmQryXSMLDetail", "TfrmQryXSMLOrderDetail"}) {
+            SCOPED_TRACE(margins);
+            TfrmRootReport* report = openReport(QString::fromLatin1(margins));
+            ASSERT_NE(report, nullptr);
+            ASSERT_FALSE(shown(report, "CKAmount").isEmpty());
+            for (const char* field : {"CKAmount", "ProfitAmount"})
+                EXPECT_EQ(shown(report, field).first() == QStringLiteral("******"), !c.sees) << field;
+            EXPECT_NE(shown(report, "Amount").first(), QStringLiteral("******"));
+            delete ui::subWindowOf(report);
+            testing_support::settle();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/reports/ReportTable.h"
 #include "framework/reports/RootReport.h"
+#include "forms/FilterCondition.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
@@ -16,8 +17,13 @@
 #include "support/ReportWalk.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
+#include "support/Workbooks.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +429,58 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
             testing_support::settle();
         }
     }
+}
+
+// To a clerk without the cost right a masked column is no filter field of
+// 高级查询, no sort key and no column of the export: a few filters or a
+// sort would tell what the mask hides.
+TEST_F(StockReportsTest, MaskedCostsAreNoFilterSortOrExportColumns)
+{
+    account.exec(u("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                   "Values('002','op2','张三','',0,0)"));
+    account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Select '002',m.ModuleID,r.RightTypeNo "
+                                "From XTModule m, XTsysRight r Where m.ModuleNo='frmQryCKCurrStoreDetail'"));
+    const QStringList costs{u("成本价"), u("库存金额")};
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "with the right" : "without");
+        if (!administrator)
+            account.login(QStringLiteral("op2"));
+        TfrmRootReport* report = openReport(QStringLiteral("TfrmQryCKCurrStoreDetail"));
+        ASSERT_NE(report, nullptr);
+        ASSERT_GT(report->dtsReport->rowCount(), 0);
+
+        QStringList offered;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            if (auto* dialog = frame.findChild<forms::TfrmFilterCondition*>())
+                for (int i = 0; i < dialog->cmbFieldName->count(); ++i)
+                    offered << dialog->cmbFieldName->itemText(i);
+            return 0;
+        });
+        report->bQuery->trigger();
+        testing_support::settle();
+        EXPECT_GT(offered.size(), costs.size()) << offered.join('|').toStdString();
+        for (const QString& cost : costs)
+            EXPECT_EQ(offered.contains(cost), administrator) << cost.toStdString();
+
+        ui::DataGrid& grid = *report->dbgReport;
+        emit grid.horizontalHeader()->sectionClicked(grid.columnOfField(QStringLiteral("CostPrice")));
+        testing_support::settle();
+        EXPECT_EQ(report->dtsReport->sort().isEmpty(), !administrator) << report->dtsReport->sort().toStdString();
+
+        QTemporaryDir dir;
+        script.file(dir.filePath(QStringLiteral("stock")));
+        report->bExcel->trigger();
+        const std::vector<QStringList> cells = testing_support::readExportedCells(dir.filePath(QStringLiteral("stock.xls")));
+        ASSERT_FALSE(cells.empty());
+        EXPECT_TRUE(cells.front().contains(u("商品编号"))) << cells.front().join('|').toStdString();
+        for (const QString& cost : costs)
+            EXPECT_EQ(cells.front().contains(cost), administrator) << cost.toStdString();
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(StockReportsTest, DrillingTwiceFromTheLossSummaryLeavesTheNewestDetailOpen)

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -165,6 +167,35 @@ TEST_F(RetailLists, TopUpsMoveTheCardBalanceInTheirTransaction)
     EXPECT_EQ(balance("K02"), 0);
     EXPECT_EQ(balance("K01"), 50);
     EXPECT_EQ(number("Select Count(*) From QTADDCardAmount"), 0);
+}
+
+// A card number typed key by key and left with Tab or Enter shows the card's
+// balance, which the top-up stores, as the picker button does.
+TEST_F(RetailLists, ACardNumberTypedAndLeftShowsAndStoresItsBalance)
+{
+    auto* list = open<shops::TfrmAddCardAmount>();
+    for (const int leaveKey : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+        SCOPED_TRACE(leaveKey == Qt::Key_Tab ? "Tab" : "Enter");
+        const double before = balance("K01");
+        withEditor<shops::TfrmAddCardAmountEdit>(list, list->bAdd, [&](shops::TfrmAddCardAmountEdit& editor) {
+            QApplication::setActiveWindow(editor.window());
+            testing_support::typeKeys(editor.edtCardsCode, QStringLiteral("K01"));
+            const QString text = leaveKey == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r");
+            QKeyEvent press(QEvent::KeyPress, leaveKey, Qt::NoModifier, text);
+            QApplication::sendEvent(editor.edtCardsCode, &press);
+            QKeyEvent release(QEvent::KeyRelease, leaveKey, Qt::NoModifier, text);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : editor.edtCardsCode, &release);
+            QApplication::processEvents();
+            EXPECT_EQ(editor.edtEndAmount->text().toDouble(), before);
+            EXPECT_FALSE(editor.edtEndAmount->text().isEmpty());
+            typeInto(editor.edtAmount, "10");
+            script.answer(ui::Answer::Ok, QStringLiteral("冲值成功"));
+            editor.suibtSave->click();
+        });
+        EXPECT_EQ(balance("K01"), before + 10);
+    }
+    EXPECT_EQ(account.column("Select IsNull(Convert(varchar(20),Convert(int,EndAmount)),'null') From QTADDCardAmount Order By Amount, EndAmount"),
+              (QStringList{"50", "60"}));
 }
 
 TEST_F(RetailLists, ShopEditorAddsAStoreAndTakesTheLastOneEvenWhenCancelled)

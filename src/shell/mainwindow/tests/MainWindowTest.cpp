@@ -9,6 +9,8 @@
 #include "common/ConfigFile.h"
 #include "common/OpenForms.h"
 #include "forms/registry/NotBuiltForm.h"
+#include "platform/db/Connection.h"
+#include "platform/db/LockWaitNotice.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/Skin.h"
 #include "shell/mainwindow/ConfigurationWizard.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -73,6 +76,64 @@ TEST(MainWindow, TheStatusBarNamesServerAccountOperatorAndVersion)
     EXPECT_EQ(fx.window->statusPanel(1)->width(), 200);
     EXPECT_EQ(fx.window->statusPanel(2)->width(), 150);
     EXPECT_GE(fx.window->statusPanel(3)->width(), 50);
+}
+
+// A write that finds the account's write lock held by another desk shows a
+// busy cursor and a status line at once, and ends with the lock time-out
+// after the command time-out, the cursor and the line gone again.
+TEST(MainWindow, AWriteWaitingForAnotherDeskShowsThatItWaitsUntilTheTimeOut)
+{
+    MainWindowFixture fx;
+    fx.open();
+    db::Connection other;
+    other.setConnectionString(fx.account.connection().connectionString());
+    other.open();
+    other.beginTrans();
+    other.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
+
+    struct Seen {
+        bool waiting;
+        bool busyCursor;
+        QString status;
+    };
+    std::vector<Seen> seen;
+    auto* bar = fx.window->findChild<QStatusBar*>(QStringLiteral("suiStatusBar1"));
+    ASSERT_NE(bar, nullptr);
+    db::setLockWaitObserver([&](bool waiting) {
+        fx.window->ShowLockWait(waiting);
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen.push_back({waiting, cursor && cursor->shape() == Qt::WaitCursor, bar->currentMessage()});
+    });
+    db::Connection& mine = fx.account.connection();
+    const int timeout = mine.commandTimeout();
+    mine.setCommandTimeout(1);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        mine.beginTrans();
+        mine.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
+        mine.commitTrans();
+        ADD_FAILURE() << "the write went past the other desk's lock";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::Timeout);
+        EXPECT_EQ(e.message(), QStringLiteral("已超过了锁请求超时时段。"));
+        if (mine.inTransaction())
+            mine.rollbackTrans();
+    }
+    EXPECT_GE(clock.elapsed(), 800);
+    EXPECT_LT(clock.elapsed(), 6000);
+    mine.setCommandTimeout(timeout);
+    other.rollbackTrans();
+    db::setLockWaitObserver([&](bool waiting) { fx.window->ShowLockWait(waiting); });
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].waiting);
+    EXPECT_TRUE(seen[0].busyCursor);
+    EXPECT_EQ(seen[0].status, QStringLiteral("正在等待其他用户完成对数据的修改……"));
+    EXPECT_FALSE(seen[1].waiting);
+    EXPECT_FALSE(seen[1].busyCursor);
+    EXPECT_TRUE(seen[1].status.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(MainWindow, HandoverItemsFollowTheProductionOptions)

@@ -177,6 +177,45 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
     testing_support::saveScreenshot(forms.back(), QStringLiteral("frmCKCheck-maximised"));
 }
 
+// The same typed into the grid's cell and left with Enter, over the line of
+// another goods: the typed line goes, the goods' lots keep their lines.
+TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLotsOnce)
+{
+    const struct {
+        const char* over;   // the goods whose line is typed over
+        const char* code;
+        int leaveKey;
+        QStringList lines;
+    } cases[] = {
+        {"G2", "G01", Qt::Key_Return, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
+        {"G3", "G01", Qt::Key_Tab, {"G1 A 10", "G1 B 5", u("G2 无 8")}},
+        {"G1", "G03", Qt::Key_Return, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " over " + k.over);
+        TfrmCKCheck* form = counting();
+        db::DataSet& lines = *form->dtsDetail;
+        testing_support::typeIntoCell(form->dbgDetail, rowOf(form, k.over), QStringLiteral("GoodsCode"), QLatin1String(k.code), k.leaveKey);
+        testing_support::settle();
+        QStringList found;
+        double book = 0;
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            const QString goods = testing_support::lineValue(lines, r, "GoodsNo").toString();
+            if (goods.isEmpty())
+                continue;
+            book += number(form, r, "AccountQuantity");
+            found << QStringLiteral("%1 %2 %3").arg(goods, testing_support::lineValue(lines, r, "LotNo").toString()).arg(number(form, r, "AccountQuantity"));
+        }
+        EXPECT_EQ(found, k.lines);
+        double listed = 0;
+        for (const QString& line : k.lines)
+            listed += line.section(QLatin1Char(' '), 2).toDouble();
+        EXPECT_EQ(book, listed);
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("AccountQuantity"))).toDouble(), listed);
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("Quantity"))).toDouble(), -listed);
+    }
+}
+
 TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
 {
     const struct {
