@@ -26,7 +26,9 @@ QString DocumentController::navigationValue(const QString& sql, const QString& c
 void DocumentController::openByNavigation(const QString& number)
 {
     CurrentOrderNo = number;
-    reopenMaster(MainSql + QStringLiteral(" where a.") + MainKeyField + QStringLiteral("=:OrderNo"), number);
+    // The key unqualified, as every other reading of the master names it: a
+    // master statement need not call its table a.
+    reopenMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo"), number);
 }
 
 void DocumentController::firstAction()

@@ -313,6 +313,9 @@ void DocumentController::deleteAction()
     const QString number = masterOrderNo();
     try {
         inTransaction([&] {
+            if (postings())
+                if (const QString refusal = postings()->deleteRefusal(connection(), number); !refusal.isEmpty())
+                    throw DocumentRefusal(refusal);
             hooks_.DeleteDocument(number, 1);
             writeLog(QStringLiteral("删除[") + caption + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"),
                      false);

@@ -37,6 +37,11 @@ public:
     // The stored rows are about to go (a delete, or the edit-mode save before
     // it writes them again): what saved() reserved is given back.
     virtual void deleting(db::Connection&, const QString& /*orderNo*/) {}
+    // Why the stored document may not be deleted (other documents have
+    // worked against its rows); empty: it may. Read inside the delete's
+    // transaction, under the write lock; an edit-save's deleting() does not
+    // ask it.
+    virtual QString deleteRefusal(db::Connection&, const QString& /*orderNo*/) { return {}; }
     // Audit: the document's movements, before it is marked audited.
     virtual void audit(db::Connection&, const QString& /*orderNo*/) {}
     // Why the audited document may not be un-audited (already received,

@@ -132,6 +132,12 @@ MaterialDocumentSetup returnMaterialSetup()
                          QStringLiteral("SCReturnMaterial"), QStringLiteral("退料人")),
         {.reservations = {posting::WillInQty},
          .reservedLots = true,
+         .cap = {.table = QStringLiteral("SCOrderMaterial"),
+                 .byAutoOrderNo = true,
+                 .done = QStringLiteral("TakeQty"),
+                 .allowedOver = &common::AllowOverIssue,
+                 .message = QStringLiteral("不允许超额领用，最大可领用数为["),
+                 .auditSign = -1},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Receipt},
                    {.kind = Kind::Stock, .inOutFlag = Receipt},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}}},
@@ -250,6 +256,9 @@ TfrmMaterialDocument::TfrmMaterialDocument(MaterialDocumentSetup setup)
     }
     if (input)
         input->setWritesWhenFinished(true);
+    // A document without a red reversal offers none: neither the menu item
+    // nor its keys.
+    bRed->setVisible(setup_.redReversal);
 }
 
 bool TfrmMaterialDocument::editing() const
@@ -280,8 +289,10 @@ QString TfrmMaterialDocument::masterText(const QString& field) const
 
 std::optional<double> TfrmMaterialDocument::QuantityCap(db::DataSet& line)
 {
+    // A line typed on a return gives material back: what the row may still
+    // issue does not bound it.
     const materials::QuantityCap& cap = setup_.schedule.cap;
-    if (!cap.applies())
+    if (!cap.applies() || cap.auditSign < 0)
         return std::nullopt;
     return remainingOnOrder(connection(), cap, textOf(line, QStringLiteral("AutoOrderNo")),
                             textOf(line, QStringLiteral("RelatedOrderNo")), int(numberOf(line, QStringLiteral("OrderSerialNo"))));

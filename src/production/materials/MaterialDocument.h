@@ -40,7 +40,7 @@ struct MaterialDocumentSetup {
     QString sourceButton;
     bool costByRight = true;   // the cost columns are shown to operators with the cost right only
     bool requiresLines = true;
-    bool redReversal = true;
+    bool redReversal = true;   // false: the document offers no 冲红 (menu item and keys hidden)
 };
 
 MaterialDocumentSetup takeMaterialSetup();

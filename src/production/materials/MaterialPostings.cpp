@@ -32,12 +32,14 @@ posting::Lines goodsLines(db::Connection& connection, const MaterialSchedule& s,
     return posting::readLines(connection, s.detailTable, orderNo, QStringLiteral("IsNull(GoodsCode,'')<>''"));
 }
 
-// The linked lines' quantities summed by the order row they came from,
-// checked against what the row still allows, read inside the audit's
-// transaction: two documents saved against one row pass their caps at
-// typing each, and the second audit finds the first's.
-void checkCap(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines)
+// What the action adds to the order rows the linked lines came from, summed
+// by row, checked against what each row still allows, read inside the
+// action's transaction under the write lock: two documents saved against one
+// row pass their caps at typing each, and the second audit finds the first's;
+// a return taken back (un-audit, red reversal) issues its material again.
+void checkCap(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines, posting::Action action)
 {
+    const double direction = s.cap.auditSign * (action == posting::Action::Unaudit ? -1.0 : 1.0);
     if (!s.cap.applies())
         return;
     struct Row {
@@ -56,9 +58,11 @@ void checkCap(db::Connection& connection, const MaterialSchedule& s, const posti
         row.autoOrderNo = line.autoOrderNo;
         row.orderNo = line.relatedOrderNo;
         row.serialNo = line.orderSerialNo;
-        row.quantity += line.quantity;
+        row.quantity += direction * line.quantity;
     }
     for (const auto& [key, row] : rows) {
+        if (row.quantity <= 1e-9)
+            continue;
         const double remaining = remainingOnOrder(connection, s.cap, row.autoOrderNo, row.orderNo, row.serialNo);
         if (row.quantity > remaining + 1e-9)
             throw framework::DocumentRefusal(s.cap.text(remaining));
@@ -163,8 +167,7 @@ void MaterialPostings::run(db::Connection& connection, const QString& orderNo, p
             connection, QStringLiteral("Select IsNull(CollateType,0) From %1 Where OrderNo=:OrderNo").arg(schedule_.mainTable),
             [&](const db::Row& row) { d.collate = row.toInt(0) != 0; }, &p);
     }
-    if (action == posting::Action::Audit)
-        checkCap(connection, schedule_, d.lines);
+    checkCap(connection, schedule_, d.lines, action);
     // The reservations follow the rules: of this document, which the audit
     // closes and the un-audit opens, and of the orders its lines came from,
     // which lack less or more once the steps have moved their progress.

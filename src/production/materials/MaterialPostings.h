@@ -66,6 +66,10 @@ struct QuantityCap {
     QString done;            // the column of what the row has moved already (TakeQty, InStoreQty)
     const bool* allowedOver = nullptr;   // the account option that lifts the cap
     QString message;         // "…最大可领用数为[" before the figure
+    // How the audit moves `done`: 1 raises it (an issue, a receipt), -1
+    // lowers it (a return). The cap holds for whichever action raises it:
+    // the audit, or the un-audit and red reversal of a return.
+    int auditSign = 1;
     bool applies() const { return !table.isEmpty() && !(allowedOver && *allowedOver); }
     QString text(double maximum) const;
 };

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace orders {
 
@@ -113,6 +114,25 @@ const posting::Steps<StoredOrder>& auditSteps()
 
 } // namespace
 
+const QString MaterialWorked = QStringLiteral("IsNull(TakeQty,0)<>0");
+const QString StepWorked = QStringLiteral(
+    "IsNull(HasWorkQty,0)<>0 Or IsNull(ReciveQty,0)<>0 Or IsNull(HasMoveQty,0)<>0 Or IsNull(HBQuantity,0)<>0 "
+    "Or IsNull(QualifiedQty,0)<>0 Or IsNull(UnQualifiedQty,0)<>0 Or IsNull(ScrapQty,0)<>0");
+
+QString WorkedRowsRefusal(db::Connection& connection, const QString& orderNo, const QString& materialTable,
+                          const QString& processTable)
+{
+    db::Parameters params = numberParams(orderNo);
+    if (anyRow(connection, QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And (%2)").arg(materialTable, MaterialWorked),
+               params))
+        return QStringLiteral("该单已有产品领料，不能删除！");
+    if (!processTable.isEmpty()
+        && anyRow(connection, QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And (%2)").arg(processTable, StepWorked),
+                  params))
+        return QStringLiteral("该单已有产品派工或工序移交，不能删除！");
+    return {};
+}
+
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable)
 {
@@ -134,7 +154,9 @@ void RegisterOrderReservations(const QString& orderTable, const QString& lineTab
     };
     const QString from = QStringLiteral(" From %1 d Inner Join %2 o On o.OrderNo=d.OrderNo");
     const QString audited = QStringLiteral("IsNull(o.CheckFlag,0)=1");
-    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>''");
+    // A finished order reserves nothing, whatever a later return gives back
+    // to its rows; cleared again, it reserves what it still lacks.
+    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>'' And IsNull(o.IsFinish,0)=0");
     posting::registerReservationRule({.kind = orderTable,
                                     .column = posting::WillInQty,
                                     .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,") + lacking("InStoreQty")
@@ -193,7 +215,7 @@ void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const 
         },
         &params);
     connection.execute(
-        QStringLiteral("Delete From %1 Where OrderNo=:OrderNo And IsNull(TakeQty,0)=0").arg(materialTable), &params);
+        QStringLiteral("Delete From %1 Where OrderNo=:OrderNo And Not (%2)").arg(materialTable, MaterialWorked), &params);
     struct OrderLine {
         int serialNo;
         QString goodsNo;
@@ -253,7 +275,28 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo)
 {
     db::Parameters params = numberParams(orderNo);
     ExplodeMaterials(connection, orderNo, QStringLiteral("SCOrderDetail"), QStringLiteral("SCOrderMaterial"));
-    connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo"), &params);
+    // The steps the shop floor worked against stay, by order line and step,
+    // with their numbers (its documents name them) and their progress; the
+    // others are built afresh.
+    struct Worked {
+        int serialNo;
+        QString processName;
+        bool matched = false;
+    };
+    std::map<std::tuple<int, int, QString>, Worked> worked;
+    int lastStep = 0;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select GSerialNo,IsNull(PrcessSerial,0),ProcessNo,SerialNo,IsNull((Select j.ProcessName From JBProcess j "
+                       "Where j.ProcessNo=SCOrderProcess.ProcessNo),ProcessNo) From SCOrderProcess Where OrderNo=:OrderNo And (%1)")
+            .arg(StepWorked),
+        [&](const db::Row& row) {
+            worked[{int(row.toInt(0)), int(row.toInt(1)), row.toString(2).trimmed().toUpper()}] = {int(row.toInt(3)),
+                                                                                                   row.toString(4)};
+            lastStep = std::max(lastStep, int(row.toInt(3)));
+        },
+        &params);
+    connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo And Not (%1)").arg(StepWorked), &params);
     struct OrderLine {
         int serialNo;
         QString goodsNo;
@@ -276,16 +319,20 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo)
         "BeginDate,EndDate,WCenterNo,PMachine,PPerson) Values(:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,"
         ":PrcessSerial,:ProcessNo,:Quantity,:Quantity,:LabourRate,:OnePrice,:ReadyTime,:WorkTime,:MoveTime,:LabourRate,"
         ":OnePrice,:LineReadyTime,:LineWorkTime,:LineMoveTime,:BeginDate,:EndDate,:WCenterNo,:PMachine,:PPerson)");
-    int process = 0;
+    const QString updateProcess = QStringLiteral(
+        "Update SCOrderProcess Set FGoodsNo=:FGoodsNo,FGoodsQty=:Quantity,Quantity=:Quantity,BLabourRate=:LabourRate,"
+        "BOnePrice=:OnePrice,BReadyTime=:ReadyTime,BWorkTime=:WorkTime,BMoveTime=:MoveTime,LabourRate=:LabourRate,"
+        "OnePrice=:OnePrice,ReadyTime=:LineReadyTime,WorkTime=:LineWorkTime,MoveTime=:LineMoveTime,BeginDate=:BeginDate,"
+        "EndDate=:EndDate,WCenterNo=:WCenterNo,PMachine=:PMachine,PPerson=:PPerson "
+        "Where OrderNo=:OrderNo And SerialNo=:SerialNo");
+    int process = lastStep;
     for (const OrderLine& line : lines) {
         db::DataSet bom;
         common::GetBomProcess(connection, bom, line.goodsNo, {});
         for (bom.first(); !bom.eof(); bom.next()) {
             const auto number = [&](const char* field) { return bom.fieldByName(QString::fromLatin1(field)).asFloat(); };
             db::Parameters row = numberParams(orderNo);
-            row.set(QStringLiteral("AutoOrderNo"), AutoOrderNo(orderNo, line.serialNo, ++process));
             row.set(QStringLiteral("GSerialNo"), line.serialNo);
-            row.set(QStringLiteral("SerialNo"), process);
             row.set(QStringLiteral("FGoodsNo"), line.goodsNo);
             row.set(QStringLiteral("PrcessSerial"), bom.fieldByName(QStringLiteral("PrcessSerial")).value());
             row.set(QStringLiteral("ProcessNo"), bom.fieldByName(QStringLiteral("ProcessNo")).value());
@@ -302,9 +349,23 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo)
             row.set(QStringLiteral("EndDate"), line.endDate);
             for (const char* field : {"WCenterNo", "PMachine", "PPerson"})
                 row.set(QString::fromLatin1(field), bom.fieldByName(QString::fromLatin1(field)).value());
+            const auto kept = worked.find({line.serialNo, int(bom.fieldByName(QStringLiteral("PrcessSerial")).asInteger()),
+                                           bom.fieldByName(QStringLiteral("ProcessNo")).asString().trimmed().toUpper()});
+            if (kept != worked.end() && !kept->second.matched) {
+                kept->second.matched = true;
+                row.set(QStringLiteral("SerialNo"), kept->second.serialNo);
+                connection.execute(updateProcess, &row);
+                continue;
+            }
+            row.set(QStringLiteral("AutoOrderNo"), AutoOrderNo(orderNo, line.serialNo, ++process));
+            row.set(QStringLiteral("SerialNo"), process);
             connection.execute(insertProcess, &row);
         }
     }
+    for (const auto& [key, step] : worked)
+        if (!step.matched)
+            throw framework::DocumentRefusal(QStringLiteral("工序[") + step.processName.trimmed()
+                                             + QStringLiteral("]已有派工或移交，不能从订单中去掉！"));
 }
 
 // ---- postings
@@ -320,9 +381,17 @@ void SCOrderPostings::saved(db::Connection& connection, const QString& orderNo)
 
 void SCOrderPostings::deleting(db::Connection& connection, const QString& orderNo)
 {
+    // The rows documents have worked against stay: the save that follows
+    // keeps them with what they hold.
     db::Parameters params = numberParams(orderNo);
-    connection.execute(QStringLiteral("Delete From SCOrderMaterial Where OrderNo=:OrderNo"), &params);
-    connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo"), &params);
+    connection.execute(QStringLiteral("Delete From SCOrderMaterial Where OrderNo=:OrderNo And Not (%1)").arg(MaterialWorked),
+                       &params);
+    connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo And Not (%1)").arg(StepWorked), &params);
+}
+
+QString SCOrderPostings::deleteRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return WorkedRowsRefusal(connection, orderNo, QStringLiteral("SCOrderMaterial"), QStringLiteral("SCOrderProcess"));
 }
 
 void SCOrderPostings::audit(db::Connection& connection, const QString& orderNo)

@@ -4,8 +4,8 @@
 // the product's approved bill of materials into its material rows
 // (SCOrderMaterial) and its routing steps (SCOrderProcess), both numbered
 // over the whole order under the line key AutoOrderNo (order-line-row); a
-// save again keeps the rows material was issued against, with what they
-// issued. While audited the order reserves in the header store what it still
+// save again keeps the rows material was issued against and the steps the
+// shop floor moved, with what they hold. While audited the order reserves in the header store what it still
 // lacks (its reservation rule); the audit books the ordered quantities on the plan
 // lines the order came from; the un-audit is refused once any shop-floor
 // document has moved the order.
@@ -22,8 +22,15 @@ class DBLookupCombo;
 
 namespace orders {
 
+// A material row an issue stands against, and a routing step the shop floor
+// moved (dispatched, received, handed on, reported): conditions on the row.
+// A save keeps such rows, with their numbers and what they hold.
+extern const QString MaterialWorked;
+extern const QString StepWorked;
 // The material and process rows of every line of the stored order, built
-// afresh from the approved bills of materials (the rows it had go first).
+// afresh from the approved bills of materials; the worked rows stay (matched
+// by order line and goods or step), with their progress, and a save that
+// would drop one is refused.
 void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // The components of every line of an order (lineTable: OrderNo, SerialNo,
 // GoodsNo, Quantity) through the product's approved bill into the order's
@@ -31,6 +38,10 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // order; the production order and the outsourcing order share it.
 void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
                       const QString& materialTable);
+// Why an order whose rows documents worked against may not be deleted
+// (processTable empty: it has no steps); empty: it may.
+QString WorkedRowsRefusal(db::Connection& connection, const QString& orderNo, const QString& materialTable,
+                          const QString& processTable = {});
 // The header's inspection mark (QtyCheckFlag): 1 when a line is inspected.
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable);
@@ -39,7 +50,8 @@ QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
 // What an audited order reserves in its store (framework/posting/Reservations.h): the
 // expected receipt of what its lines still lack (Quantity - InStoreQty) and
 // the expected issue of what its material rows still lack (Quantity -
-// TakeQty); the production and the outsourcing order register it.
+// TakeQty), while not finished (IsFinish); the production and the
+// outsourcing order register it.
 void RegisterOrderReservations(const QString& orderTable, const QString& lineTable, const QString& materialTable);
 // The order's reservation, as if audited, posted (sign 1) or taken off (-1).
 void PostOrderReservation(db::Connection& connection, const QString& orderTable, const QString& orderNo, int sign);
@@ -51,8 +63,11 @@ class SCOrderPostings : public framework::DocumentPostings {
 public:
     // The lines' inspection marks and the explosion.
     void saved(db::Connection& connection, const QString& orderNo) override;
-    // The material and process rows go with the order.
+    // The material and process rows go with the order, but for those worked
+    // against, which the save that follows keeps.
     void deleting(db::Connection& connection, const QString& orderNo) override;
+    // Refused while documents stand against its rows.
+    QString deleteRefusal(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
     QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;

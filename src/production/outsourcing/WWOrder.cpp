@@ -154,7 +154,14 @@ void WWOrderPostings::saved(db::Connection& connection, const QString& orderNo)
 void WWOrderPostings::deleting(db::Connection& connection, const QString& orderNo)
 {
     db::Parameters params = numberParams(orderNo);
-    connection.execute(QStringLiteral("Delete From WWOrderMaterial Where OrderNo=:OrderNo"), &params);
+    // The rows issues stand against stay: the save that follows keeps them.
+    connection.execute(
+        QStringLiteral("Delete From WWOrderMaterial Where OrderNo=:OrderNo And Not (%1)").arg(orders::MaterialWorked), &params);
+}
+
+QString WWOrderPostings::deleteRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return orders::WorkedRowsRefusal(connection, orderNo, QStringLiteral("WWOrderMaterial"));
 }
 
 void WWOrderPostings::audit(db::Connection& connection, const QString& orderNo)

@@ -24,6 +24,8 @@ class WWOrderPostings : public framework::DocumentPostings {
 public:
     void saved(db::Connection& connection, const QString& orderNo) override;
     void deleting(db::Connection& connection, const QString& orderNo) override;
+    // Refused while issues stand against its material rows.
+    QString deleteRefusal(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
     // Received or issued, told before the audit state; then the inspection.
     QString unauditRefusalFirst(db::Connection& connection, const QString& orderNo) override;

@@ -194,6 +194,12 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
         break;
     case WWStockKind::Return:
         s.reservations = {posting::WillInQty};
+        s.cap = {.table = QStringLiteral("WWOrderMaterial"),
+                 .byAutoOrderNo = true,
+                 .done = QStringLiteral("TakeQty"),
+                 .allowedOver = &common::AllowOverIssue,
+                 .message = QStringLiteral("不允许超额领用，最大可领用数为["),
+                 .auditSign = -1};
         s.audit = {{.kind = Kind::Stock, .inOutFlag = Receipt},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;

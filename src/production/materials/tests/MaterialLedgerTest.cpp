@@ -11,6 +11,7 @@
 #include "production/materials/MaterialDocument.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
+#include "framework/documents/RootOrderBill.h"
 #include "shell/ModuleRegistry.h"
 #include "support/LedgerCheck.h"
 #include "support/SecondProgram.h"
@@ -178,7 +179,8 @@ std::vector<LedgerCase> cases()
          {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 100.000 -> 106.000", "CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: 6.000 -> -", "CKCurrStore|1111000004,S1|WillOutQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S1|WillTakeQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S2|Quantity: 100.000 -> 106.000", "CKCurrStore|1111000004,S2|WillInQty: 6.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 3.000", "SCOrderDetail|SC1,1|HasTake: - -> -1.000", "SCOrderMaterial|SC1-1-1|TakeQty: - -> -1.000"}},
         {"StockInOfAnOrderLineIntoAnotherStore", inStoreSetup, "S3", "S1", {{Source::Order, 10}},
          {},
-         {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000008,S1|WillInQty: 10.000 -> -", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
+         // Finished, the order no longer reserves the material it still lacked.
+         {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000004,S1|WillOutQty: 21.000 -> -", "CKCurrStore|1111000004,S1|WillTakeQty: 21.000 -> -", "CKCurrStore|1111000008,S1|WillInQty: 10.000 -> -", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
         {"StockInOfAnOrderWithoutStore", inStoreSetup, "S3", "", {{Source::Order, 10}},
          {},
          {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
@@ -245,6 +247,41 @@ TEST_F(MaterialsFixture, TheAuditChecksTheCapAgainstWhatOthersIssuedSince)
     common::AllowOverIssue = false;
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select TakeQty From SCOrderMaterial")).toDouble(), 24)
         << "over-issue allowed";
+}
+
+// A return taken back issues its material again: its un-audit and its red
+// reversal are held to the row's cap as an issue's audit is.
+TEST_F(MaterialsFixture, ATakenBackReturnIsHeldToTheRowsCap)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row: 21 钢管
+    const materials::MaterialDocumentSetup issue = materials::takeMaterialSetup();
+    const materials::MaterialDocumentSetup back = materials::returnMaterialSetup();
+    const auto audited = [&](const materials::MaterialDocumentSetup& setup, const char* number, double quantity) {
+        MaterialLedger::storeLines(*this, setup.schedule, number, quantity);
+        inTransaction([&] {
+            materials::MaterialPostings(setup.schedule).audit(c(), QString::fromLatin1(number));
+            framework::MarkAudited(c(), setup.schedule.mainTable, QString::fromLatin1(number), QStringLiteral("测试"), QDateTime());
+        });
+    };
+    audited(issue, "L1", 21);
+    audited(back, "T1", 5);
+    audited(issue, "L2", 5);
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(c());
+    auto* form = openByName<framework::TfrmRootOrderBill>(QStringLiteral("TfrmReturnMaterial"), QStringLiteral("T1"));
+    script.answer(ui::Answer::Ok, u("不允许超额领用，最大可领用数为[0]！"));
+    form->bUnCheck->trigger();
+    script.answer(ui::Answer::Yes, u("确认要冲红该单吗"));
+    script.answer(ui::Answer::Ok, u("不允许超额领用，最大可领用数为[0]！"));
+    form->bRed->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(joined(before.differencesTo(testing_support::Ledger::snapshot(c()))), QString()) << "nothing moved";
+    EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 21);
+
+    // With over-issue allowed it goes through.
+    common::AllowOverIssue = true;
+    form->bUnCheck->trigger();
+    common::AllowOverIssue = false;
+    EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 26);
 }
 
 // The check recomputes every reservation from the stored documents: none
@@ -447,6 +484,53 @@ TEST_F(MaterialsFixture, AnOrderAuditedAgainReservesWhatItStillLacks)
         c().execute(QStringLiteral("Update SCOrder Set CheckFlag=1"));
     });
     EXPECT_DOUBLE_EQ(expected(), 2) << "10 ordered, 8 received";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+}
+
+// A finished order reserves nothing: a return against it (the return picker
+// offers finished orders alone) gives material back to its row but reserves
+// none of it; the stock-in un-audited, the order reserves again what it lacks.
+TEST_F(MaterialsFixture, AFinishedOrderReservesNothingUntilItIsOpenAgain)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
+    materials::MaterialPostings issuing(materials::takeMaterialSetup().schedule);
+    materials::MaterialPostings returning(materials::returnMaterialSetup().schedule);
+    materials::MaterialPostings receiving(materials::inStoreSetup().schedule);
+    const auto audited = [&](materials::MaterialPostings& postings, const QString& table, const QString& number) {
+        inTransaction([&] {
+            postings.saved(c(), number);
+            postings.audit(c(), number);
+            c().execute(QStringLiteral("Update %1 Set CheckFlag=1 Where OrderNo='%2'").arg(table, number));
+        });
+    };
+    MaterialLedger::storeLines(*this, materials::takeMaterialSetup().schedule, "L1", 21);
+    audited(issuing, QStringLiteral("SCTakeMaterial"), QStringLiteral("L1"));
+    c().execute(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                               "Values('R1','2024-03-05','S1','D1',0)"));
+    c().execute(QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,"
+                               "CKAmount,RelatedOrderNo,OrderSerialNo) Select 'R1',1,GoodsNo,GoodsCode,GoodsName,10,30,300,'SC1',1 "
+                               "From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tricycle));
+    audited(receiving, QStringLiteral("SCInStoreOrder"), QStringLiteral("R1"));
+    ASSERT_EQ(account.scalar("Select IsFinish From SCOrder").toInt(), 1);
+
+    const auto reserved = [&](const QString& goods) {
+        return account.column(QStringLiteral("Select Cast(IsNull(WillInQty,0) As varchar(20))+'/'+Cast(IsNull(WillOutQty,0) As "
+                                             "varchar(20))+'/'+Cast(IsNull(WillTakeQty,0) As varchar(20)) From CKCurrStore "
+                                             "Where StoreNo='S1' And GoodsNo='%1'").arg(goods)).value(0, QStringLiteral("none"));
+    };
+    MaterialLedger::storeLines(*this, materials::returnMaterialSetup().schedule, "T1", 1);
+    audited(returning, QStringLiteral("SCReturnMaterial"), QStringLiteral("T1"));
+    EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 20);
+    EXPECT_EQ(reserved(bomfixture::Tube), QStringLiteral("0.0000/0.0000/0.0000")) << "nothing reserved by the finished order";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+
+    inTransaction([&] {
+        receiving.unaudit(c(), QStringLiteral("R1"));
+        c().execute(QStringLiteral("Update SCInStoreOrder Set CheckFlag=0"));
+    });
+    ASSERT_EQ(account.scalar("Select IsFinish From SCOrder").toInt(), 0);
+    EXPECT_EQ(reserved(bomfixture::Tube), QStringLiteral("0.0000/1.0000/1.0000")) << "the 1 returned is lacking again";
+    EXPECT_EQ(reserved(bomfixture::Tricycle), QStringLiteral("10.0000/0.0000/0.0000"));
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
 }
 

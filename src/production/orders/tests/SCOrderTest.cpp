@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
+#include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
@@ -166,6 +167,72 @@ TEST_F(SCOrderTest, AnOrderEnteredInTheWindowIsSavedExplodedAuditedAndUnaudited)
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From SCOrderProcess Where OrderNo='%1'").arg(number)).toInt(), 0);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From SCOrder Where OrderNo='%1'").arg(number)).toInt(), 0);
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(SCOrderTest, AnOrderEditedInTheWindowKeepsWhatWasIssuedAndWhatItsStepsMoved)
+{
+    // 自行车 5: rows 车架 5 and 车轮 10, step 装配. An issue of 6 and 3
+    // stands against the rows (audited while the order was un-audited), and
+    // the step was dispatched, received, handed on and reported.
+    store(QStringLiteral("SC1"), {{bomfixture::Bicycle, 5}});
+    orders::SCOrderPostings postings;
+    postings.saved(c(), QStringLiteral("SC1"));
+    account.exec(QStringLiteral("Update SCOrderMaterial Set TakeQty=Case GoodsNo When '%1' Then 6 Else 3 End").arg(bomfixture::Frame));
+    account.exec("Update SCOrderProcess Set HasWorkQty=4, ReciveQty=3, HasMoveQty=2, HBQuantity=2, QualifiedQty=2, ScrapQty=1");
+    const QString materialRows = QStringLiteral(
+        "Select AutoOrderNo+' '+GoodsNo+' '+Cast(Quantity As varchar(20))+' '+Cast(TakeQty As varchar(20)) "
+        "From SCOrderMaterial Where OrderNo='SC1' Order By SerialNo");
+    const QString stepRows = QStringLiteral(
+        "Select AutoOrderNo+' '+ProcessNo+' '+Cast(Quantity As varchar(20))+' '+Cast(HasWorkQty As varchar(20))+'/'+"
+        "Cast(ReciveQty As varchar(20))+'/'+Cast(HasMoveQty As varchar(20))+'/'+Cast(HBQuantity As varchar(20))+'/'+"
+        "Cast(QualifiedQty As varchar(20))+'/'+Cast(ScrapQty As varchar(20)) From SCOrderProcess Where OrderNo='SC1' "
+        "Order By SerialNo");
+
+    // The line goes from 5 to 6 and a line of 车架 2 is added, through the window.
+    TfrmSCOrder* form = open(QStringLiteral("SC1"));
+    form->bEdit->trigger();
+    db::DataSet& lines = form->document->detail(0);
+    testing_support::typeIntoLine(lines, 0, "Quantity", QStringLiteral("6"), true);
+    testing_support::typeIntoLine(lines, 1, "GoodsCode", QStringLiteral("BJ01"));
+    testing_support::typeIntoLine(lines, 1, "Quantity", QStringLiteral("2"));
+    testing_support::typeIntoLine(lines, 1, "BeginDate", QStringLiteral("2024-03-06"));
+    testing_support::typeIntoLine(lines, 1, "EndDate", QStringLiteral("2024-03-08"), true);
+    form->bSave->trigger();
+    ASSERT_FALSE(form->bSave->isEnabled()) << "saved";
+    EXPECT_EQ(rows(materialRows),
+              (QStringList{QStringLiteral("SC1-1-1 1111000002 6.0000 6.0000"), QStringLiteral("SC1-1-2 1111000003 12.0000 3.0000"),
+                           QStringLiteral("SC1-2-3 1111000004 6.0000 0.0000"), QStringLiteral("SC1-2-4 1111000007 12.0000 0.0000")}))
+        << "the issued rows keep their numbers and what they issued; the new line's rows follow them";
+    EXPECT_EQ(rows(stepRows),
+              (QStringList{QStringLiteral("SC1-1-1 1111000003 6.0000 4.0000/3.0000/2.0000/2.0000/2.0000/1.0000"),
+                           QStringLiteral("SC1-2-2 1111000001 2.0000 0.0000/0.0000/0.0000/0.0000/0.0000/0.0000"),
+                           QStringLiteral("SC1-2-3 1111000002 2.0000 0.0000/0.0000/0.0000/0.0000/0.0000/0.0000")}))
+        << "the worked step keeps its progress at the new quantity";
+
+    // A save that would drop the worked step is refused and changes nothing.
+    account.exec(QStringLiteral("Update JBBOMProcess Set ProcessNo='%1' Where OrderNo='BM-0001'").arg(bomfixture::Welding));
+    const QStringList before = rows(stepRows);
+    form->bEdit->trigger();
+    testing_support::typeIntoLine(lines, 1, "Quantity", QStringLiteral("3"), true);
+    script.answer(ui::Answer::Ok, u("工序[装配]已有派工或移交，不能从订单中去掉！"));
+    form->bSave->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(rows(stepRows), before);
+    EXPECT_EQ(rows(materialRows).first(), QStringLiteral("SC1-1-1 1111000002 6.0000 6.0000"));
+    form->bCancel->trigger();
+
+    // Nor is the order deleted while documents stand against its rows.
+    const auto deleted = [&](const char* refusal) {
+        script.answer(ui::Answer::Yes, u("确认要删除该单吗"));
+        script.answer(ui::Answer::Ok, u(refusal));
+        form->bDeleteOrder->trigger();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(account.scalar("Select Count(*) From SCOrder").toInt(), 1);
+        EXPECT_EQ(rows(stepRows), before);
+    };
+    deleted("该单已有产品领料，不能删除！");
+    account.exec("Update SCOrderMaterial Set TakeQty=0");
+    deleted("该单已有产品派工或工序移交，不能删除！");
 }
 
 TEST_F(SCOrderTest, TheAuditsPostingsAreTakenBackByTheUnaudit)

@@ -10,6 +10,9 @@
 #include "platform/db/DataSet.h"
 #include "support/Text.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -77,4 +80,25 @@ TEST_F(RefusalBoxesTest, EachRefusalComesInTheBoxItsWindowGivesIt)
         if (form->bCancel->isEnabled())
             form->bCancel->trigger();
     }
+}
+
+TEST_F(RefusalBoxesTest, TheOutsourcingStockDocumentsOfferNoRedReversal)
+{
+    // Their red reversal would reverse nothing: an audited receipt shows
+    // neither the menu item nor answers its keys.
+    storeDocument(QStringLiteral("WWInStoreOrder"), QStringLiteral("RK1"), QStringLiteral("S1"), {{bomfixture::Frame, 2, 10}});
+    account.exec("Update WWInStoreOrder Set CheckFlag=1");
+    for (const char* className : {"TfrmWWTakeMaterial", "TfrmWWRetureMaterial", "TfrmWWInStore"}) {
+        SCOPED_TRACE(className);
+        auto* form = openByName<framework::TfrmRootOrderBill>(QString::fromLatin1(className),
+                                                              qstrcmp(className, "TfrmWWInStore") == 0 ? QStringLiteral("RK1")
+                                                                                                       : QString());
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->bRed->isVisible());
+        for (QAction* item : form->suiOrderMenu->actions())
+            EXPECT_FALSE(item->isVisible() && item->text() == u("冲红"));
+    }
+    // The production issue keeps it.
+    auto* issue = openByName<framework::TfrmRootOrderBill>(QStringLiteral("TfrmSCTakeMaterial"), QString());
+    EXPECT_TRUE(issue->bRed->isVisible());
 }

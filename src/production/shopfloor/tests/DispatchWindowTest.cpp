@@ -149,5 +149,38 @@ TEST_F(DispatchWindow, AStepWithNothingLeftOpensThePickerAndTooMuchIsRefused)
     EXPECT_TRUE(script.allUsed());
 }
 
+// The last dispatch reached by Ctrl+End (最后单) and the first by Ctrl+Home
+// are audited and un-audited at the first press, as when 查询单 opens them.
+TEST_F(DispatchWindow, ADispatchReachedByNavigationIsAuditedAtTheFirstPress)
+{
+    order(QStringLiteral("SC1"), {{10, 3}});
+    account.exec(QStringLiteral("Update SCOrderProcess Set ReciveQty=2 Where AutoOrderNo='SC1-1-1'"));
+    for (double quantity : {1, 1}) {
+        auto* form = openNew();
+        typeStep(form, QStringLiteral("SC1-1-1"));
+        typeWorker(form, QStringLiteral("E1"), quantity);
+        form->bSave->trigger();
+        form->bQuit->trigger();
+    }
+    const QStringList numbers = account.column("Select OrderNo From SCProcess Order By OrderNo");
+    ASSERT_EQ(numbers.size(), 2);
+    const auto audited = [&](const QString& number) {
+        return account.scalar(QStringLiteral("Select CheckFlag From SCProcess Where OrderNo='%1'").arg(number)).toInt();
+    };
+    auto* form = openByName<TfrmSCProcess>(QStringLiteral("TfrmSCProcess"));
+    form->bLastOrder->trigger();
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), numbers[1]);
+    EXPECT_EQ(header(form, {"AutoOrderNo", "SCOrderNo", "ReciveQty"}), QStringLiteral("SC1-1-1|SC1|2"));
+    form->bCheck->trigger();
+    EXPECT_EQ(audited(numbers[1]), 1);
+    form->bFirOrder->trigger();
+    form->bCheck->trigger();
+    EXPECT_EQ(audited(numbers[0]), 1);
+    form->bLastOrder->trigger();
+    form->bUnCheck->trigger();
+    EXPECT_EQ(audited(numbers[1]), 0);
+    EXPECT_TRUE(script.shown().empty()) << script.messageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 } // namespace shopfloortest
