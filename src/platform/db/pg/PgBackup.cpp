@@ -238,7 +238,12 @@ struct Declarations {
 QString tsqlDefault(QString expression)
 {
     static const QRegularExpression cast(QStringLiteral("::(?:\"[^\"]+\"|[a-z_][a-z_0-9 ]*)(?:\\([0-9, ]+\\))?(?:\\[\\])?"));
-    return expression.replace(cast, QString()).trimmed();
+    // the server's own functions, as the search path may name them
+    static const QRegularExpression ownFunction(QStringLiteral("^public\\.(tsql_[a-z_]+\\(\\))$"));
+    expression = expression.replace(cast, QString()).trimmed();
+    if (const QRegularExpressionMatch own = ownFunction.match(expression); own.hasMatch())
+        return own.captured(1);
+    return expression;
 }
 
 Declarations declarationsOf(Session& session, const QString& schema,
