@@ -136,22 +136,22 @@ TEST(ExportGridToXls, WritesTheVisibleColumnsInScreenOrderAsShownUnderTheirTitle
     }
     columns[0].visible = false;
     grid.setColumns(columns);
-    grid.horizontalHeader()->moveSection(3, 1);   // the user drags 成本价 before 商品名称
+    grid.horizontalHeader()->moveSection(2, 1);   // the user drags 数量 before 商品名称
 
     const QString path = dir.filePath(QStringLiteral("grid.xls"));
     ASSERT_TRUE(forms::ExportGridToXls(grid, path));
     EXPECT_EQ(set->recNo(), 2);
 
     const auto records = splitRecords(readBytes(path));
-    ASSERT_EQ(records.size(), 2u + 3 * 3 + 1);
+    // the masked cost column is left out: what the operator may not see is not written
+    ASSERT_EQ(records.size(), 2u + 2 * 3 + 1);
     QStringList titles;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         titles << files::fromGbk(records[2 + i].data.mid(8));
-    EXPECT_EQ(titles, QStringList({"成本价", "商品名称", "数量"}));
-    const auto& hidden = records[2 + 3];
-    EXPECT_EQ(hidden.type, 0x0204);               // a masked value is written as its mask
-    EXPECT_EQ(files::fromGbk(hidden.data.mid(8)), QStringLiteral("******"));
-    EXPECT_EQ(records[2 + 3 + 2].type, 0x027E);   // Qty stays a number
+    EXPECT_EQ(titles, QStringList({"数量", "商品名称"}));
+    EXPECT_EQ(records[2 + 2].type, 0x027E);   // Qty stays a number
+    for (const auto& record : records)
+        EXPECT_FALSE(record.data.contains("******"));
 
     // A file that cannot be written gives false without a message.
     testing_support::ScriptedDialogs dialogs;

@@ -119,13 +119,13 @@ TEST_F(LabelsFixture, ExportsThatCannotBeWrittenSaySo)
         script.file(missing);
         script.answer(ui::Answer::Ok, QStringLiteral("no-such-folder/labels.xls"));
         form.btnExport->click();
-        // ".xls" is appended to whatever name was chosen.
+        // a name that has its extension keeps it
         script.file(dir.filePath(QStringLiteral("list.xls")));
         form.btnExport->click();
         script.file(QString());
         form.btnExportPrint->click();
     });
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("list.xls.xls"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("list.xls"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Style.txt")))) << "a cancelled export writes nothing";
 }
 
