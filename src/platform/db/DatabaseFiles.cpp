@@ -276,8 +276,30 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
 std::optional<DatabaseFiles::Default> DatabaseFiles::ownDefault(const QString& written)
 {
     QString text = written.trimmed();
-    for (int depth = 0; depth < 8 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')); ++depth)
-        text = text.mid(1, text.size() - 2).trimmed();
+    // A default that is no constant is stored wrapped in its column's stored
+    // form (tsql_datetime(getdate()) for a datetime column): the forms the
+    // layer writes, each taken off to reach the default itself.
+    static const QRegularExpression storedForms[] = {
+        QRegularExpression(QStringLiteral("^tsql_datetime\\((.*)\\)$")),
+        QRegularExpression(QStringLiteral("^tsql_convert\\('(?:int|smalldatetime|date)',(.*)\\)$")),
+        QRegularExpression(QStringLiteral("^tsql_(?:text|fill|column_round)\\((.*),[0-9]+\\)$")),
+        QRegularExpression(QStringLiteral("^tsql_numeric\\((.*),[0-9.e]+,[0-2]\\)$")),
+    };
+    for (int depth = 0; depth < 8; ++depth) {
+        if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+            text = text.mid(1, text.size() - 2).trimmed();
+            continue;
+        }
+        bool unwrapped = false;
+        for (const QRegularExpression& form : storedForms)
+            if (const QRegularExpressionMatch match = form.match(text); match.hasMatch()) {
+                text = match.captured(1).trimmed();
+                unwrapped = true;
+                break;
+            }
+        if (!unwrapped)
+            break;
+    }
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(?:[0-9]{1,40}(?:\\.[0-9]{0,40})?|\\.[0-9]{1,40})(?:[eE][+-]?[0-9]{1,3})?$"));
     static const QRegularExpression literal(QStringLiteral("^[Nn]?'((?:[^']|'')*)'$"));

@@ -62,6 +62,23 @@ TEST_F(ServerFiles, ABackupReplacesThePreviousOneWholeAndNeverDeletesItFirst)
     EXPECT_EQ(scalar(*copy, "select count(*) from Goods").toInt(), 2);
 }
 
+// The defaults the layer writes itself restore: a constant, and the
+// server's clock and new ids, which a column keeps wrapped in its stored form.
+TEST_F(ServerFiles, TheDefaultsTheServerWritesRestore)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Stamped(No varchar(20) primary key, Made datetime Null Default (GetDate()), "
+               "Day smalldatetime Null Default (GetDate()), Qty numeric(18,2) Null Default (0), "
+               "Tag varchar(40) Null Default (NewId()), Kind int Null Default (1))");
+    const QString backup = outsideFile("Stamped.bak");
+    c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+    c->execute("Restore Database Copy From Disk='" + backup + "'");
+    auto copy = connect("Copy");
+    copy->execute("insert into Stamped(No) values('S1')");
+    EXPECT_EQ(scalar(*copy, "select count(*) from Stamped where Made Is Not Null And Day Is Not Null And Qty=0 "
+                            "And Tag Is Not Null And Kind=1").toInt(), 1);
+}
+
 TEST_F(ServerFiles, BackupAndRestoreRefuseTheServersOwnFiles)
 {
     auto c = connect("Acc1");
