@@ -70,48 +70,11 @@ set(KORVEX_LAYERS "" CACHE INTERNAL "")
 # a folder's units of 8 each (a file added to a module may move its
 # neighbours to another unit). Files in one unit share one translation unit,
 # so two of them must not define the same name in an anonymous namespace or
-# as static; a file that cannot share keeps its own unit with
+# as static, nor bring in with "using namespace" a name a neighbour defines;
+# a file that must keep a unit of its own (the test programs' main) says so
+# with
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# (the property is read at generation, so the call may follow the target),
-# or is named in the list below.
 # -DKORVEX_UNITY_BUILD=OFF compiles every file on its own.
-set(KORVEX_UNITY_ALONE
-  # a helper or a constant of the same name as one of a neighbour's
-  src/admin/rights/UserRightEdit.cpp
-  src/admin/upgrade/UpgradeDatabase.cpp
-  src/forms/Select.cpp
-  src/framework/finders/RootSelectOrder.cpp
-  src/masterdata/basefamily/CategoryDialogs.cpp
-  src/masterdata/basefamily/RecordEditors.cpp
-  src/masterdata/lookups/Lookups.cpp
-  tests/forms/PrintMenuTest.cpp
-  tests/forms/SetColumnsTest.cpp
-  tests/platform/files/SpreadsheetExportTest.cpp
-  tests/platform/files/XlsWriterTest.cpp
-  # the test programs' main: an archive member of its own, which a benchmark
-  # linking the test support leaves out for its own main
-  tests/support/main.cpp
-  # a name of its own that a neighbour's "using namespace" makes ambiguous
-  src/framework/documents/tests/DocumentHooksTest.cpp
-  src/warehouse/inspection/tests/InspectionRulesTest.cpp)
-list(TRANSFORM KORVEX_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
-# Files that clash with the rest of their folder but not with each other:
-# they compile together in units of their own, apart from their neighbours.
-set(KORVEX_UNITY_APART
-  # the parts of the document window's line grid, each with helpers named as
-  # the other document sources name theirs
-  src/framework/documents/RootOrderBill.cpp
-  src/framework/documents/RootOrderBillArithmetic.cpp
-  src/framework/documents/RootOrderBillFill.cpp
-  src/framework/documents/RootOrderBillGoods.cpp
-  src/framework/documents/RootOrderBillGrid.cpp
-  src/framework/documents/RootOrderBillImport.cpp
-  src/framework/documents/RootOrderBillLineLookups.cpp
-  src/framework/documents/RootOrderBillPickers.cpp
-  src/framework/documents/RootOrderBillPrinting.cpp
-  src/framework/documents/RootOrderBillSettlement.cpp
-  src/framework/documents/RootOrderBillValidation.cpp)
-list(TRANSFORM KORVEX_UNITY_APART PREPEND ${CMAKE_SOURCE_DIR}/)
 
 function(korvex_unity target size)
   cmake_parse_arguments(U "ACROSS_FOLDERS" "" "" ${ARGN})
@@ -120,9 +83,8 @@ function(korvex_unity target size)
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  list(REMOVE_ITEM sources ${KORVEX_UNITY_ALONE})
   # Each group of files shares units: the target's (ACROSS_FOLDERS) or a
-  # folder's, and the files that keep apart a group of their own.
+  # folder's.
   set(groups "")
   foreach(s IN LISTS sources)
     if(U_ACROSS_FOLDERS)
@@ -130,10 +92,6 @@ function(korvex_unity target size)
     else()
       get_filename_component(folder ${s} DIRECTORY)
       file(RELATIVE_PATH group ${CMAKE_SOURCE_DIR} ${folder})
-    endif()
-    if(s IN_LIST KORVEX_UNITY_APART)
-      get_filename_component(folder ${s} DIRECTORY)
-      file(RELATIVE_PATH group ${CMAKE_SOURCE_DIR} ${folder}/apart)
     endif()
     string(MAKE_C_IDENTIFIER "${group}" group)
     list(APPEND files_${group} ${s})

@@ -42,13 +42,6 @@ void showMessage(const QString& caption, const QString& text, ui::MessageIcon ic
     ui::dialogs().message({caption, text, icon, ui::MessageButtons::Ok, ui::Answer::Ok});
 }
 
-QString causeOf(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
-        return dbError->message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 // Script files are UTF-8; files written by older tools in GBK are read as such.
 QString decodeScript(const QByteArray& bytes)
 {
@@ -73,7 +66,7 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
         return true;
     } catch (const std::exception& error) {
         if (reason)
-            *reason = causeOf(error);
+            *reason = db::messageOf(error);
         return false;
     }
 }
@@ -103,7 +96,7 @@ bool RestoreDatabase(db::Connection& connection, const QString& backupFile, cons
                                .arg(dbName, db::quoted(backupFile), moves));
         return true;
     } catch (const std::exception& error) {
-        showMessage(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + causeOf(error),
+        showMessage(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + db::messageOf(error),
                     ui::MessageIcon::Error);
         return false;
     }
@@ -132,7 +125,7 @@ bool AttachDatabase(db::Connection& connection, const QString& dataFile, const Q
                                .arg(db::quoted(dbName), db::quoted(dataCopy), db::quoted(logCopy)));
         return true;
     } catch (const std::exception& error) {
-        showMessage(QStringLiteral("错误"), QStringLiteral("附加数据库失败！原因：") + causeOf(error),
+        showMessage(QStringLiteral("错误"), QStringLiteral("附加数据库失败！原因：") + db::messageOf(error),
                     ui::MessageIcon::Error);
         return false;
     }
@@ -217,7 +210,7 @@ bool RunSqlScript(db::Connection& connection, const QString& fileName)
         db::ScriptRunner::run(connection, script);
         return true;
     } catch (const std::exception& error) {
-        showMessage(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + causeOf(error), ui::MessageIcon::Error);
+        showMessage(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + db::messageOf(error), ui::MessageIcon::Error);
         return false;
     }
 }

@@ -31,13 +31,6 @@ const QStringList DefaultLookupTables = {
     QStringLiteral("KHBSourece"), QStringLiteral("KHBStatus"), QStringLiteral("KHContactKind"),
     QStringLiteral("KHContactMeans")};
 
-QString causeOf(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
-        return dbError->message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 } // namespace
 
 TfrmSysTemReset::TfrmSysTemReset(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSysTemReset"), parent)
@@ -119,7 +112,7 @@ void TfrmSysTemReset::btnStartClick()
         if (connection.inTransaction())
             connection.rollbackTrans();
         common::OrganisationMark = savedMark;
-        ui::ask(QString(), QStringLiteral("系统重建失败！原因：") + causeOf(error), ui::MessageIcon::Error,
+        ui::ask(QString(), QStringLiteral("系统重建失败！原因：") + db::messageOf(error), ui::MessageIcon::Error,
                 ui::MessageButtons::Ok, ui::Answer::Ok);
         ProgressBar1->setVisible(false);
         return;

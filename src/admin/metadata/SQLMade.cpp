@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -24,14 +25,6 @@ namespace metadata {
 namespace {
 
 const QStringList Types = {QStringLiteral("单据"), QStringLiteral("基本资料"), QStringLiteral("报表"), QStringLiteral("资料选择")};
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 void failed(const QString& text)
 {
@@ -80,7 +73,7 @@ TfrmSQLMade::TfrmSQLMade(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSQ
     cbxFilterType->addItems(Types);
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    btnQuery = button(this, "btnQuery", "查询");
+    btnQuery = ui::pushButton(this, "btnQuery", "查询");
     dbgMaster = new ui::DataGrid(this);
     dbgMaster->setObjectName(QStringLiteral("dbgMaster"));
     dbgMaster->setReadOnly(true);
@@ -119,11 +112,11 @@ TfrmSQLMade::TfrmSQLMade(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSQ
                            ui::GridColumn::fixed(QStringLiteral("KeyFlag"), QStringLiteral("主键"), 50, false)});
     dbgDetail->setDataSet(dtsDetail);
 
-    btnAdd = button(this, "btnAdd", "新  增");
-    btnDelete = button(this, "btnDelete", "删  除");
-    btnDeleteLine = button(this, "btnDeleteLine", "删除行");
-    btnSave = button(this, "btnSave", "保 存");
-    btnCancel = button(this, "btnCancel", "取 消");
+    btnAdd = ui::pushButton(this, "btnAdd", "新  增");
+    btnDelete = ui::pushButton(this, "btnDelete", "删  除");
+    btnDeleteLine = ui::pushButton(this, "btnDeleteLine", "删除行");
+    btnSave = ui::pushButton(this, "btnSave", "保 存");
+    btnCancel = ui::pushButton(this, "btnCancel", "取 消");
 
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);

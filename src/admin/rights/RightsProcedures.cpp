@@ -8,8 +8,6 @@ namespace rights {
 
 namespace {
 
-const QString ReportGroupName = QStringLiteral("单据报表");
-
 void groupRight(db::ProcedureCall& call)
 {
     db::Parameters params;

@@ -13,6 +13,9 @@
 
 namespace rights {
 
+// The module groups of documents' reports, which a user's rights list apart.
+inline const QString ReportGroupName = QStringLiteral("单据报表");
+
 struct ModuleCondition {
     QString autoCode;           // the group path the modules' groups start with
     bool excludeReportGroups;   // leaves out the groups named "单据报表"

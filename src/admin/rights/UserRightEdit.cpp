@@ -7,6 +7,7 @@
 #include "common/Rights.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,17 +26,8 @@ namespace rights {
 
 namespace {
 
-const QString ReportGroupName = QStringLiteral("单据报表");
 const QString ReportRightGroup = QStringLiteral("11110025");
 const QString SaveQuestion = QStringLiteral("权限设置已改变！要保存设置吗？");
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Runs body, which may write rows anywhere in the set, and brings the cursor
 // back to the row it stood on.
@@ -61,7 +53,7 @@ TfrmUserRightEdit::TfrmUserRightEdit(QWidget* parent) : TfrmRootDialog(QStringLi
     lblUser->setObjectName(QStringLiteral("lblUser"));
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(QStringLiteral("edtFind"));
-    btnFind = button(this, "btnFind", "查找");
+    btnFind = ui::pushButton(this, "btnFind", "查找");
 
     tvGroup = new QTreeWidget(this);
     tvGroup->setObjectName(QStringLiteral("tvGroup"));
@@ -87,11 +79,11 @@ TfrmUserRightEdit::TfrmUserRightEdit(QWidget* parent) : TfrmRootDialog(QStringLi
                           ui::GridColumn::fixed(QStringLiteral("SelectFlag"), QStringLiteral("选  择"), 50, true)});
     dbgRight->setDataSet(dtsGroupRight);
 
-    btnGrant = button(this, "btnGrant", "授 权");
-    btnSelectAll = button(this, "btnSelectAll", "全  选");
-    btnClearAll = button(this, "btnClearAll", "全 清");
-    btnSave = button(this, "btnSave", "保  存");
-    btnCancel = button(this, "btnCancel", "取  消");
+    btnGrant = ui::pushButton(this, "btnGrant", "授 权");
+    btnSelectAll = ui::pushButton(this, "btnSelectAll", "全  选");
+    btnClearAll = ui::pushButton(this, "btnClearAll", "全 清");
+    btnSave = ui::pushButton(this, "btnSave", "保  存");
+    btnCancel = ui::pushButton(this, "btnCancel", "取  消");
     lblStatus = new QLabel(QStringLiteral("当前状态为查看状态"), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -17,14 +18,6 @@
 namespace tools {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QStringList firstColumn(db::Connection& connection, const QString& sql, const QString& tableName)
 {
@@ -65,12 +58,12 @@ TfrmAlterColumnCale::TfrmAlterColumnCale(QWidget* parent) : TfrmRootDialog(QStri
     dbgTables->setDataSet(dtsTables);
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(QStringLiteral("edtFind"));
-    btnFind = button(this, "btnFind", "查找");
+    btnFind = ui::pushButton(this, "btnFind", "查找");
     edtScale = new QLineEdit(this);
     edtScale->setObjectName(QStringLiteral("edtScale"));
     edtScale->setMaximumWidth(60);
-    btnOK = button(this, "btnOK", "确  认");
-    btnCancel = button(this, "btnCancel", "取  消");
+    btnOK = ui::pushButton(this, "btnOK", "确  认");
+    btnCancel = ui::pushButton(this, "btnCancel", "取  消");
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("表名："), this));

@@ -37,13 +37,6 @@ const QStringList PackageTables = {
     QStringLiteral("XTSqlField"), QStringLiteral("XTReport"),      QStringLiteral("XTFCondition"),
     QStringLiteral("XTSetField"), QStringLiteral("XTTables"),      QStringLiteral("JBBill")};
 
-QString causeOf(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
-        return dbError->message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 void errorBox(const QString& text)
 {
     ui::ask(QString(), text, ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);
@@ -233,7 +226,7 @@ void TfrmCreateUpgrade::btnMakeClick()
     try {
         dtsUpgrade->updateBatch();
     } catch (const std::exception& error) {
-        common::ShowInfo(QStringLiteral("保存时失败！") + causeOf(error));
+        common::ShowInfo(QStringLiteral("保存时失败！") + db::messageOf(error));
         return;
     }
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("制作前必须先将本帐套数据全部重建，\r\n是否已经全部清空？")) != ui::Answer::Yes)
@@ -277,7 +270,7 @@ bool TfrmCreateUpgrade::exportSystemTables()
             common::CopyTableRows(connection(), file, table, table);
         file.commitTrans();
     } catch (const std::exception& error) {
-        errorBox(QStringLiteral("导出系统数据失败，制作失败！原因：") + causeOf(error));
+        errorBox(QStringLiteral("导出系统数据失败，制作失败！原因：") + db::messageOf(error));
         lblStatus->setText(QStringLiteral("导出系统数据失败！"));
         if (file.isOpen() && file.inTransaction())
             file.rollbackTrans();

@@ -28,13 +28,6 @@ namespace {
 
 const QString UpgradeFilePassword = QStringLiteral("tabulanzeqi");
 
-QString causeOf(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
-        return dbError->message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 struct Version {
     double number = 0;
     QString tableSql;
@@ -103,7 +96,7 @@ UpgradeResult MinorUpgrade(db::Connection& account, db::Connection& file, const 
         if (account.inTransaction())
             account.rollbackTrans();
         busy.hide();
-        common::ShowInfo(QStringLiteral("升级失败！失败原因：") + causeOf(error));
+        common::ShowInfo(QStringLiteral("升级失败！失败原因：") + db::messageOf(error));
         return UpgradeResult::Failed;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -34,14 +35,6 @@ namespace {
 const char* const OperatorsSql =
     " Select a.*,Cast('' As varchar(50)) As DepartmentName From JBUser a"
     " Where ISNull(a.SystemFlag,0)=0 And ISNull(a.StopFlag,0)=0";
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 std::vector<ui::GridColumn> operatorColumns()
 {
@@ -95,7 +88,7 @@ TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change,
     edtClientType = new QLineEdit;
     edtClientType->setObjectName(QStringLiteral("edtClientType"));
     edtClientType->setReadOnly(true);
-    btClientType = button(page1, "btClientType", ".......");
+    btClientType = ui::pushButton(page1, "btClientType", ".......");
     new DoubleClickChooses(edtClientType, btClientType);
     cmbLevel = new QComboBox;
     cmbSource = new QComboBox;
@@ -119,9 +112,9 @@ TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change,
     filters->addWidget(cmbSource, 1, 3);
     filters->addWidget(new QLabel(QStringLiteral("客户状态")), 1, 4);
     filters->addWidget(cmbStatus, 1, 5);
-    suiButton1 = button(page1, "suiButton1", "查   询");
-    btSelectAll = button(page1, "btSelectAll", "全选");
-    btClearAll = button(page1, "btClearAll", "全清");
+    suiButton1 = ui::pushButton(page1, "suiButton1", "查   询");
+    btSelectAll = ui::pushButton(page1, "btSelectAll", "全选");
+    btClearAll = ui::pushButton(page1, "btClearAll", "全清");
     filters->addWidget(suiButton1, 0, 6);
     grpOwner = new QGroupBox(QStringLiteral("选择所属用户"), page1);
     grpOwner->setObjectName(QStringLiteral("grpOwner"));
@@ -148,8 +141,8 @@ TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change,
                            ui::GridColumn::fixed(QStringLiteral("IndustryName"), QStringLiteral("行业类型"), 70, true),
                            ui::GridColumn::fixed(QStringLiteral("Demand"), QStringLiteral("客户需求描述"), 150, true)});
     DrawRowNumber(dbgClient);
-    suibtNext = button(page1, "suibtNext", "下一步");
-    QPushButton* cancel1 = button(page1, "suibtCancel1", "取  消");
+    suibtNext = ui::pushButton(page1, "suibtNext", "下一步");
+    QPushButton* cancel1 = ui::pushButton(page1, "suibtCancel1", "取  消");
     auto* bottom1 = new QHBoxLayout;
     bottom1->addWidget(btSelectAll);
     bottom1->addWidget(btClearAll);
@@ -178,10 +171,10 @@ TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change,
         grid->setRowSelect(true);
         grid->setColumns(operatorColumns());
     }
-    btMoveOne = button(page2, "btMoveOne", ">");
-    btBackOne = button(page2, "btBackOne", "<");
-    btMoveAll = button(page2, "btMoveAll", ">>");
-    btBackAll = button(page2, "btBackAll", "<<");
+    btMoveOne = ui::pushButton(page2, "btMoveOne", ">");
+    btBackOne = ui::pushButton(page2, "btBackOne", "<");
+    btMoveAll = ui::pushButton(page2, "btMoveAll", ">>");
+    btBackAll = ui::pushButton(page2, "btBackAll", "<<");
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
     for (QPushButton* b : {btMoveOne, btBackOne, btMoveAll, btBackAll})
@@ -194,9 +187,9 @@ TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change,
     memReason = new QPlainTextEdit(page2);
     memReason->setObjectName(QStringLiteral("memReason"));
     memReason->setMaximumHeight(90);
-    suibtPrior = button(page2, "suibtPrior", "上一步");
-    suiButton2 = button(page2, "suiButton2", "完  成");
-    QPushButton* cancel2 = button(page2, "suibtCancel2", "取  消");
+    suibtPrior = ui::pushButton(page2, "suibtPrior", "上一步");
+    suiButton2 = ui::pushButton(page2, "suiButton2", "完  成");
+    QPushButton* cancel2 = ui::pushButton(page2, "suibtCancel2", "取  消");
     auto* bottom2 = new QHBoxLayout;
     bottom2->addStretch(1);
     bottom2->addWidget(suibtPrior);

@@ -317,7 +317,7 @@ void DocumentController::editDocument()
     if (!hasMasterRow())
         return;
     dtsMain->edit();
-    if (dtsDetail->isOpen() && hasField(*dtsDetail, QStringLiteral("SerialNo")))
+    if (dtsDetail->isOpen() && dtsDetail->fieldIndex(QStringLiteral("SerialNo")) >= 0)
         dtsDetail->setSort(QStringLiteral("SerialNo"));
     EditMode = EditingMode;
     hooks_.SetEditMode(EditingMode);

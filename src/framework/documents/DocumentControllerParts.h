@@ -29,11 +29,6 @@ inline void postPending(db::DataSet& set)
         set.post();
 }
 
-inline bool hasField(db::DataSet& set, const QString& name)
-{
-    return set.fieldIndex(name) >= 0;
-}
-
 // Suspends a data set's bound controls for a scope.
 class ControlsSuspended {
 public:

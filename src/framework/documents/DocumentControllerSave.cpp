@@ -48,7 +48,7 @@ QString DocumentController::typedLineWithoutKey()
     for (int i = 0; i < detailCount(); ++i) {
         db::DataSet& lines = detail(i);
         const QString lineKey = detailLineKeyField(i);
-        if (!lines.isOpen() || !hasField(lines, lineKey))
+        if (!lines.isOpen() || lines.fieldIndex(lineKey) < 0)
             continue;
         QStringList ignored = setup_.lineDefaultFields;
         ignored << lineKey << QStringLiteral("SerialNo") << OrderNoField;

@@ -62,21 +62,49 @@ struct HeaderChoice {
     int onNew = -1;
 };
 
-// One validation rule of a document's header: the master column it tests,
-// the test, the message refused when it fails and the master column whose
-// header input then takes the focus (empty: the tested column's). Values
+// One validation rule of a document: the master column it tests (or the
+// line column, for a rule on the lines), the test, the message refused when
+// it fails and the master column whose header input then takes the focus
+// (empty: the tested column's; the order date's is the date edit). Values
 // are compared trimmed.
 struct ValidationRule {
     enum class Test : std::uint8_t {
         Filled,        // the column holds a non-blank value
         DiffersFrom,   // its value differs from the column `other`
+        HasLine,       // some line has a non-blank value in the column (empty column: some line)
     };
     QString field;
     Test test = Test::Filled;
     QString message;
     QString focus;
     QString other;
+    bool movesFocus = true;   // false: the refusal leaves the focus where it is
+
+    // The rules most documents share, each worded here once.
+    // "开单日期不能为空！": the master holds no order date.
+    static ValidationRule orderDate(bool movesFocus = true)
+    {
+        return {.field = QStringLiteral("OrderDate"),
+                .message = QStringLiteral("开单日期不能为空！"),
+                .movesFocus = movesFocus};
+    }
+    // "单据明细不能为空！" (a blank after it where the document's message has
+    // one): no line has a value in the column, or no line at all when the
+    // column is empty.
+    enum class Blank : std::uint8_t { None, After };
+    static ValidationRule lines(const QString& field = {}, Blank blank = Blank::None)
+    {
+        QString message = QStringLiteral("单据明细不能为空！");
+        if (blank == Blank::After)
+            message += QLatin1Char(' ');
+        return {.field = field, .test = Test::HasLine, .message = message, .movesFocus = false};
+    }
 };
+
+// Which of a setup's validation rules a document checks at one point of its
+// validation: all in order, the order date's, the other header rules, or the
+// lines'.
+enum class RuleGroup : std::uint8_t { All, OrderDate, Header, Lines };
 
 // A further line table of a document with several, each on its own tab
 // (details 2 to 4 of a four-detail document; detail 1 is the setup's

@@ -166,9 +166,9 @@ void TfrmRootOrderBill::bAddExecute()
     if (number.isEmpty())
         common::ShowError(QStringLiteral("取单号失败！"));
     else
-        setIf(*dtsMain, qs("OrderNo"), number);
-    setIf(*dtsMain, qs("OrderDate"), db::Value(QDateTime(common::GetServerTime(connection()).date(), QTime(0, 0))));
-    setIf(*dtsMain, qs("Operator"), common::CurrentUserName);
+        dtsMain->setIfPresent(qs("OrderNo"), number);
+    dtsMain->setIfPresent(qs("OrderDate"), db::Value(QDateTime(common::GetServerTime(connection()).date(), QTime(0, 0))));
+    dtsMain->setIfPresent(qs("Operator"), common::CurrentUserName);
     enableSettlementControls(true);
 }
 
@@ -210,7 +210,7 @@ void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 
 void TfrmRootOrderBill::dtsMainAfterInsert()
 {
-    setIf(*dtsMain, qs("SettleTypeFlag"), 0);
+    dtsMain->setIfPresent(qs("SettleTypeFlag"), 0);
 }
 
 void TfrmRootOrderBill::dtsMainAfterOpen()

@@ -274,10 +274,16 @@ public:
     void refuseInput(QString& errorText, const QString& text, const QString& field = {});
     // The same with the focus on a control (when given).
     void refuseInput(QString& errorText, const QString& text, QWidget* focus);
-    // The first of the setup's validation rules the master fails: its
-    // message, and in focus the header input of the rule's focus column
-    // (empty, focus untouched: none fails).
+    // The first of the setup's header rules (neither the order date's nor
+    // the lines') the master fails: its message, and in focus the header
+    // input of the rule's focus column (empty, focus untouched: none fails).
     QString validationRefusal(db::DataSet& master, QWidget*& focus) const;
+    // The same over the setup's rules of a group, the lines' tested on the
+    // lines given.
+    QString validationRefusal(db::DataSet& master, db::DataSet& lines, QWidget*& focus, RuleGroup group) const;
+    // The first failing rule of the group refused as refuseInput does (its
+    // focus moved unless the rule keeps it); true when one refused.
+    bool refuseByRules(db::DataSet& master, db::DataSet& lines, QString& errorText, RuleGroup group = RuleGroup::All);
     // Some line has a non-blank value in the field (a goods, an expense…).
     static bool anyLineWith(db::DataSet& lines, const QString& field);
     // The texts of a settled order's refusals, as each order words them.
@@ -286,16 +292,15 @@ public:
         QString partnerInput;    // the input focused: SupplierName / ClientName
         QString noPartner;
         QString noStore;         // 清货 or 货款结清 without a store
-        QString noLines;
         QString noPreAmount;     // a prepayment without its amount
         // A check after the order date's (true when it refused).
         std::function<bool(QString& errorText)> afterDate;
     };
     // The validation of an order settled by its SettleTypeFlag, the first
-    // failing check refusing: the order date, the partner, the store for 清货
-    // and 货款结清, a goods line, the amount of a prepayment (the box's text:
-    // 0 passes while it shows) and the settlement account for a prepayment
-    // and 货款结清.
+    // failing check refusing: the setup's order date rule, the partner, the
+    // store for 清货 and 货款结清, the setup's lines rule, the amount of a
+    // prepayment (the box's text: 0 passes while it shows) and the settlement
+    // account for a prepayment and 货款结清.
     void ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText, const SettledOrderTexts& texts);
 
     // ---- Settlement options ---------------------------------------------------------------

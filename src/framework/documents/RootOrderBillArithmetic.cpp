@@ -28,7 +28,7 @@ const QStringList AmountFields = {qs("Quantity"),  qs("UnitQuantity"), qs("UnitP
 
 const LineRules& TfrmRootOrderBill::currentLineRules()
 {
-    const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
+    const QString goods = lines().findField(qs("GoodsNo")).value().toString();
     if (const auto held = typedRules_.find(goods); held != typedRules_.end())
         return held->second;
     return typedRules_.emplace(goods, ReadLineRules(connection(), billSetup_.lineRules, goods)).first->second;
@@ -82,7 +82,7 @@ void TfrmRootOrderBill::RecalcPaymentLine(db::Field field)
 
 void TfrmRootOrderBill::ConvertUnit(db::Field)
 {
-    const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
+    const QString goods = lines().findField(qs("GoodsNo")).value().toString();
     FieldHandlers::Detached quiet(handlers(), AmountFields + QStringList{qs("Unit")});
     const LineFigures before = readLineFigures(lines());
     writeLineFigures(lines(), before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
@@ -91,7 +91,7 @@ void TfrmRootOrderBill::ConvertUnit(db::Field)
 void TfrmRootOrderBill::ApplyUnitChange(db::Field)
 {
     FieldHandlers::Detached quiet(handlers(), {qs("Unit")});
-    const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
+    const QString goods = lines().findField(qs("GoodsNo")).value().toString();
     const std::optional<GoodsUnits> units = ReadGoodsUnits(connection(), goods);
     if (!units)
         return;
@@ -110,13 +110,13 @@ QString TfrmRootOrderBill::PickLineUnit(const GoodsUnits& units)
     picker.WorkOn(connection());
     for (const QString& unit : unitChoices(units))
         picker.AppendUnit(unit);
-    picker.dtsUnit->locate(qs("UnitName"), valueOf(lines(), qs("Unit")));
+    picker.dtsUnit->locate(qs("UnitName"), lines().findField(qs("Unit")).value());
     picker.ShowModal();
     if (picker.Selected) {
         ui::beginEditing(lines());
         lines().fieldByName(qs("Unit")).setAsString(picker.SelectedUnit);
     }
-    return valueOf(lines(), qs("Unit")).toString();
+    return lines().findField(qs("Unit")).value().toString();
 }
 
 } // namespace framework

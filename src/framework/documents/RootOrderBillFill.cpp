@@ -70,9 +70,9 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
         return false;
     ui::beginEditing(*dtsMain);
     for (const QString& field : fill.headerFields)
-        setIf(*dtsMain, field, master->value(0, field));
-    setIf(*dtsMain, fill.linkField, fill.number);
-    setIf(*dtsMain, QStringLiteral("Memo"), fill.memo);
+        dtsMain->setIfPresent(field, master->value(0, field));
+    dtsMain->setIfPresent(fill.linkField, fill.number);
+    dtsMain->setIfPresent(QStringLiteral("Memo"), fill.memo);
 
     const auto lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
     if (!lines)
@@ -80,7 +80,7 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
     for (std::size_t row = 0; row < lines->rows.size(); ++row) {
         dtsDetail->append();
         for (const QString& field : fill.lineFields)
-            setIf(*dtsDetail, field, lines->value(row, field));
+            dtsDetail->setIfPresent(field, lines->value(row, field));
         if (fill.fillLine)
             fill.fillLine(SourceLine{*lines, row}, *dtsDetail);
         dtsDetail->post();

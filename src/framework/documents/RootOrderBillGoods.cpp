@@ -99,71 +99,71 @@ void TfrmRootOrderBill::fillGoodsLine(const db::Result& read, const QString& bar
     db::DataSet& line = lines();
     ui::beginEditing(line);
     if (read.rows.empty()) {
-        clearIf(line, qs("GoodsNo"));
-        clearIf(line, qs("GoodsCode"));
+        line.setIfPresent(qs("GoodsNo"), db::Value());
+        line.setIfPresent(qs("GoodsCode"), db::Value());
         for (const char* name : {"GoodsName", "Model", "BaseUnit"})
-            setIf(line, QString::fromLatin1(name), QString());
+            line.setIfPresent(QString::fromLatin1(name), QString());
         return;
     }
     const QString goodsNo = goods(qs("GoodsNo")).toString();
     // The arithmetic of the writes below goes by the goods' rules as read here.
     typedRules_.try_emplace(goodsNo, LineRulesOf(billSetup_.lineRules, read));
     for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName"})
-        setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
-    setIf(line, qs("BarCode"), barCode.isEmpty() ? goods(qs("BarCode")) : db::Value(barCode));
+        line.setIfPresent(QString::fromLatin1(name), goods(QString::fromLatin1(name)));
+    line.setIfPresent(qs("BarCode"), barCode.isEmpty() ? goods(qs("BarCode")) : db::Value(barCode));
     for (const char* name : {"Model", "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
-        setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
-    setIf(line, qs("CKPrice"), goods(qs("CostPrice")));
+        line.setIfPresent(QString::fromLatin1(name), goods(QString::fromLatin1(name)));
+    line.setIfPresent(qs("CKPrice"), goods(qs("CostPrice")));
     if (hasField(line, qs("Unit"))) {
         const QString base = goods(qs("BaseUnit")).toString();
-        setIf(line, qs("Unit"), base);
-        setIf(line, qs("UnitRate"), 1);
-        setIf(line, qs("MixUnit"), QStringLiteral("1") + base);
+        line.setIfPresent(qs("Unit"), base);
+        line.setIfPresent(qs("UnitRate"), 1);
+        line.setIfPresent(qs("MixUnit"), QStringLiteral("1") + base);
     }
     for (const QString& column : InspectionColumns) {
         if (billSetup_.goodsAndProcessLinesOnly || !hasField(line, column))
             continue;
-        setIf(line, qs("QtyCheckOK"), 1);
+        line.setIfPresent(qs("QtyCheckOK"), 1);
         const db::Value kind = goods(column);
         if (kind.isNull())
             continue;
         const qint64 code = kind.toInt();
         if (code < 0 || code > 2)
             continue;
-        setIf(line, column, InspectionWords[int(code)]);
+        line.setIfPresent(column, InspectionWords[int(code)]);
         if (code == 0)
-            setIf(line, qs("QtyCheckOK"), 0);
+            line.setIfPresent(qs("QtyCheckOK"), 0);
     }
     if (!billSetup_.goodsAndProcessLinesOnly) {
-        setIf(line, qs("IsLotLotNo"), goods(qs("IsLotLotNo")));
-        setIf(line, qs("ValiDay"), goods(qs("ValiDay")));
+        line.setIfPresent(qs("IsLotLotNo"), goods(qs("IsLotLotNo")));
+        line.setIfPresent(qs("ValiDay"), goods(qs("ValiDay")));
     }
     // Through the arithmetic, once per write.
-    setIf(line, qs("UnitQuantity"), 1);
-    setIf(line, qs("Quantity"), 1);
-    setIf(line, qs("Discount"), 100);
+    line.setIfPresent(qs("UnitQuantity"), 1);
+    line.setIfPresent(qs("Quantity"), 1);
+    line.setIfPresent(qs("Discount"), 100);
 
     // The proposed prices, each through its row of the arithmetic; the
     // goods' own prices as read above, the last price only for a line that
     // shows it (or a rule that proposes it).
     const LineDocumentRules& document = billSetup_.lineRules;
     const QString partner =
-        valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? qs("SupplierNo") : qs("ClientNo")).toString();
+        dtsMain->findField(document.priceSide == PriceSide::Purchase ? qs("SupplierNo") : qs("ClientNo")).value().toString();
     const std::optional<GoodsPrices> known = GoodsPricesOf(read);
     const DefaultPrices prices =
         GetDefaultPrices(connection(), document, partner, goodsNo, {.known = &*known, .withLastPrice = hasField(line, qs("LastPrice"))});
     if (prices.line.OrigPrice)
-        setIf(line, qs("OrigPrice"), *prices.line.OrigPrice);
+        line.setIfPresent(qs("OrigPrice"), *prices.line.OrigPrice);
     if (prices.line.Price)
-        setIf(line, qs("Price"), *prices.line.Price);
+        line.setIfPresent(qs("Price"), *prices.line.Price);
     if (prices.LastPrice)
-        setIf(line, qs("LastPrice"), *prices.LastPrice);
+        line.setIfPresent(qs("LastPrice"), *prices.LastPrice);
     if (prices.CPrice)
-        setIf(line, qs("CPrice"), *prices.CPrice);
+        line.setIfPresent(qs("CPrice"), *prices.CPrice);
     if (prices.CKPrice)
-        setIf(line, qs("CKPrice"), *prices.CKPrice);
+        line.setIfPresent(qs("CKPrice"), *prices.CKPrice);
     if (hasField(line, qs("Price")))
-        setIf(line, qs("UnitPrice"), valueOf(line, qs("Price")));
+        line.setIfPresent(qs("UnitPrice"), line.findField(qs("Price")).value());
 
     CopyHeaderStoreToLine(line);
     AfterFillGoodsLine();
@@ -182,10 +182,10 @@ void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
     if (!hasField(lines, qs("StoreNo")) || !hasField(lines, qs("StoreName")))
         return;
     FieldHandlers::Detached quiet(handlers(), {qs("StoreName")});
-    setIf(lines, qs("StoreNo"), valueOf(*dtsMain, qs("StoreNo")));
+    lines.setIfPresent(qs("StoreNo"), dtsMain->findField(qs("StoreNo")).value());
     if (hasField(lines, qs("StoreCode")) && hasField(*dtsMain, qs("StoreCode")))
-        setIf(lines, qs("StoreCode"), valueOf(*dtsMain, qs("StoreCode")));
-    setIf(lines, qs("StoreName"), valueOf(*dtsMain, qs("StoreName")));
+        lines.setIfPresent(qs("StoreCode"), dtsMain->findField(qs("StoreCode")).value());
+    lines.setIfPresent(qs("StoreName"), dtsMain->findField(qs("StoreName")).value());
 }
 
 void TfrmRootOrderBill::moveToNextLine()

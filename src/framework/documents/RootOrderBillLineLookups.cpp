@@ -25,9 +25,9 @@ namespace {
 QString lotStore(db::DataSet& master)
 {
     if (master.fieldIndex(QStringLiteral("OutStoreNo")) >= 0)
-        return valueOf(master, QStringLiteral("OutStoreNo")).toString();
+        return master.findField(QStringLiteral("OutStoreNo")).value().toString();
     if (master.fieldIndex(QStringLiteral("StoreNo")) >= 0)
-        return valueOf(master, QStringLiteral("StoreNo")).toString();
+        return master.findField(QStringLiteral("StoreNo")).value().toString();
     return {};
 }
 
@@ -37,25 +37,25 @@ void TfrmRootOrderBill::ResolveLotNo(db::Field field)
 {
     FieldHandlers::Detached quiet(handlers(), {qs("LotNo")});
     db::DataSet lot(&connection());
-    lookupLot(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), qs("GoodsNo")).toString(), lot, false);
-    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, qs("LotNo")).toString().isEmpty())
+    lookupLot(connection(), field.asString(), lotStore(*dtsMain), lines().findField(qs("GoodsNo")).value().toString(), lot, false);
+    if (!lot.isOpen() || lot.isEmpty() || lot.findField(qs("LotNo")).value().toString().isEmpty())
         return;
     ui::beginEditing(lines());
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
-        setIf(lines(), QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
+        lines().setIfPresent(QString::fromLatin1(name), lot.findField(QString::fromLatin1(name)).value());
 }
 
 void TfrmRootOrderBill::PickLotNo(db::Field)
 {
     FieldHandlers::Detached quiet(handlers(), {qs("LotNo")});
     db::DataSet lot(&connection());
-    lookupLot(connection(), valueOf(lines(), qs("LotNo")).toString(), lotStore(*dtsMain),
-              valueOf(lines(), qs("GoodsNo")).toString(), lot, true);
-    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, qs("LotNo")).toString().isEmpty())
+    lookupLot(connection(), lines().findField(qs("LotNo")).value().toString(), lotStore(*dtsMain),
+              lines().findField(qs("GoodsNo")).value().toString(), lot, true);
+    if (!lot.isOpen() || lot.isEmpty() || lot.findField(qs("LotNo")).value().toString().isEmpty())
         return;
     ui::beginEditing(lines());
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
-        setIf(lines(), QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
+        lines().setIfPresent(QString::fromLatin1(name), lot.findField(QString::fromLatin1(name)).value());
 }
 
 void TfrmRootOrderBill::ResolveProcess(db::Field field)
@@ -80,7 +80,7 @@ void TfrmRootOrderBill::ResolveProcess(db::Field field)
         db::DataSet chosen(&connection());
         masterdata::LookupProcess(connection(), qs("ProcessName"), text, QString(), chosen);
         if (chosen.isOpen() && !chosen.isEmpty())
-            processNo = valueOf(chosen, qs("ProcessNo")).toString();
+            processNo = chosen.findField(qs("ProcessNo")).value().toString();
     }
     if (!processNo.isEmpty())
         FillProcessLine(set, processNo);
@@ -99,14 +99,14 @@ void TfrmRootOrderBill::FillProcessLine(db::DataSet& dataSet, const QString& pro
               qs("ProcessNo"), processNo);
     ui::beginEditing(dataSet);
     if (process.isEmpty()) {
-        clearIf(dataSet, qs("ProcessNo"));
-        clearIf(dataSet, qs("ProcessCode"));
-        setIf(dataSet, qs("ProcessName"), QString());
+        dataSet.setIfPresent(qs("ProcessNo"), db::Value());
+        dataSet.setIfPresent(qs("ProcessCode"), db::Value());
+        dataSet.setIfPresent(qs("ProcessName"), QString());
         return;
     }
     for (const char* name : {"ProcessNo", "ProcessCode", "ProcessName", "WCenterNo", "WCenterCode", "WCenterName", "LabourRate",
                              "ReadyTime", "WorkTime", "MoveTime", "PMachine", "PPerson"})
-        setIf(dataSet, QString::fromLatin1(name), valueOf(process, QString::fromLatin1(name)));
+        dataSet.setIfPresent(QString::fromLatin1(name), process.findField(QString::fromLatin1(name)).value());
     AfterFillProcessLine();
 }
 
@@ -159,21 +159,21 @@ bool TfrmRootOrderBill::FillEmployeeLine(const QString& employeeNo)
     if (const int column = lines.fieldIndex(qs("EmployeeNo")); column >= 0) {
         for (int row = 0; row < lines.rowCount(); ++row) {
             if (lines.value(row, column).toString() == employeeNo && !employeeNo.isEmpty()) {
-                common::ShowInfo(valueOf(employee, qs("EmployeeName")).toString() + QStringLiteral("已经选择"));
+                common::ShowInfo(employee.findField(qs("EmployeeName")).value().toString() + QStringLiteral("已经选择"));
                 return false;
             }
         }
     }
     ui::beginEditing(lines);
     if (employee.isEmpty()) {
-        clearIf(lines, qs("EmployeeNo"));
-        clearIf(lines, qs("EmployeeCode"));
-        setIf(lines, qs("EmployeeName"), QString());
+        lines.setIfPresent(qs("EmployeeNo"), db::Value());
+        lines.setIfPresent(qs("EmployeeCode"), db::Value());
+        lines.setIfPresent(qs("EmployeeName"), QString());
         return false;
     }
     for (const char* name : {"EmployeeNo", "EmployeeCode", "EmployeeName"})
-        setIf(lines, QString::fromLatin1(name), valueOf(employee, QString::fromLatin1(name)));
-    setIf(lines, qs("Baseamt"), valueOf(employee, qs("Wage")));
+        lines.setIfPresent(QString::fromLatin1(name), employee.findField(QString::fromLatin1(name)).value());
+    lines.setIfPresent(qs("Baseamt"), employee.findField(qs("Wage")).value());
     AfterFillEmployeeLine();
     return true;
 }
@@ -191,7 +191,7 @@ void TfrmRootOrderBill::ResolveLineStore()
         return;
     ui::beginEditing(lines());
     for (const char* name : {"StoreNo", "StoreCode", "StoreName"})
-        setIf(lines(), QString::fromLatin1(name), valueOf(store, QString::fromLatin1(name)));
+        lines().setIfPresent(QString::fromLatin1(name), store.findField(QString::fromLatin1(name)).value());
 }
 
 void TfrmRootOrderBill::ResolveExpense(db::Field field)
@@ -204,7 +204,7 @@ void TfrmRootOrderBill::ResolveExpense(db::Field field)
         return;
     ui::beginEditing(lines());
     for (const char* name : {"ExpenseNo", "ExpenseCode", "ExpenseName"})
-        setIf(lines(), QString::fromLatin1(name), valueOf(expense, QString::fromLatin1(name)));
+        lines().setIfPresent(QString::fromLatin1(name), expense.findField(QString::fromLatin1(name)).value());
 }
 
 void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
@@ -222,24 +222,24 @@ void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
     masterdata::LookupSettleAccount(connection(), qs("AccSubjectName"), QString(), QString(), account);
     ui::beginEditing(lines());
     const auto clearSide = [&] {
-        clearIf(lines(), type);
-        setIf(lines(), name, QString());
+        lines().setIfPresent(type, db::Value());
+        lines().setIfPresent(name, QString());
     };
     if (!account.isOpen() || account.isEmpty()) {
         clearSide();
         return;
     }
-    const QString chosen = valueOf(account, qs("AccSubjectName")).toString();
+    const QString chosen = account.findField(qs("AccSubjectName")).value().toString();
     const QString other = name == QLatin1String("InRePayName") ? qs("OutRePayName")
                         : name == QLatin1String("OutRePayName") ? qs("InRePayName")
                                                                 : QString();
-    if (!other.isEmpty() && valueOf(lines(), other).toString() == chosen) {
+    if (!other.isEmpty() && lines().findField(other).value().toString() == chosen) {
         clearSide();
         common::ShowInfo(QStringLiteral("转出帐户与转入帐户不能相同！"));
         return;
     }
-    setIf(lines(), type, valueOf(account, qs("AccSubjectNo")));
-    setIf(lines(), name, chosen);
+    lines().setIfPresent(type, account.findField(qs("AccSubjectNo")).value());
+    lines().setIfPresent(name, chosen);
 }
 
 void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
@@ -261,7 +261,7 @@ void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
         return;
     ui::beginEditing(lines());
     for (const char* name : {"DepartmentNo", "DepartmentCode", "DepartmentName"})
-        setIf(lines(), QString::fromLatin1(name), valueOf(department, QString::fromLatin1(name)));
+        lines().setIfPresent(QString::fromLatin1(name), department.findField(QString::fromLatin1(name)).value());
 }
 
 } // namespace framework

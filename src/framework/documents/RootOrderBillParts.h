@@ -1,7 +1,7 @@
 #pragma once
-// What the parts of the line-editing base (RootOrderBill*.cpp) share: a
-// data set's field written, cleared or read only when the set has it, a
-// read-only query opened, and the Tag of a widget. Not for other files.
+// What the parts of the line-editing base (RootOrderBill*.cpp) share:
+// whether an open data set has a field, a read-only query opened, and the
+// Tag of a widget. Not for other files.
 
 #include "platform/db/DataSet.h"
 #include "common/Text.h"
@@ -18,25 +18,6 @@ using common::qs;
 inline bool hasField(db::DataSet& set, const QString& name)
 {
     return set.isOpen() && set.fieldIndex(name) >= 0;
-}
-
-// Writes the value into the field when the data set has it.
-inline void setIf(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
-
-inline void clearIf(db::DataSet& set, const QString& name)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.clear();
-}
-
-inline db::Value valueOf(db::DataSet& set, const QString& name)
-{
-    const db::Field f = set.findField(name);
-    return f.isValid() ? f.value() : db::Value();
 }
 
 // Opens a read-only query with one bound text.

@@ -201,13 +201,13 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
                 if (hasField(*dtsMain, QString::fromLatin1(target))
                     && !(billSetup_.goodsAndProcessLinesOnly && tag == 2 && std::strcmp(target, "ClientNo") != 0
                          && std::strcmp(target, "ClientName") != 0))
-                    setIf(*dtsMain, QString::fromLatin1(target), valueOf(result, QString::fromLatin1(source)));
+                    dtsMain->setIfPresent(QString::fromLatin1(target), result.findField(QString::fromLatin1(source)).value());
         } else {
             for (const auto& [target, cleared] : row->misses) {
                 if (cleared == Cleared::Null)
-                    clearIf(*dtsMain, QString::fromLatin1(target));
+                    dtsMain->setIfPresent(QString::fromLatin1(target), db::Value());
                 else
-                    setIf(*dtsMain, QString::fromLatin1(target), QString());
+                    dtsMain->setIfPresent(QString::fromLatin1(target), QString());
             }
         }
     }

@@ -87,18 +87,15 @@ void TfrmRootOrderBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& l
     };
     errorText.clear();
     const int settle = int(master.findField(qs("SettleTypeFlag")).asInteger());
-    if (blank(qs("OrderDate"))) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (texts.afterDate && texts.afterDate(errorText)) {
+    if (refuseByRules(master, lines, errorText, RuleGroup::OrderDate) || (texts.afterDate && texts.afterDate(errorText)))
         return;
-    } else if (blank(texts.partnerField)) {
-        refuseInput(errorText, texts.noPartner, texts.partnerInput);
-    } else if ((settle == 1 || settle == 3) && blank(qs("StoreNo"))) {
-        refuseInput(errorText, texts.noStore, qs("StoreName"));
-    } else if (!anyLineWith(lines, qs("GoodsNo"))) {
-        refuseInput(errorText, texts.noLines);
-    } else if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty())) {
+    if (blank(texts.partnerField))
+        return refuseInput(errorText, texts.noPartner, texts.partnerInput);
+    if ((settle == 1 || settle == 3) && blank(qs("StoreNo")))
+        return refuseInput(errorText, texts.noStore, qs("StoreName"));
+    if (refuseByRules(master, lines, errorText, RuleGroup::Lines))
+        return;
+    if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty())) {
         refuseInput(errorText, texts.noPreAmount);
         if (suidbRePayType)
             suidbRePayType->setFocus();
@@ -144,10 +141,10 @@ void TfrmRootOrderBill::setSettleType(int flag)
     ui::beginEditing(*dtsMain);
     FieldHandlers::Detached quiet(*masterHandlers, {qs("SettleTypeFlag")});
     if (flag == 0 || flag == 1) {
-        clearIf(*dtsMain, qs("RePayType"));
-        clearIf(*dtsMain, qs("RePayName"));
+        dtsMain->setIfPresent(qs("RePayType"), db::Value());
+        dtsMain->setIfPresent(qs("RePayName"), db::Value());
     }
-    setIf(*dtsMain, qs("SettleTypeFlag"), flag);
+    dtsMain->setIfPresent(qs("SettleTypeFlag"), flag);
 }
 
 void TfrmRootOrderBill::SelectStoreClick()
@@ -217,11 +214,11 @@ void TfrmRootOrderBill::CollateMoneyClick()
         return;
     ui::beginEditing(*dtsMain);
     if (on) {
-        setIf(*dtsMain, qs("CollateType"), 1);
+        dtsMain->setIfPresent(qs("CollateType"), 1);
     } else {
-        clearIf(*dtsMain, qs("RePayType"));
-        clearIf(*dtsMain, qs("RePayName"));
-        setIf(*dtsMain, qs("CollateType"), 0);
+        dtsMain->setIfPresent(qs("RePayType"), db::Value());
+        dtsMain->setIfPresent(qs("RePayName"), db::Value());
+        dtsMain->setIfPresent(qs("CollateType"), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "forms/GridLayoutMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -37,14 +38,6 @@ const QString SyntaxError = QStringLiteral("SQL语句存在语法错误！");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 using forms::utf8;
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 bool isEnter(QEvent* event)
 {
@@ -78,7 +71,7 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(const FinderSetup& setup, QWidget* owne
     suicmbStatus->setObjectName(QStringLiteral("suicmbStatus"));
     suicmbStatus->addItems({Unaudited, Audited, All});
     suicmbStatus->setMinimumWidth(90);
-    btQuery = button(pnlTop, "btQuery", QStringLiteral("查找"));
+    btQuery = ui::pushButton(pnlTop, "btQuery", QStringLiteral("查找"));
     auto* top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(4, 4, 4, 4);
     const auto labelled = [&](const QString& caption, QWidget* control) {
@@ -125,12 +118,12 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(const FinderSetup& setup, QWidget* owne
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    btSelect = button(pnlButtons, "btSelect", QStringLiteral("选择"));
-    btAdvanced = button(pnlButtons, "btAdvanced", QStringLiteral("高级查询"));
-    btExport = button(pnlButtons, "btExport", QStringLiteral("导出"));
-    btPrint = button(pnlButtons, "btPrint", QStringLiteral("打印"));
+    btSelect = ui::pushButton(pnlButtons, "btSelect", QStringLiteral("选择"));
+    btAdvanced = ui::pushButton(pnlButtons, "btAdvanced", QStringLiteral("高级查询"));
+    btExport = ui::pushButton(pnlButtons, "btExport", QStringLiteral("导出"));
+    btPrint = ui::pushButton(pnlButtons, "btPrint", QStringLiteral("打印"));
     btPrint->setVisible(false);
-    btQuit = button(pnlButtons, "btQuit", QStringLiteral("退出"));
+    btQuit = ui::pushButton(pnlButtons, "btQuit", QStringLiteral("退出"));
     auto* buttons = new QHBoxLayout(pnlButtons);
     buttons->setContentsMargins(4, 4, 4, 4);
     buttons->addStretch(1);

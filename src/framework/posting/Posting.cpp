@@ -47,9 +47,7 @@ QString goodsName(db::Connection& connection, const Line& line)
 
 [[noreturn]] void refuseNegativeStock(db::Connection& connection, const Line& line, double stock)
 {
-    throw StockRefusal(QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！该商品当前库存为%2\r\n\r\n"
-                                      "如果允许负库存，请在帐套参数中设置。")
-                           .arg(goodsName(connection, line), QString::number(stock, 'g', 15)));
+    throw StockRefusal(negativeStockText(goodsName(connection, line), stock));
 }
 
 // Whether the document posts this line's expected quantity through the
@@ -139,6 +137,14 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
 }
 
 } // namespace
+
+QString negativeStockText(const QString& goodsName, double stock, RefusalWording wording)
+{
+    return QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！")
+           + (wording == RefusalWording::CommaAfterMark ? QStringLiteral("，") : QString())
+           + QStringLiteral("该商品当前库存为") + QString::number(stock, 'g', 15)
+           + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+}
 
 Lines readLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, const QString& where)
 {

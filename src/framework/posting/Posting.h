@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,12 @@ public:
 private:
     QString text_;
 };
+
+// The text of that refusal for the goods and its stock in the store. The
+// postings of a store's lines word it plainly; a transfer's, a kit
+// document's product and the day-end's put "，" after the mark.
+enum class RefusalWording : std::uint8_t { Plain, CommaAfterMark };
+QString negativeStockText(const QString& goodsName, double stock, RefusalWording wording = RefusalWording::Plain);
 
 // ---- the stock book: current stock by store and by lot, the moving cost price
 

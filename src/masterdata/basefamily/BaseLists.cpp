@@ -6,7 +6,7 @@ namespace basefamily {
 
 namespace {
 
-const std::vector<forms::BaseListSetup>& setups()
+const std::vector<forms::BaseListSetup>& baseListSetups()
 {
     static const std::vector<forms::BaseListSetup> table = {
         {.formName = "frmClientLevelInfo", .caption = "客户级别资料", .dataNo = "SQLClientLevel",
@@ -40,12 +40,12 @@ const std::vector<forms::BaseListSetup>& setups()
 
 const std::vector<forms::BaseListSetup>& ListSetups()
 {
-    return setups();
+    return baseListSetups();
 }
 
 const forms::BaseListSetup& ListSetupOf(const QString& formName)
 {
-    for (const forms::BaseListSetup& setup : setups())
+    for (const forms::BaseListSetup& setup : baseListSetups())
         if (formName == QLatin1String(setup.formName))
             return setup;
     throw std::invalid_argument("no list " + formName.toStdString());

@@ -9,7 +9,7 @@ namespace basefamily {
 
 namespace {
 
-const std::vector<forms::CategorySetup> setups = {
+const std::vector<forms::CategorySetup> categorySetups = {
     {.dialogName = "frmSupplierType", .dialogCaption = "供应商类别", .rootCaption = "供应商类别",
      .editorName = "frmSupplierTypeEdit", .editorCaption = "供应商类别编辑", .table = "JBSupplierType",
      .idField = "SupplierTypeNo", .codeField = "SupplierTypeCode", .nameField = "SupplierTypeName"},
@@ -31,12 +31,12 @@ const std::vector<forms::CategorySetup> setups = {
 
 const std::vector<forms::CategorySetup>& CategorySetups()
 {
-    return setups;
+    return categorySetups;
 }
 
 const forms::CategorySetup& CategorySetupOf(const QString& dialogName)
 {
-    for (const forms::CategorySetup& setup : setups)
+    for (const forms::CategorySetup& setup : categorySetups)
         if (dialogName == QLatin1String(setup.dialogName))
             return setup;
     throw std::invalid_argument("no category dialog " + dialogName.toStdString());

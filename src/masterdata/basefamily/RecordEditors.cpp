@@ -28,7 +28,7 @@ In enterPicks(In input)
     return input;
 }
 
-const std::vector<forms::RecordEditorSetup>& setups()
+const std::vector<forms::RecordEditorSetup>& editorSetups()
 {
     static const std::vector<forms::RecordEditorSetup> table = {
         {.formName = "frmClientLevelEdit",
@@ -116,12 +116,12 @@ const std::vector<forms::RecordEditorSetup>& setups()
 
 const std::vector<forms::RecordEditorSetup>& RecordEditorSetups()
 {
-    return setups();
+    return editorSetups();
 }
 
 const forms::RecordEditorSetup& RecordEditorSetupOf(const QString& formName)
 {
-    for (const forms::RecordEditorSetup& setup : setups())
+    for (const forms::RecordEditorSetup& setup : editorSetups())
         if (formName == QLatin1String(setup.formName))
             return setup;
     throw std::invalid_argument("no record editor " + formName.toStdString());
@@ -129,7 +129,7 @@ const forms::RecordEditorSetup& RecordEditorSetupOf(const QString& formName)
 
 void registerRecordEditors()
 {
-    for (const forms::RecordEditorSetup& setup : setups())
+    for (const forms::RecordEditorSetup& setup : editorSetups())
         forms::registerFormFactory(QLatin1Char('T') + QString::fromLatin1(setup.formName),
                                    [&setup] { return new forms::TfrmRootSet(setup, nullptr); });
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/files/TableSource.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -29,14 +30,6 @@ namespace {
 const QString ExcelFilter = QStringLiteral("EXCEL文件(*.xls);;EXCEL文件(*.xlsx);;所有文件(*.*)");
 const QString AccessFilter = QStringLiteral("Access文件(*.mdb);;所有文件(*.*)");
 const QString CaptionField = QStringLiteral("DCaption");
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -83,7 +76,7 @@ QWidget* TfrmImportBaseInfo::makeFilePage(const QString& caption, QLineEdit*& pa
     auto* page = new QGroupBox(caption);
     auto* form = new QFormLayout(page);
     path = new QLineEdit(page);
-    auto* browse = button(page, "btBrowse", QStringLiteral("......."));
+    auto* browse = ui::pushButton(page, "btBrowse", QStringLiteral("......."));
     auto* row = new QHBoxLayout;
     row->addWidget(path, 1);
     row->addWidget(browse);
@@ -168,20 +161,20 @@ QWidget* TfrmImportBaseInfo::withButtons(QWidget* body, bool back, bool begin)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (back) {
-        auto* previous = button(page, "suibtBack", QStringLiteral("上一步"));
+        auto* previous = ui::pushButton(page, "suibtBack", QStringLiteral("上一步"));
         buttons->addWidget(previous);
         connect(previous, &QPushButton::clicked, this, &TfrmImportBaseInfo::suibtBackClick);
     }
     if (begin) {
-        suibtBeginImport = button(page, "suibtBeginImport", QStringLiteral("开始导入"));
+        suibtBeginImport = ui::pushButton(page, "suibtBeginImport", QStringLiteral("开始导入"));
         buttons->addWidget(suibtBeginImport);
         connect(suibtBeginImport, &QPushButton::clicked, this, &TfrmImportBaseInfo::suibtBeginImportClick);
     } else {
-        auto* next = button(page, "suibtSourceNext", QStringLiteral("下一步"));
+        auto* next = ui::pushButton(page, "suibtSourceNext", QStringLiteral("下一步"));
         buttons->addWidget(next);
         connect(next, &QPushButton::clicked, this, &TfrmImportBaseInfo::suibtSourceNextClick);
     }
-    auto* cancel = button(page, "suibtCancel", QStringLiteral("取消"));
+    auto* cancel = ui::pushButton(page, "suibtCancel", QStringLiteral("取消"));
     buttons->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &TfrmRoot::Close);
     body->setParent(page);

@@ -8,13 +8,13 @@ namespace masterdata {
 
 namespace {
 
-const forms::PickerSetup Employees{
+const forms::PickerSetup EmployeePicker{
     .formName = "frmSelectEmployee", .caption = "选择员工", .dataNo = "SQLSelectEmployee", .keyField = "EmployeeNo",
     .codeField = "EmployeeCode", .nameField = "EmployeeName", .typeTable = "JBDepartMent",
     .typeIdField = "DepartmentNo", .typeCodeField = "DepartmentCode", .typeNameField = "DepartmentName",
     .treeCaption = "部门类别", .editModuleNo = "frmEmployeeInfo", .editorClass = "TfrmEmployeeEdit"};
 
-const forms::PickerSetup Goods{
+const forms::PickerSetup GoodsPicker{
     .formName = "frmSelectGoods", .caption = "选择商品", .dataNo = "SQLSelectGoods", .keyField = "GoodsNo",
     .codeField = "GoodsCode", .nameField = "GoodsName", .typeTable = "JBGoodsType", .typeIdField = "GoodsTypeNo",
     .typeCodeField = "GoodsTypeCode", .typeNameField = "GoodsTypeName", .treeCaption = "商品类别",
@@ -27,11 +27,11 @@ forms::PickerSetup renamed(forms::PickerSetup setup, const char* formName)
     return setup;
 }
 
-const std::vector<forms::PickerSetup>& setups()
+const std::vector<forms::PickerSetup>& pickerSetups()
 {
     static const std::vector<forms::PickerSetup> table = [] {
         std::vector<forms::PickerSetup> rows = {
-            Employees,
+            EmployeePicker,
             {.formName = "frmSelectClient", .caption = "选择客户", .dataNo = "SQLSelectClient", .keyField = "ClientNo",
              .codeField = "ClientCode", .nameField = "ClientName", .typeTable = "JBClientType", .typeIdField = "TypeNo",
              .typeCodeField = "TypeCode", .typeNameField = "TypeName", .treeCaption = "客户类别",
@@ -72,15 +72,15 @@ const std::vector<forms::PickerSetup>& setups()
              .typeTable = "JBExpenseType", .typeIdField = "TypeNo", .typeCodeField = "TypeCode",
              .typeNameField = "TypeName", .treeCaption = "项目类别", .editModuleNo = "frmExpenseInfo",
              .editorClass = "TfrmExepenseEdit"},
-            Goods,
+            GoodsPicker,
         };
         // Single goods: no editor, no rights module.
-        forms::PickerSetup one = renamed(Goods, "frmSelectGoodsOne");
+        forms::PickerSetup one = renamed(GoodsPicker, "frmSelectGoodsOne");
         one.editModuleNo = "";
         one.editorClass = "";
         rows.push_back(one);
         // Employees marked or by whole department.
-        forms::PickerSetup marked = renamed(Employees, "frmselectMutilEmploy");
+        forms::PickerSetup marked = renamed(EmployeePicker, "frmselectMutilEmploy");
         marked.treeCaption = "部门";
         rows.push_back(marked);
         return rows;
@@ -92,12 +92,12 @@ const std::vector<forms::PickerSetup>& setups()
 
 const std::vector<forms::PickerSetup>& PickerSetups()
 {
-    return setups();
+    return pickerSetups();
 }
 
 const forms::PickerSetup& PickerSetupOf(const QString& formName)
 {
-    for (const forms::PickerSetup& setup : setups())
+    for (const forms::PickerSetup& setup : pickerSetups())
         if (formName == QLatin1String(setup.formName))
             return setup;
     throw std::invalid_argument("no picker " + formName.toStdString());

@@ -34,6 +34,12 @@ framework::BillSetup hrAdjustSetup()
     document.addHeaderInput(QStringLiteral("员工姓名"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
+    document.validation = {
+        framework::ValidationRule::orderDate(),
+        {.field = QStringLiteral("EmployeeNo"), .message = QStringLiteral("员工不能为空！ "), .focus = QStringLiteral("EmployeeName")},
+        {.field = QStringLiteral("Memo"), .message = QStringLiteral("备注说明不能为空！ ")},
+        framework::ValidationRule::lines(QStringLiteral("NowDate"), framework::ValidationRule::Blank::After),
+    };
     document.form.redCopy = false;
     document.form.offersCopy = false;
     return {.document = std::move(document)};
@@ -173,17 +179,7 @@ void TfrmHRAdjust::SpeedButton1Click()
 void TfrmHRAdjust::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (master.fieldByName(QStringLiteral("OrderDate")).isNull())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (master.fieldByName(QStringLiteral("EmployeeNo")).asString().trimmed().isEmpty())
-        return refuseInput(errorText, QStringLiteral("员工不能为空！ "), QStringLiteral("EmployeeName"));
-    if (master.fieldByName(QStringLiteral("Memo")).asString().trimmed().isEmpty())
-        return refuseInput(errorText, QStringLiteral("备注说明不能为空！ "), QStringLiteral("Memo"));
-    bool anyDay = false;
-    for (lines.first(); !lines.eof() && !anyDay; lines.next())
-        anyDay = !lines.fieldByName(QStringLiteral("NowDate")).isNull();
-    if (!anyDay)
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
+    refuseByRules(master, lines, errorText);
 }
 
 } // namespace attendance

@@ -20,12 +20,6 @@ using common::qs;
 
 namespace {
 
-bool blank(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return !f.isValid() || f.value().toString().trimmed().isEmpty();
-}
-
 // The header every payroll document shows, and the document's names.
 framework::DocumentSetup payrollDocument(const char* formName, const char* caption, const char* billTitle,
                                          const char* dataNo, const char* detailDataNo, const char* table)
@@ -39,7 +33,9 @@ framework::DocumentSetup payrollDocument(const char* formName, const char* capti
                                .detailTable = qs(table) + qs("Detail"),
                                .billName = qs(table),
                                .lineKeyField = qs("EmployeeNo"),
-                               .lineKeyCaption = qs("员工")};
+                               .lineKeyCaption = qs("员工"),
+                               .validation = {framework::ValidationRule::orderDate(),
+                                              framework::ValidationRule::lines(qs("EmployeeNo"))}};
     return d;
 }
 
@@ -56,17 +52,7 @@ TfrmPayrollDocument::TfrmPayrollDocument(framework::BillSetup setup, QWidget* pa
 
 void TfrmPayrollDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (blank(master, qs("OrderDate"))) {
-        refuseInput(errorText, qs("开单日期不能为空！"), dbOrderDate);
-        return;
-    }
-    if (!anyLineWith(lines, setup().lineKeyField)) {
-        refuseInput(errorText, qs("单据明细不能为空！"));
-        return;
-    }
-    QWidget* focus = nullptr;
-    if (const QString refusal = validationRefusal(master, focus); !refusal.isEmpty())
-        refuseInput(errorText, refusal, focus);
+    refuseByRules(master, lines, errorText);
 }
 
 double TfrmPayrollDocument::figure(db::DataSet& lines, const QString& field)

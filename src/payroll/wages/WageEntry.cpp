@@ -45,7 +45,8 @@ framework::BillSetup wageEntrySetup(std::shared_ptr<WageOrderPostings> postings)
     d.addHeaderInput(qs("部    门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"))
         .addHeaderInput(qs("备  注"), qs("Memo"));
-    d.validation = {{.field = qs("RePayName"), .message = qs("结算帐户不能为空")}};
+    d.validation = {framework::ValidationRule::orderDate(), framework::ValidationRule::lines(qs("EmployeeNo")),
+                    {.field = qs("RePayName"), .message = qs("结算帐户不能为空")}};
     d.finder = qs("frmSelectGZInsert");
     d.postings = std::move(postings);
     return {.document = std::move(d), .keepsZeroQuantities = true};

@@ -65,6 +65,15 @@ private:
     QString column_, value_;
 };
 
+// What went wrong, for a message: a database error's own text, else the
+// exception's.
+inline QString messageOf(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const Error*>(&error))
+        return dbError->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 // Client-side field types, as the dataset reads them.
 enum class FieldType : std::uint8_t { Unknown, String, Integer, Float, Boolean, DateTime, Blob };
 

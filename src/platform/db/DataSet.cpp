@@ -693,6 +693,22 @@ Field DataSet::findField(const QString& name)
     return i < 0 ? Field() : Field(this, i);
 }
 
+QString DataSet::text(const QString& name)
+{
+    return findField(name).asString().trimmed();
+}
+
+double DataSet::number(const QString& name)
+{
+    return findField(name).asFloat();
+}
+
+void DataSet::setIfPresent(const QString& name, const Value& value)
+{
+    if (Field f = findField(name); f.isValid())
+        f.setValue(value);
+}
+
 int DataSet::fieldIndex(const QString& name) const
 {
     const QString n = name.trimmed();

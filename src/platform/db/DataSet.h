@@ -213,6 +213,12 @@ public:
     Field field(int index);
     Field fieldByName(const QString& name);   // throws db::Error when missing
     Field findField(const QString& name);     // invalid handle when missing
+    // The current record's field by name for code serving tables of which
+    // some lack it: its text trimmed, its figure ("" and 0 when the field is
+    // missing), and a write the field takes when it exists.
+    QString text(const QString& name);
+    double number(const QString& name);
+    void setIfPresent(const QString& name, const Value& value);
     int fieldIndex(const QString& name) const; // -1 when missing; first of duplicates
     QStringList fieldNames() const;
     const ColumnInfo& columnInfo(int index) const;

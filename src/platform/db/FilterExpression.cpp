@@ -25,15 +25,15 @@ Error filterError(const QString& filter, const QString& what)
     return Error(ErrorCode::BadArgument, QStringLiteral("筛选条件有误：%1（%2）").arg(what, filter));
 }
 
-struct Token {
+struct FilterToken {
     enum Kind { End, Name, Number, Text, Date, Op, LParen, RParen } kind = End;
     QString text;
     int position = 0;
 };
 
-std::vector<Token> tokenize(const QString& s)
+std::vector<FilterToken> tokenize(const QString& s)
 {
-    std::vector<Token> tokens;
+    std::vector<FilterToken> tokens;
     int i = 0;
     const int n = static_cast<int>(s.size());
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
@@ -43,14 +43,14 @@ std::vector<Token> tokenize(const QString& s)
             ++i;
             continue;
         }
-        Token t;
+        FilterToken t;
         t.position = i;
         if (c == u'(' || c == u')') {
-            t.kind = c == u'(' ? Token::LParen : Token::RParen;
+            t.kind = c == u'(' ? FilterToken::LParen : FilterToken::RParen;
             t.text = c;
             ++i;
         } else if (c == u'\'') {
-            t.kind = Token::Text;
+            t.kind = FilterToken::Text;
             ++i;
             bool closed = false;
             while (i < n) {
@@ -69,21 +69,21 @@ std::vector<Token> tokenize(const QString& s)
             if (!closed)
                 throw filterError(s, QStringLiteral("文本缺少结束的单引号"));
         } else if (c == u'#') {
-            t.kind = Token::Date;
+            t.kind = FilterToken::Date;
             const int end = static_cast<int>(s.indexOf(u'#', i + 1));
             if (end < 0)
                 throw filterError(s, QStringLiteral("日期缺少结束的 #"));
             t.text = s.mid(i + 1, end - i - 1);
             i = end + 1;
         } else if (c == u'[') {
-            t.kind = Token::Name;
+            t.kind = FilterToken::Name;
             const int end = static_cast<int>(s.indexOf(u']', i + 1));
             if (end < 0)
                 throw filterError(s, QStringLiteral("字段名缺少 ]"));
             t.text = s.mid(i + 1, end - i - 1);
             i = end + 1;
         } else if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && i + 1 < n && (s[i + 1].isDigit() || s[i + 1] == u'.'))) {
-            t.kind = Token::Number;
+            t.kind = FilterToken::Number;
             int j = i + 1;
             while (j < n && (s[j].isDigit() || s[j] == u'.'))
                 ++j;
@@ -102,18 +102,18 @@ std::vector<Token> tokenize(const QString& s)
             if (i < n && isNameChar(s[i]))
                 throw filterError(s, QStringLiteral("无法识别的内容“%1”").arg(s.mid(t.position, i - t.position + 1)));
         } else if (isNameChar(c)) {
-            t.kind = Token::Name;
+            t.kind = FilterToken::Name;
             int j = i;
             while (j < n && isNameChar(s[j]))
                 ++j;
             t.text = s.mid(i, j - i);
             i = j;
         } else if (c == u'=' ) {
-            t.kind = Token::Op;
+            t.kind = FilterToken::Op;
             t.text = QStringLiteral("=");
             ++i;
         } else if (c == u'<' || c == u'>' || c == u'!') {
-            t.kind = Token::Op;
+            t.kind = FilterToken::Op;
             t.text = c;
             ++i;
             if (i < n && (s[i] == u'=' || (c == u'<' && s[i] == u'>'))) {
@@ -127,15 +127,15 @@ std::vector<Token> tokenize(const QString& s)
         }
         tokens.push_back(std::move(t));
     }
-    Token end;
+    FilterToken end;
     end.position = n;
     tokens.push_back(end);
     return tokens;
 }
 
-bool isWord(const Token& t, const char* word)
+bool isWord(const FilterToken& t, const char* word)
 {
-    return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return t.kind == FilterToken::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -148,14 +148,14 @@ public:
     int parseAll()
     {
         const int root = parseOr();
-        if (peek().kind != Token::End)
+        if (peek().kind != FilterToken::End)
             throw filterError(text_, QStringLiteral("“%1”处无法识别").arg(peek().text));
         return root;
     }
 
 private:
-    const Token& peek() const { return tokens_[pos_]; }
-    const Token& take() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+    const FilterToken& peek() const { return tokens_[pos_]; }
+    const FilterToken& take() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
 
     int add(Node node)
     {
@@ -200,10 +200,10 @@ private:
             n.left = parseNot();
             return add(n);
         }
-        if (peek().kind == Token::LParen) {
+        if (peek().kind == FilterToken::LParen) {
             take();
             const int inner = parseOr();
-            if (peek().kind != Token::RParen)
+            if (peek().kind != FilterToken::RParen)
                 throw filterError(text_, QStringLiteral("缺少右括号"));
             take();
             return inner;
@@ -216,16 +216,16 @@ private:
         FieldType type = FieldType::Unknown;
         bool nullWord = false;
         bool boolWord = false;
-        Token token;
+        FilterToken token;
     };
 
     Operand parseOperand()
     {
         Operand o;
-        const Token t = take();
+        const FilterToken t = take();
         o.token = t;
         switch (t.kind) {
-        case Token::Name:
+        case FilterToken::Name:
             if (t.text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
                 o.nullWord = true;
             } else if (t.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -240,11 +240,11 @@ private:
                 o.type = ref.type;
             }
             return o;
-        case Token::Number:
-        case Token::Text:
-        case Token::Date:
+        case FilterToken::Number:
+        case FilterToken::Text:
+        case FilterToken::Date:
             return o;
-        case Token::End:
+        case FilterToken::End:
             throw filterError(text_, QStringLiteral("条件不完整"));
         default:
             throw filterError(text_, QStringLiteral("“%1”处需要字段名或值").arg(t.text));
@@ -262,7 +262,7 @@ private:
             return cell;
         }
         QString text = o.token.text;
-        if (o.token.kind == Token::Number) {
+        if (o.token.kind == FilterToken::Number) {
             bool ok = false;
             const qlonglong i = text.toLongLong(&ok);
             if (ok) {
@@ -275,11 +275,11 @@ private:
             cell.setReal(d);
             return cell;
         }
-        if (o.token.kind == Token::Date || other == FieldType::DateTime) {
+        if (o.token.kind == FilterToken::Date || other == FieldType::DateTime) {
             const QDateTime dt = parseDateTime(text);
             if (dt.isValid())
                 text = canonicalDateTime(dt);
-            else if (o.token.kind == Token::Date)
+            else if (o.token.kind == FilterToken::Date)
                 throw filterError(text_, QStringLiteral("“%1”不是有效的日期").arg(text));
         } else if (other == FieldType::Boolean) {
             const QString t = text.trimmed();
@@ -308,8 +308,8 @@ private:
         const Operand left = parseOperand();
         Node n;
         n.kind = Node::Compare;
-        const Token opToken = take();
-        if (opToken.kind == Token::Op) {
+        const FilterToken opToken = take();
+        if (opToken.kind == FilterToken::Op) {
             const QString& o = opToken.text;
             if (o == QLatin1String("=")) n.op = Node::Eq;
             else if (o == QLatin1String("<>") || o == QLatin1String("!=")) n.op = Node::Ne;
@@ -320,7 +320,7 @@ private:
         } else if (isWord(opToken, "like")) {
             n.op = Node::Like;
         } else {
-            throw filterError(text_, opToken.kind == Token::End ? QStringLiteral("条件不完整")
+            throw filterError(text_, opToken.kind == FilterToken::End ? QStringLiteral("条件不完整")
                                                                 : QStringLiteral("“%1”处需要比较运算符").arg(opToken.text));
         }
         const Operand right = parseOperand();
@@ -344,7 +344,7 @@ private:
     FilterExpression& out_;
     const QString& text_;
     const FieldResolver& resolve_;
-    std::vector<Token> tokens_;
+    std::vector<FilterToken> tokens_;
     std::size_t pos_ = 0;
 };
 

@@ -21,7 +21,7 @@ namespace {
 
 // ---- the DDL the schema scripts use, read from the translator's tokens ------
 
-struct Token {
+struct TypeToken {
     enum Kind { Word, Quoted, Number, String, Punct, End } kind = End;
     QString text;   // identifiers unquoted, strings unescaped
     bool is(const char* word) const
@@ -33,32 +33,32 @@ struct Token {
 };
 
 // The translator's tokens of a DDL text, as the DDL reader below takes them.
-std::vector<Token> ddlTokens(const QString& s)
+std::vector<TypeToken> ddlTokens(const QString& s)
 {
     const tsql::TokenList tokens(s, false);
-    std::vector<Token> out;
+    std::vector<TypeToken> out;
     out.reserve(static_cast<std::size_t>(tokens.size()) + 1);
     for (const tsql::Token& t : tokens.tokens()) {
         const QString text = QStringView(tokens.source()).mid(t.pos, t.len).toString();
         switch (t.kind) {
         case tsql::Token::Kind::Word:
         case tsql::Token::Kind::Variable:
-        case tsql::Token::Kind::Parameter: out.push_back({Token::Word, text}); break;
-        case tsql::Token::Kind::Name: out.push_back({Token::Quoted, t.value}); break;
-        case tsql::Token::Kind::String: out.push_back({Token::String, t.value}); break;
-        case tsql::Token::Kind::Number: out.push_back({Token::Number, text}); break;
-        case tsql::Token::Kind::Op: out.push_back({Token::Punct, text}); break;
+        case tsql::Token::Kind::Parameter: out.push_back({TypeToken::Word, text}); break;
+        case tsql::Token::Kind::Name: out.push_back({TypeToken::Quoted, t.value}); break;
+        case tsql::Token::Kind::String: out.push_back({TypeToken::String, t.value}); break;
+        case tsql::Token::Kind::Number: out.push_back({TypeToken::Number, text}); break;
+        case tsql::Token::Kind::Op: out.push_back({TypeToken::Punct, text}); break;
         }
     }
-    out.push_back({Token::End, {}});
+    out.push_back({TypeToken::End, {}});
     return out;
 }
 
 class Cursor {
 public:
-    explicit Cursor(std::vector<Token> tokens, const QString& source) : t_(std::move(tokens)), source_(source) {}
-    const Token& peek(int ahead = 0) const { return t_[std::min<size_t>(pos_ + ahead, t_.size() - 1)]; }
-    const Token& next() { const Token& t = peek(); if (pos_ < t_.size() - 1) ++pos_; return t; }
+    explicit Cursor(std::vector<TypeToken> tokens, const QString& source) : t_(std::move(tokens)), source_(source) {}
+    const TypeToken& peek(int ahead = 0) const { return t_[std::min<size_t>(pos_ + ahead, t_.size() - 1)]; }
+    const TypeToken& next() { const TypeToken& t = peek(); if (pos_ < t_.size() - 1) ++pos_; return t; }
     bool accept(const char* word) { if (peek().is(word)) { next(); return true; } return false; }
     bool acceptPunct(QChar c) { if (peek().isPunct(c)) { next(); return true; } return false; }
     [[noreturn]] void fail() const
@@ -82,13 +82,13 @@ public:
         return parts.join(QLatin1Char('.'));
     }
     // Skips a balanced parenthesised group, returning its tokens (without the outer parens).
-    std::vector<Token> group()
+    std::vector<TypeToken> group()
     {
         expectPunct(QLatin1Char('('));
-        std::vector<Token> inner;
+        std::vector<TypeToken> inner;
         int depth = 1;
-        while (peek().kind != Token::End) {
-            const Token& t = next();
+        while (peek().kind != TypeToken::End) {
+            const TypeToken& t = next();
             if (t.isPunct(QLatin1Char('('))) ++depth;
             if (t.isPunct(QLatin1Char(')')) && --depth == 0) return inner;
             inner.push_back(t);
@@ -106,10 +106,10 @@ public:
         expectPunct(QLatin1Char(')'));
         return names;
     }
-    bool atEnd() const { return peek().kind == Token::End; }
+    bool atEnd() const { return peek().kind == TypeToken::End; }
 
 private:
-    std::vector<Token> t_;
+    std::vector<TypeToken> t_;
     size_t pos_ = 0;
     QString source_;
 };
@@ -138,7 +138,7 @@ TsqlType parseType(Cursor& c)
         do {
             if (c.accept("max"))
                 args.push_back(-1);
-            else if (c.peek().kind == Token::Number)
+            else if (c.peek().kind == TypeToken::Number)
                 args.push_back(c.next().text.toInt());
             else
                 c.fail();
@@ -196,17 +196,17 @@ QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
 }
 
 // Renders a DEFAULT / CHECK expression for SQLite.
-QString renderExpression(const std::vector<Token>& tokens)
+QString renderExpression(const std::vector<TypeToken>& tokens)
 {
     QString out;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (!out.isEmpty() && t.kind != Token::Punct && !out.endsWith(QLatin1Char('(')))
+        const TypeToken& t = tokens[i];
+        if (!out.isEmpty() && t.kind != TypeToken::Punct && !out.endsWith(QLatin1Char('(')))
             out += QLatin1Char(' ');
         switch (t.kind) {
-        case Token::String: out += quoted(t.text); break;
-        case Token::Quoted: out += quoteIdentifier(t.text); break;
-        case Token::Word:
+        case TypeToken::String: out += quoted(t.text); break;
+        case TypeToken::Quoted: out += quoteIdentifier(t.text); break;
+        case TypeToken::Word:
             if (t.is("getdate") || t.is("current_timestamp"))
                 out += t.is("current_timestamp") ? QStringLiteral("tsql_getdate()") : QStringLiteral("tsql_getdate");
             else if (t.is("newid"))
@@ -268,8 +268,8 @@ ColumnDef parseColumn(Cursor& c)
         throw Error(ErrorCode::Syntax, QStringLiteral("Computed column '%1' is not supported.").arg(col.name));
     col.type = parseType(c);
     for (;;) {
-        const Token& t = c.peek();
-        if (t.kind == Token::End || t.isPunct(QLatin1Char(',')) || t.isPunct(QLatin1Char(')')))
+        const TypeToken& t = c.peek();
+        if (t.kind == TypeToken::End || t.isPunct(QLatin1Char(',')) || t.isPunct(QLatin1Char(')')))
             break;
         if (c.accept("IDENTITY")) {
             col.identity = true;
@@ -282,7 +282,7 @@ ColumnDef parseColumn(Cursor& c)
         } else if (c.accept("CONSTRAINT")) {
             c.name();
         } else if (c.accept("DEFAULT")) {
-            std::vector<Token> expr;
+            std::vector<TypeToken> expr;
             if (c.peek().isPunct(QLatin1Char('('))) {
                 expr = c.group();
             } else {
@@ -290,14 +290,14 @@ ColumnDef parseColumn(Cursor& c)
                     expr.push_back(c.next());
                 expr.push_back(c.next());
                 if (c.peek().isPunct(QLatin1Char('('))) {
-                    expr.push_back({Token::Punct, QStringLiteral("(")});
-                    for (const Token& inner : c.group()) expr.push_back(inner);
-                    expr.push_back({Token::Punct, QStringLiteral(")")});
+                    expr.push_back({TypeToken::Punct, QStringLiteral("(")});
+                    for (const TypeToken& inner : c.group()) expr.push_back(inner);
+                    expr.push_back({TypeToken::Punct, QStringLiteral(")")});
                 }
             }
             col.defaultExpr = QLatin1Char('(') + renderExpression(expr) + QLatin1Char(')');
-            col.defaultConstant = std::all_of(expr.begin(), expr.end(), [](const Token& t) {
-                return t.kind == Token::Number || t.kind == Token::String || t.kind == Token::Punct;
+            col.defaultConstant = std::all_of(expr.begin(), expr.end(), [](const TypeToken& t) {
+                return t.kind == TypeToken::Number || t.kind == TypeToken::String || t.kind == TypeToken::Punct;
             });
         } else if (c.accept("PRIMARY")) {
             c.expect("KEY");

@@ -41,12 +41,6 @@ QString qs(const char* text)
 
 const QString GoodsCodeField = QStringLiteral("GoodsCode");
 
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
 QString cycleText(const QString& name)
 {
     return QStringLiteral("物料[") + name + QStringLiteral("] 与父件存在循环引用，请检查！");
@@ -164,6 +158,8 @@ framework::BillSetup bomSetup()
         .addHeaderInput(QStringLiteral("父件名称"), QStringLiteral("GoodsName"))
         .addHeaderInput(QStringLiteral("型号规格"), QStringLiteral("Model"))
         .addHeaderInput(QStringLiteral("备   注"), QStringLiteral("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate()};
     // A component's quantity is the bill's business: the save refuses only what its rules say.
     return {.document = std::move(document), .goodsAndProcessLinesOnly = true, .keepsZeroQuantities = true};
 }
@@ -304,7 +300,7 @@ void TfrmBOM::PickParentGoods()
         return;
     masterHandlers->unbind(GoodsCodeField);
     db::DataSet goods(&connection());
-    goods::LookupGoods(connection(), GoodsCodeField, textOf(*dtsMain, GoodsCodeField), qs(ParentGoodsCondition), goods);
+    goods::LookupGoods(connection(), GoodsCodeField, dtsMain->text(GoodsCodeField), qs(ParentGoodsCondition), goods);
     takeParentGoods(goods.isOpen() && !goods.isEmpty() ? &goods : nullptr);
     bindParentHandler();
 }
@@ -329,15 +325,15 @@ void TfrmBOM::AfterFillGoodsLine()
     db::DataSet& line = lines();
     if (&line != dtsDetail)
         return;
-    const QString goodsNo = textOf(line, QStringLiteral("GoodsNo"));
+    const QString goodsNo = line.text(QStringLiteral("GoodsNo"));
     if (goodsNo.isEmpty())
         return;
     if (common::IsDuplicated(line, QStringLiteral("GoodsNo"), goodsNo)) {
-        common::ShowInfo(duplicateComponentText(textOf(line, QStringLiteral("GoodsName"))));
+        common::ShowInfo(duplicateComponentText(line.text(QStringLiteral("GoodsName"))));
         line.deleteRecord();
         return;
     }
-    if (goodsNo.compare(textOf(*dtsMain, QStringLiteral("GoodsNo")), Qt::CaseInsensitive) == 0) {
+    if (goodsNo.compare(dtsMain->text(QStringLiteral("GoodsNo")), Qt::CaseInsensitive) == 0) {
         common::ShowInfo(QStringLiteral("子件物料不能与父件物料相同！"));
         line.deleteRecord();
     }
@@ -381,7 +377,7 @@ void TfrmBOM::checkStepOnPost(db::DataSet& steps)
 
 bool TfrmBOM::CheckBomCycles(db::DataSet& components, QString& nameField)
 {
-    const QString parent = textOf(*dtsMain, QStringLiteral("GoodsNo"));
+    const QString parent = dtsMain->text(QStringLiteral("GoodsNo"));
     const int goodsColumn = components.fieldIndex(QStringLiteral("GoodsNo"));
     const int nameColumn = components.fieldIndex(QStringLiteral("GoodsName"));
     for (int row = 0; row < components.rowCount(); ++row) {
@@ -405,11 +401,9 @@ void TfrmBOM::ValidateDocumentDetails(db::DataSet& master, const framework::Deta
     db::DataSet& components = *details[0];
     db::DataSet& steps = *details[1];
     errorText.clear();
-    if (textOf(master, QStringLiteral("OrderDate")).isEmpty()) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    if (refuseByRules(master, components, errorText, framework::RuleGroup::OrderDate))
         return;
-    }
-    if (textOf(master, QStringLiteral("GoodsNo")).isEmpty()) {
+    if (master.text(QStringLiteral("GoodsNo")).isEmpty()) {
         refuseInput(errorText, QStringLiteral("父件不能为空！"), GoodsCodeField);
         return;
     }
@@ -481,10 +475,10 @@ void TfrmBOM::LoadBomTree()
                                         "a.GoodsNo=b.GoodsNo Order By b.GoodsCode"));
     bills.open();
     for (bills.first(); !bills.eof(); bills.next())
-        suitreeBase->addTopLevelItem(nodeOf({.goodsNo = textOf(bills, QStringLiteral("GoodsNo")),
-                                             .goodsName = textOf(bills, QStringLiteral("GoodsName")),
-                                             .goodsCode = textOf(bills, GoodsCodeField),
-                                             .orderNo = textOf(bills, QStringLiteral("OrderNo"))}));
+        suitreeBase->addTopLevelItem(nodeOf({.goodsNo = bills.text(QStringLiteral("GoodsNo")),
+                                             .goodsName = bills.text(QStringLiteral("GoodsName")),
+                                             .goodsCode = bills.text(GoodsCodeField),
+                                             .orderNo = bills.text(QStringLiteral("OrderNo"))}));
 }
 
 void TfrmBOM::AddComponentNodes(QTreeWidgetItem* node)
@@ -534,13 +528,13 @@ void TfrmBOM::LoadExplodedTree(const QString& goodsNo)
     rows.open();
     std::vector<BomNode> nodes;
     for (rows.first(); !rows.eof(); rows.next())
-        nodes.push_back({.goodsNo = textOf(rows, QStringLiteral("GoodsNo")),
-                         .goodsName = textOf(rows, QStringLiteral("GoodsName")),
-                         .goodsCode = textOf(rows, GoodsCodeField),
+        nodes.push_back({.goodsNo = rows.text(QStringLiteral("GoodsNo")),
+                         .goodsName = rows.text(QStringLiteral("GoodsName")),
+                         .goodsCode = rows.text(GoodsCodeField),
                          .level = int(rows.fieldByName(QStringLiteral("L")).asInteger()),
-                         .parentNo = textOf(rows, QStringLiteral("FGoodsNo")),
-                         .orderNo = textOf(rows, QStringLiteral("OrderNo")),
-                         .versionNo = textOf(rows, QStringLiteral("CVersionNo"))});
+                         .parentNo = rows.text(QStringLiteral("FGoodsNo")),
+                         .orderNo = rows.text(QStringLiteral("OrderNo")),
+                         .versionNo = rows.text(QStringLiteral("CVersionNo"))});
     attachRows(suitreeBase, nullptr, nodes, 1);
     suitreeBase->expandAll();
 }

@@ -36,11 +36,6 @@ QString dateText(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString textOf(db::DataSet& set, const char* field)
-{
-    return set.fieldByName(QString::fromLatin1(field)).asString().trimmed();
-}
-
 ui::GridColumn column(const char* field, const char* title, int width)
 {
     return ui::GridColumn::fixed(QString::fromLatin1(field), QString::fromUtf8(title), width, true);
@@ -279,7 +274,7 @@ void TfrmSCSOmrpBala::OpenDetail()
     dtsDetail->setLockType(db::LockType::ReadOnly);
     dtsDetail->setCommandText(DetailSql);
     dtsDetail->parameters().set(QStringLiteral("OrderNo"), dtsAutoPlan->isOpen() && !dtsAutoPlan->isEmpty()
-                                                               ? textOf(*dtsAutoPlan, "OrderNo")
+                                                               ? dtsAutoPlan->text("OrderNo")
                                                                : QString());
     dtsDetail->open();
 }
@@ -349,7 +344,7 @@ void TfrmSCSOmrpBala::suiBtNextClick()
         opening_ = true;
         dtsAutoPlan->disableControls();
         for (dtsAutoPlan->first(); !dtsAutoPlan->eof(); dtsAutoPlan->next()) {
-            const QString orderNo = textOf(*dtsAutoPlan, "OrderNo");
+            const QString orderNo = dtsAutoPlan->text("OrderNo");
             db::Parameters p;
             p.set(QStringLiteral("OrderNo"), orderNo);
             if (dtsAutoPlan->fieldByName(Tick).asBoolean()) {
@@ -375,8 +370,8 @@ void TfrmSCSOmrpBala::suiBtNextClick()
         };
         lastOrderDate_ = dateOf("OrderDate");
         lastDeliveryDate_ = dateOf("DeliveryDate");
-        lastDepartmentNo_ = textOf(*dtsAutoPlan, "DepartmentNo");
-        lastEmployeeNo_ = textOf(*dtsAutoPlan, "EmployeeNo");
+        lastDepartmentNo_ = dtsAutoPlan->text("DepartmentNo");
+        lastEmployeeNo_ = dtsAutoPlan->text("EmployeeNo");
         BalanceGoods();
         OpenSuggestions();
         pgcWizard->setCurrentIndex(1);
@@ -401,7 +396,7 @@ void TfrmSCSOmrpBala::suiButton4Click()
     mrp::TfrmQrySCRequery form(this);
     form.WorkOn(connection());
     form.BalanceKind = 0;
-    form.edtGoodsCode->setText(textOf(*dtsSuggest, "GoodsCode"));
+    form.edtGoodsCode->setText(dtsSuggest->text("GoodsCode"));
     form.AutoQuery = 1;
     form.ShowModal();
 }
@@ -448,12 +443,12 @@ void TfrmSCSOmrpBala::CreateIntegratedPlan()
         int lead = int(dtsSuggest->fieldByName(QStringLiteral("SCLateDate")).asInteger());
         if (lead <= 0)
             lead = 1;
-        const QDate due = QDate::fromString(textOf(*dtsSuggest, "WorkDate"), Qt::ISODate).addDays(1);
+        const QDate due = QDate::fromString(dtsSuggest->text("WorkDate"), Qt::ISODate).addDays(1);
         const double quantity = dtsSuggest->fieldByName(QStringLiteral("Quantity")).asFloat();
         db::Parameters line;
         line.set(QStringLiteral("OrderNo"), planNo);
         line.set(QStringLiteral("SerialNo"), ++serial);
-        line.set(QStringLiteral("GoodsNo"), textOf(*dtsSuggest, "GoodsNo"));
+        line.set(QStringLiteral("GoodsNo"), dtsSuggest->text("GoodsNo"));
         line.set(QStringLiteral("Quantity"), quantity);
         line.set(QStringLiteral("BeginDate"), due.addDays(-lead));
         line.set(QStringLiteral("EndDate"), due);

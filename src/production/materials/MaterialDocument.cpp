@@ -35,24 +35,6 @@ const QString CKPrice = QStringLiteral("CKPrice");
 const QString Ordinary = QStringLiteral("普通订单");
 const QString Rework = QStringLiteral("生产返工");
 
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
-double numberOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asFloat() : 0;
-}
-
-void setIf(db::DataSet& set, const QString& field, const db::Value& value)
-{
-    if (db::Field f = set.findField(field); f.isValid())
-        f.setValue(value);
-}
-
 double firstNumber(db::Connection& connection, const QString& sql, db::Parameters& params)
 {
     double value = 0;
@@ -77,9 +59,11 @@ framework::DocumentSetup materialDocument(const QString& formName, const QString
         .addHeaderInput(employeeCaption, QStringLiteral("EmployeeName"), QStringLiteral("Employee"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
     document.validation = {
+        framework::ValidationRule::orderDate(),
         {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
         {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门车间不能为空！ "),
          .focus = QStringLiteral("DepartmentName")},
+        framework::ValidationRule::lines(QStringLiteral("GoodsNo"), framework::ValidationRule::Blank::After),
     };
     return document;
 }
@@ -164,9 +148,11 @@ MaterialDocumentSetup inStoreSetup()
         .addHeaderInput(QStringLiteral("经手人"), QStringLiteral("EmployeeName"), QStringLiteral("Employee"))
         .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
     document.validation = {
+        framework::ValidationRule::orderDate(),
         {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
         {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门不能为空！ "),
          .focus = QStringLiteral("DepartmentName")},
+        framework::ValidationRule::lines(QStringLiteral("GoodsNo"), framework::ValidationRule::Blank::After),
     };
     document.goodsFilter = QStringLiteral(" IsNull(IsSelfWork,0)=1 ");
     document.keyField = QStringLiteral("OrderNo");
@@ -269,22 +255,17 @@ bool TfrmMaterialDocument::editing() const
 void TfrmMaterialDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (masterText(QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    QWidget* focus = nullptr;
-    if (const QString text = validationRefusal(master, focus); !text.isEmpty())
-        return refuseInput(errorText, text, focus);
+    if (refuseByRules(master, lines, errorText))
+        return;
     if (!setup_.requiresLines)
         return;
-    if (!lines.isOpen() || !anyLineWith(lines, QStringLiteral("GoodsNo")))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
     if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), GoodsName); !lots.ok)
         refuseInput(errorText, lots.message);
 }
 
 QString TfrmMaterialDocument::masterText(const QString& field) const
 {
-    return dtsMain->isOpen() && !dtsMain->isEmpty() ? textOf(*dtsMain, field) : QString();
+    return dtsMain->isOpen() && !dtsMain->isEmpty() ? dtsMain->text(field) : QString();
 }
 
 std::optional<double> TfrmMaterialDocument::QuantityCap(db::DataSet& line)
@@ -294,8 +275,8 @@ std::optional<double> TfrmMaterialDocument::QuantityCap(db::DataSet& line)
     const materials::QuantityCap& cap = setup_.schedule.cap;
     if (!cap.applies() || cap.auditSign < 0)
         return std::nullopt;
-    return remainingOnOrder(connection(), cap, textOf(line, QStringLiteral("AutoOrderNo")),
-                            textOf(line, QStringLiteral("RelatedOrderNo")), int(numberOf(line, QStringLiteral("OrderSerialNo"))));
+    return remainingOnOrder(connection(), cap, line.text(QStringLiteral("AutoOrderNo")),
+                            line.text(QStringLiteral("RelatedOrderNo")), int(line.number(QStringLiteral("OrderSerialNo"))));
 }
 
 void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
@@ -305,7 +286,7 @@ void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
     const auto recalcCAmount = [&] {
         if (db::Field amount = line.findField(QStringLiteral("CAmount")); amount.isValid() && line.findField(CPrice).isValid()) {
             ui::beginEditing(line);
-            amount.setAsFloat(stored(numberOf(line, Quantity) * numberOf(line, CPrice), 2));
+            amount.setAsFloat(stored(line.number(Quantity) * line.number(CPrice), 2));
         }
     };
     const QString name = field.name();
@@ -314,7 +295,7 @@ void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
     if (name.compare(Quantity, Qt::CaseInsensitive) != 0)
         return;
     const std::optional<double> maximum = QuantityCap(line);
-    if (!maximum || numberOf(line, Quantity) <= *maximum)
+    if (!maximum || line.number(Quantity) <= *maximum)
         return;
     framework::FieldHandlers::Detached quiet(*lineHandlers, {Quantity});
     line.post();
@@ -327,7 +308,7 @@ void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
         TfrmRootOrderBill::RecalcLineAmounts(field);
     if (db::Field amount = line.findField(QStringLiteral("CKAmount")); amount.isValid()) {
         framework::FieldHandlers::Detached quietAmount(*lineHandlers, {QStringLiteral("CKAmount")});
-        amount.setAsFloat(stored(*maximum * numberOf(line, CKPrice), 2));
+        amount.setAsFloat(stored(*maximum * line.number(CKPrice), 2));
     }
     recalcCAmount();
 }
@@ -424,19 +405,19 @@ void TfrmMaterialDocument::FillFromOrderMaterials(const QString& orderNo, const 
                 appendLine([&](db::DataSet& line) {
                     const double quantity = row.value(quantityColumn).toDouble();
                     const double price = row.value(QStringLiteral("CostPrice")).toDouble();
-                    setIf(line, QStringLiteral("GoodsNo"), row.value(QStringLiteral("GoodsNo")).toString());
-                    setIf(line, QStringLiteral("AutoOrderNo"), row.value(QStringLiteral("AutoOrderNo")).toString());
-                    setIf(line, GoodsCode, row.value(GoodsCode).toString());
-                    setIf(line, GoodsName, row.value(GoodsName).toString());
-                    setIf(line, Quantity, quantity);
-                    setIf(line, QStringLiteral("Model"), row.value(QStringLiteral("Model")).toString());
-                    setIf(line, QStringLiteral("BaseUnit"), row.value(QStringLiteral("BaseUnit")).toString());
-                    setIf(line, CKPrice, price);
-                    setIf(line, CPrice, price);
-                    setIf(line, QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
-                    setIf(line, QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
-                    setIf(line, QStringLiteral("CKAmount"), stored(quantity * price, 2));
-                    setIf(line, QStringLiteral("CAmount"), stored(quantity * price, 2));
+                    line.setIfPresent(QStringLiteral("GoodsNo"), row.value(QStringLiteral("GoodsNo")).toString());
+                    line.setIfPresent(QStringLiteral("AutoOrderNo"), row.value(QStringLiteral("AutoOrderNo")).toString());
+                    line.setIfPresent(GoodsCode, row.value(GoodsCode).toString());
+                    line.setIfPresent(GoodsName, row.value(GoodsName).toString());
+                    line.setIfPresent(Quantity, quantity);
+                    line.setIfPresent(QStringLiteral("Model"), row.value(QStringLiteral("Model")).toString());
+                    line.setIfPresent(QStringLiteral("BaseUnit"), row.value(QStringLiteral("BaseUnit")).toString());
+                    line.setIfPresent(CKPrice, price);
+                    line.setIfPresent(CPrice, price);
+                    line.setIfPresent(QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
+                    line.setIfPresent(QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
+                    line.setIfPresent(QStringLiteral("CKAmount"), stored(quantity * price, 2));
+                    line.setIfPresent(QStringLiteral("CAmount"), stored(quantity * price, 2));
                 });
             }
         },
@@ -519,14 +500,14 @@ void TfrmSCTakeMaterial::FillFromManuOrder(const std::vector<QVariantMap>& rows)
         for (const QVariantMap& row : rows)
             appendLine([&](db::DataSet& line) {
                 for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit"})
-                    setIf(line, QString::fromLatin1(name), row.value(QString::fromLatin1(name)).toString());
+                    line.setIfPresent(QString::fromLatin1(name), row.value(QString::fromLatin1(name)).toString());
                 const double price = row.value(QStringLiteral("CostPrice")).toDouble();
                 const double quantity = row.value(Quantity).toDouble();
-                setIf(line, CKPrice, price);
-                setIf(line, Quantity, quantity);
-                setIf(line, QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
-                setIf(line, QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
-                setIf(line, QStringLiteral("CKAmount"), stored(quantity * price, 2));
+                line.setIfPresent(CKPrice, price);
+                line.setIfPresent(Quantity, quantity);
+                line.setIfPresent(QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
+                line.setIfPresent(QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
+                line.setIfPresent(QStringLiteral("CKAmount"), stored(quantity * price, 2));
             });
         common::PadRows(lines, 30);
     }
@@ -625,14 +606,14 @@ void TfrmSCInStoreOrder::PickSource(db::Field field)
                                        row.value(QStringLiteral("SCQtyCheck")).toString());
                 appendLine([&](db::DataSet& line) {
                     for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "Model", "BaseUnit"})
-                        setIf(line, QString::fromLatin1(name), row.value(QString::fromLatin1(name)).toString());
-                    setIf(line, QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
-                    setIf(line, QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
-                    setIf(line, Quantity, quantity);
-                    setIf(line, QStringLiteral("SCQuantity"), number("Quantity"));
-                    setIf(line, QStringLiteral("HasInStoreQty"), number("InStoreQty"));
-                    setIf(line, CKPrice, number("CKPrice"));
-                    setIf(line, QStringLiteral("CKAmount"), stored(quantity * number("CKPrice"), 2));
+                        line.setIfPresent(QString::fromLatin1(name), row.value(QString::fromLatin1(name)).toString());
+                    line.setIfPresent(QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
+                    line.setIfPresent(QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
+                    line.setIfPresent(Quantity, quantity);
+                    line.setIfPresent(QStringLiteral("SCQuantity"), number("Quantity"));
+                    line.setIfPresent(QStringLiteral("HasInStoreQty"), number("InStoreQty"));
+                    line.setIfPresent(CKPrice, number("CKPrice"));
+                    line.setIfPresent(QStringLiteral("CKAmount"), stored(quantity * number("CKPrice"), 2));
                 });
             }
         },

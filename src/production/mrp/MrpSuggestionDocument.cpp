@@ -45,6 +45,8 @@ framework::BillSetup suggestionSetup(const SuggestionKind& kind)
     document.rowDeletion = framework::RowDeletion::Unchecked;
     document.form.offersCopy = false;
     document.form.redCopy = false;
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::lines(QStringLiteral("GoodsNo"))};
     return {.document = std::move(document)};
 }
 
@@ -85,11 +87,11 @@ TfrmMrpSuggestion::TfrmMrpSuggestion(const SuggestionKind& kind) : TfrmRootOrder
     }
 }
 
-void TfrmMrpSuggestion::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
+void TfrmMrpSuggestion::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (!anyLineWith(lines, QStringLiteral("GoodsNo")))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (refuseByRules(master, lines, errorText))
+        return;
     if (kind.badDates.isEmpty())
         return;
     if (const std::optional<QString> name = common::FindBadDateRange(lines, QStringLiteral("SuggestDate"), QStringLiteral("FinishDate"),

@@ -23,18 +23,6 @@ namespace orders {
 
 namespace {
 
-QString lineText(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
-double lineNumber(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asFloat() : 0;
-}
-
 framework::BillSetup listSetup(const char* formName, const char* caption, const char* dataNo, const char* detailDataNo,
                                const char* table, QStringList sumFields, const char* lineKey, const char* lineKeyCaption,
                                const char* orderTable = "SCOrder", const char* orderLineTable = "SCOrderDetail")
@@ -53,6 +41,8 @@ framework::BillSetup listSetup(const char* formName, const char* caption, const 
         .lineKeyCaption = QString::fromUtf8(lineKeyCaption),
         .lineDefaultFields = {QStringLiteral("PrcessSerial")},
         .totalFields = {},
+        .validation = {framework::ValidationRule::orderDate(),
+                       framework::ValidationRule::lines(QString::fromLatin1(lineKey))},
         .scopeField = QStringLiteral("SerialNo"),
         .detailScopeField = QStringLiteral("GSerialNo"),
     };
@@ -137,8 +127,8 @@ void TfrmSCOrderLineList::dtsMainAfterOpen()
     for (ui::DBEdit* input : headerInputs)
         input->setReadOnly(true);
     // A finished line (for the steps also one handed in) is no more edited.
-    const bool closed = lineNumber(*dtsMain, QStringLiteral("FinishFlag")) == 1
-                        || (kind == LineList::Process && lineNumber(*dtsMain, QStringLiteral("HasMoveFinish")) == 1);
+    const bool closed = dtsMain->number(QStringLiteral("FinishFlag")) == 1
+                        || (kind == LineList::Process && dtsMain->number(QStringLiteral("HasMoveFinish")) == 1);
     if (closed) {
         document->setEnabled(framework::DocumentAction::Edit, false);
         emit document->actionsChanged();
@@ -190,7 +180,7 @@ bool TfrmSCOrderLineList::isCodeColumn(int column) const
 void TfrmSCOrderLineList::NoticeClick()
 {
     // The order the list belongs to: a production or an outsourcing order.
-    if (framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), lineText(*dtsMain, QStringLiteral("OrderNo"))))
+    if (framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), dtsMain->text(QStringLiteral("OrderNo"))))
         return;
     if (kind == LineList::Process)
         common::ShowInfo(QStringLiteral("生产单未审核，不能通知派工！。"));
@@ -263,7 +253,7 @@ void TfrmSCOrderLineList::ResolveProcess(db::Field field)
 
 void TfrmSCOrderLineList::bindToLine(db::DataSet& row)
 {
-    const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
+    const QString orderNo = dtsMain->text(QStringLiteral("OrderNo"));
     const int line = int(dtsMain->fieldByName(QStringLiteral("SerialNo")).asInteger());
     ui::beginEditing(row);
     int serial = int(row.fieldByName(QStringLiteral("SerialNo")).asInteger());
@@ -290,23 +280,23 @@ void TfrmSCOrderLineList::bindToLine(db::DataSet& row)
         }
     }
     row.fieldByName(QStringLiteral("GSerialNo")).setAsInteger(line);
-    row.fieldByName(QStringLiteral("FGoodsNo")).setAsString(lineText(*dtsMain, QStringLiteral("GoodsNo")));
+    row.fieldByName(QStringLiteral("FGoodsNo")).setAsString(dtsMain->text(QStringLiteral("GoodsNo")));
     row.fieldByName(QStringLiteral("AutoOrderNo")).setAsString(AutoOrderNo(orderNo, line, serial));
 }
 
 void TfrmSCOrderLineList::AfterFillGoodsLine()
 {
-    if (!lineText(lines(), QStringLiteral("GoodsNo")).isEmpty())
+    if (!lines().text(QStringLiteral("GoodsNo")).isEmpty())
         bindToLine(lines());
 }
 
 void TfrmSCOrderLineList::AfterFillProcessLine()
 {
     db::DataSet& row = lines();
-    if (lineText(row, QStringLiteral("ProcessNo")).isEmpty())
+    if (row.text(QStringLiteral("ProcessNo")).isEmpty())
         return;
     bindToLine(row);
-    const double quantity = lineNumber(*dtsMain, QStringLiteral("Quantity"));
+    const double quantity = dtsMain->number(QStringLiteral("Quantity"));
     row.fieldByName(QStringLiteral("FGoodsQty")).setAsFloat(quantity);
     row.fieldByName(QStringLiteral("Quantity")).setAsFloat(quantity);
 }
@@ -327,10 +317,10 @@ void TfrmSCOrderLineList::RecalcLineAmounts(db::Field field)
     const QString name = field.name();
     if (name.compare(QStringLiteral("LoseRate"), Qt::CaseInsensitive) == 0) {
         row.fieldByName(QStringLiteral("Quantity"))
-            .setAsFloat((1 + lineNumber(row, QStringLiteral("LoseRate")) / 100) * lineNumber(row, QStringLiteral("FGoodsQty")));
+            .setAsFloat((1 + row.number(QStringLiteral("LoseRate")) / 100) * row.number(QStringLiteral("FGoodsQty")));
     } else if (name.compare(QStringLiteral("Quantity"), Qt::CaseInsensitive) == 0
-               && lineNumber(row, QStringLiteral("TakeQty")) > lineNumber(row, QStringLiteral("Quantity"))) {
-        row.fieldByName(QStringLiteral("Quantity")).setAsFloat(lineNumber(row, QStringLiteral("FGoodsQty")));
+               && row.number(QStringLiteral("TakeQty")) > row.number(QStringLiteral("Quantity"))) {
+        row.fieldByName(QStringLiteral("Quantity")).setAsFloat(row.number(QStringLiteral("FGoodsQty")));
         common::ShowInfo(QStringLiteral("应领数量不能小于已领数量！"));
     }
 }
@@ -351,7 +341,7 @@ void TfrmSCOrderLineList::bDeleteLineExecute()
                                     {"HBQuantity", "该工序已汇报，不能删除！"}};
     const auto test = [&](const auto& refusals) {
         for (const Refusal& r : refusals)
-            if (lineNumber(row, QString::fromLatin1(r.column)) != 0) {
+            if (row.number(QString::fromLatin1(r.column)) != 0) {
                 common::ShowInfo(QString::fromUtf8(r.text));
                 return false;
             }
@@ -364,10 +354,8 @@ void TfrmSCOrderLineList::bDeleteLineExecute()
 void TfrmSCOrderLineList::ValidateDocument(db::DataSet& master, db::DataSet& rows, QString& errorText)
 {
     errorText.clear();
-    if (lineText(master, QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (!anyLineWith(rows, setup().lineKeyField))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (refuseByRules(master, rows, errorText))
+        return;
     if (kind == LineList::Material)
         return;
     if (const std::optional<QString> name = common::FindBadDateRange(rows, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
@@ -416,7 +404,7 @@ void TfrmSCOrderLineList::SaveDocument(int, QString& errorText)
         errorText = QStringLiteral("生成细表SQL时为空");
         return;
     }
-    const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
+    const QString orderNo = dtsMain->text(QStringLiteral("OrderNo"));
     framework::StampDetailOrderNo(rows, orderNo);
     try {
         document->inTransaction([&] {

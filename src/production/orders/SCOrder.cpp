@@ -55,12 +55,6 @@ db::Parameters numberParams(const QString& orderNo)
     return params;
 }
 
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
 // The stored order as its audit steps post it.
 struct StoredOrder : posting::Posted {
     QString storeNo;
@@ -454,6 +448,8 @@ framework::BillSetup scOrderSetup()
         .addHeaderInput(QStringLiteral("生产负责人"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("主生产计划单"), QStringLiteral("MPlanOrderNo"), QStringLiteral("Plan"))
         .addHeaderInput(QStringLiteral("备注"), QStringLiteral("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines(QStringLiteral("GoodsNo"))};
     return {.document = std::move(document)};
 }
 
@@ -494,7 +490,7 @@ void TfrmSCOrder::btClick()
         common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
         return;
     }
-    const QString employee = textOf(*dtsMain, QStringLiteral("EmployeeNo"));
+    const QString employee = dtsMain->text(QStringLiteral("EmployeeNo"));
     const QString condition = (employee.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral(" a.EmployeeNo=") + db::quoted(employee) + QStringLiteral(" "))
                               + QStringLiteral(" And IsNull(FinishFlag,0)=0 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 ");
     const QString planNo = framework::SelectOrder(connection(), QStringLiteral("frmSelectSCMPlan"), condition, this);
@@ -566,9 +562,9 @@ void TfrmSCOrder::openLineList(const QString& className)
     db::DataSet& lines = *dtsDetail;
     if (!lines.isOpen() || lines.isEmpty())
         return;
-    const QString orderNo = textOf(lines, QStringLiteral("OrderNo"));
+    const QString orderNo = lines.text(QStringLiteral("OrderNo"));
     const int serialNo = int(lines.fieldByName(QStringLiteral("SerialNo")).asInteger());
-    if (orderNo.isEmpty() || serialNo == 0 || textOf(lines, QStringLiteral("GoodsNo")).isEmpty())
+    if (orderNo.isEmpty() || serialNo == 0 || lines.text(QStringLiteral("GoodsNo")).isEmpty())
         return;
     if (lineList_) {
         lineList_->close();
@@ -603,16 +599,16 @@ void TfrmSCOrder::SaveDocument(int flag, QString& errorText)
 void TfrmSCOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (textOf(master, QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (textOf(master, QStringLiteral("OrderType")).isEmpty())
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    if (master.text(QStringLiteral("OrderType")).isEmpty())
         return refuseInput(errorText, QStringLiteral("订单类型不能为空！"), suiDBOrderType);
-    if (textOf(master, QStringLiteral("DepartmentNo")).isEmpty())
+    if (master.text(QStringLiteral("DepartmentNo")).isEmpty())
         return refuseInput(errorText, QStringLiteral("部门不能为空！"), QStringLiteral("DepartmentName"));
-    if (common::AutoReceiptOnCompletion && textOf(master, QStringLiteral("StoreNo")).isEmpty())
+    if (common::AutoReceiptOnCompletion && master.text(QStringLiteral("StoreNo")).isEmpty())
         return refuseInput(errorText, QStringLiteral("预入仓库不能为空！"), QStringLiteral("StoreName"));
-    if (!anyLineWith(lines, QStringLiteral("GoodsNo")))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
+        return;
     if (const std::optional<QString> name = common::FindBadDateRange(lines, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
                                                                      QStringLiteral("GoodsName"), QStringLiteral("GoodsNo")))
         return refuseInput(errorText, QStringLiteral("产品：[") + *name

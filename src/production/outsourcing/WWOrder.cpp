@@ -44,12 +44,6 @@ bool anyRow(db::Connection& connection, const QString& sql, const QString& order
     return result && !result->rows.empty();
 }
 
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
 // The stored order as its audit steps post it.
 struct StoredOrder : posting::Posted {
     posting::Source source;     // supplier, store, prepayment, settlement account
@@ -216,6 +210,8 @@ framework::BillSetup wwOrderSetup()
         .addHeaderInput(QStringLiteral("委外部门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("委外业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines(QStringLiteral("GoodsNo"))};
     return {.document = std::move(document), .settlement = framework::SettlementOptions::SettleType};
 }
 
@@ -239,7 +235,7 @@ TfrmWWOrder::TfrmWWOrder() : TfrmRootOrderBill(wwOrderSetup())
 
 void TfrmWWOrder::enableMaterialList()
 {
-    btBB->setEnabled(!bSave->isEnabled() && document->hasMasterRow() && !textOf(*dtsMain, QStringLiteral("OrderNo")).isEmpty());
+    btBB->setEnabled(!bSave->isEnabled() && document->hasMasterRow() && !dtsMain->text(QStringLiteral("OrderNo")).isEmpty());
     suitbCheck->setEnabled(bSave->isEnabled());
 }
 
@@ -333,9 +329,9 @@ void TfrmWWOrder::btBBClick()
     db::DataSet& lines = *dtsDetail;
     if (!lines.isOpen() || lines.isEmpty())
         return;
-    const QString orderNo = textOf(lines, QStringLiteral("OrderNo"));
+    const QString orderNo = lines.text(QStringLiteral("OrderNo"));
     const int serialNo = int(lines.fieldByName(QStringLiteral("SerialNo")).asInteger());
-    if (orderNo.isEmpty() || serialNo == 0 || textOf(lines, QStringLiteral("GoodsNo")).isEmpty())
+    if (orderNo.isEmpty() || serialNo == 0 || lines.text(QStringLiteral("GoodsNo")).isEmpty())
         return;
     if (materialList_) {
         materialList_->close();
@@ -367,7 +363,6 @@ void TfrmWWOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
                           .partnerInput = QStringLiteral("SupplierName"),
                           .noPartner = QStringLiteral("供应商不能为空！"),
                           .noStore = {},
-                          .noLines = QStringLiteral("单据明细不能为空！"),
                           .noPreAmount = QStringLiteral("预付时,请先输入预付金额！"),
                           .afterDate = {}});
     if (!errorText.isEmpty())

@@ -52,9 +52,11 @@ WWStockSetup materialSetup(WWStockKind kind)
         .addHeaderInput(QStringLiteral("委外订单号"), QStringLiteral("WWOrderNo"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
     document.validation = {
+        framework::ValidationRule::orderDate(),
         {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
         {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门车间不能为空！ "),
          .focus = QStringLiteral("DepartmentName")},
+        framework::ValidationRule::lines(QStringLiteral("GoodsNo"), framework::ValidationRule::Blank::After),
     };
     // The cap sets a line typed by hand to 0 (its order allows it
     // nothing); the line stays, moving nothing.
@@ -95,6 +97,7 @@ WWStockSetup inStoreSetup()
         .addHeaderInput(QStringLiteral("合同号"), QStringLiteral("ContractNo"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
     document.validation = {
+        framework::ValidationRule::orderDate(),
         {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
         {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门不能为空！ "), .focus = QStringLiteral("DepartmentName")},
     };

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -43,14 +44,6 @@ const char* const SalesOrdersSql =
     "And DateDiff(day,a.DeliveryDate,:SendBegin)<=0 And DateDiff(day,a.DeliveryDate,:SendEnd)>=0 ";
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 ui::DateEdit* dateEdit(QWidget* parent, const char* name)
 {
@@ -154,9 +147,9 @@ TfrmAutoCreatePlan::TfrmAutoCreatePlan(QWidget* parent) : TfrmRootDialog(QString
     dtpOrderEnd = dateEdit(this, "dtpOrderEnd");
     edtOrderNo = new QLineEdit(this);
     edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
-    suiButton1 = button(this, "suiButton1", "查询");
-    suiButton2 = button(this, "suiButton2", "转入开始生产计划");
-    suiButton3 = button(this, "suiButton3", "取 消");
+    suiButton1 = ui::pushButton(this, "suiButton1", "查询");
+    suiButton2 = ui::pushButton(this, "suiButton2", "转入开始生产计划");
+    suiButton3 = ui::pushButton(this, "suiButton3", "取 消");
     chkToSCOrder = new QCheckBox(QStringLiteral("直接转生产订单"), this);
     chkToSCOrder->setObjectName(QStringLiteral("chkToSCOrder"));
 

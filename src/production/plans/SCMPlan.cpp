@@ -37,12 +37,6 @@ bool anyRow(db::Connection& connection, const QString& sql, db::Parameters& para
     return result && !result->rows.empty();
 }
 
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
 // The sales-order lines of the stored plan's lines, their planned quantity
 // moved by sign times the lines' quantities; the sales order marked while
 // the plan exists. Lines that name no sales-order line are left out.
@@ -254,6 +248,8 @@ framework::BillSetup scmPlanSetup()
         .addHeaderInput(QStringLiteral("计划人"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("销售订单"), QStringLiteral("SaleORder"))
         .addHeaderInput(QStringLiteral("备注"), QStringLiteral("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines(QStringLiteral("GoodsNo"))};
     return {.document = std::move(document)};
 }
 
@@ -277,10 +273,8 @@ TfrmSCMPlan::TfrmSCMPlan() : TfrmRootOrderBill(scmPlanSetup())
 void TfrmSCMPlan::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (textOf(master, QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (!anyLineWith(lines, QStringLiteral("GoodsNo")))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (refuseByRules(master, lines, errorText))
+        return;
     if (const std::optional<QString> name = common::FindBadDateRange(lines, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
                                                                      QStringLiteral("GoodsName"), QStringLiteral("GoodsNo")))
         return refuseInput(errorText, QStringLiteral("产品：[") + *name

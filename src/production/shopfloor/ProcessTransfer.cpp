@@ -6,7 +6,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
-#include "production/shopfloor/MasterFields.h"
 #include "production/shopfloor/ShopfloorDocuments.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 
@@ -18,10 +17,6 @@
 #include <QVBoxLayout>
 
 namespace shopfloor {
-
-using fields::numberOf;
-using fields::setIf;
-using fields::textOf;
 
 namespace {
 
@@ -249,11 +244,11 @@ void TfrmSCMove::clearStep(const char* side, bool worker)
     framework::FieldHandlers::Detached quiet(*masterHandlers, {OutAutoOrderNo, InAutoOrderNo});
     ui::beginEditing(*dtsMain);
     for (const char* column : SideColumns)
-        setIf(*dtsMain, prefix + QString::fromLatin1(column), isFigure(column) ? db::Value(0.0) : db::Value());
+        dtsMain->setIfPresent(prefix + QString::fromLatin1(column), isFigure(column) ? db::Value(0.0) : db::Value());
     if (!worker)
         return;
-    setIf(*dtsMain, prefix + QStringLiteral("EmployeeName"), db::Value());
-    setIf(*dtsMain, prefix == QStringLiteral("Out") ? QStringLiteral("OutOpoperatorNo") : QStringLiteral("InOpoperatorNo"),
+    dtsMain->setIfPresent(prefix + QStringLiteral("EmployeeName"), db::Value());
+    dtsMain->setIfPresent(prefix == QStringLiteral("Out") ? QStringLiteral("OutOpoperatorNo") : QStringLiteral("InOpoperatorNo"),
           db::Value());
 }
 
@@ -261,12 +256,12 @@ void TfrmSCMove::fillStep(const char* side, const db::Result& row)
 {
     const QString prefix = QString::fromLatin1(side);
     ui::beginEditing(*dtsMain);
-    setIf(*dtsMain, QStringLiteral("SCOrderNo"), row.value(0, QStringLiteral("OrderNo")));
-    setIf(*dtsMain, QStringLiteral("GoodsNo"), row.value(0, QStringLiteral("FGoodsNo")));
+    dtsMain->setIfPresent(QStringLiteral("SCOrderNo"), row.value(0, QStringLiteral("OrderNo")));
+    dtsMain->setIfPresent(QStringLiteral("GoodsNo"), row.value(0, QStringLiteral("FGoodsNo")));
     for (const QString& column : ProductColumns)
-        setIf(*dtsMain, column, row.value(0, column));
+        dtsMain->setIfPresent(column, row.value(0, column));
     for (const char* column : SideColumns)
-        setIf(*dtsMain, prefix + QString::fromLatin1(column), row.value(0, QString::fromLatin1(column)));
+        dtsMain->setIfPresent(prefix + QString::fromLatin1(column), row.value(0, QString::fromLatin1(column)));
 }
 
 void TfrmSCMove::PickInProcess(db::Field field)
@@ -287,13 +282,13 @@ void TfrmSCMove::PickInProcess(db::Field field)
         clearStep("In", false);
         ui::beginEditing(*dtsMain);
         for (const QString& column : ProductColumns + QStringList{QStringLiteral("SCOrderNo"), QStringLiteral("GoodsNo")})
-            setIf(*dtsMain, column, db::Value());
+            dtsMain->setIfPresent(column, db::Value());
         return;
     }
     fillStep("In", *found);
-    setIf(*dtsMain, QStringLiteral("LabourRate"), found->value(0, QStringLiteral("LabourRate")));
-    setIf(*dtsMain, QStringLiteral("OnePrice"), found->value(0, QStringLiteral("OnePrice")));
-    setIf(*dtsMain, QuantityColumn, found->value(0, QuantityColumn).toDouble() - found->value(0, QStringLiteral("ReciveQty")).toDouble());
+    dtsMain->setIfPresent(QStringLiteral("LabourRate"), found->value(0, QStringLiteral("LabourRate")));
+    dtsMain->setIfPresent(QStringLiteral("OnePrice"), found->value(0, QStringLiteral("OnePrice")));
+    dtsMain->setIfPresent(QuantityColumn, found->value(0, QuantityColumn).toDouble() - found->value(0, QStringLiteral("ReciveQty")).toDouble());
 }
 
 void TfrmSCMove::PickOutProcess(db::Field field)
@@ -316,11 +311,11 @@ void TfrmSCMove::PickOutProcess(db::Field field)
         clearStep("In", false);
         ui::beginEditing(*dtsMain);
         for (const QString& column : ProductColumns + QStringList{QStringLiteral("SCOrderNo"), QStringLiteral("GoodsNo")})
-            setIf(*dtsMain, column, db::Value());
+            dtsMain->setIfPresent(column, db::Value());
         return;
     }
     fillStep("Out", *found);
-    setIf(*dtsMain, QuantityColumn,
+    dtsMain->setIfPresent(QuantityColumn,
           found->value(0, QStringLiteral("QualifiedQty")).toDouble() - found->value(0, QStringLiteral("HasMoveQty")).toDouble());
     if (type != 2)
         return;
@@ -337,8 +332,8 @@ void TfrmSCMove::PickOutProcess(db::Field field)
         return;
     fillStep("In", *next);
     // A dispatch the audit writes is for the in step, at its rates.
-    setIf(*dtsMain, QStringLiteral("LabourRate"), next->value(0, QStringLiteral("LabourRate")));
-    setIf(*dtsMain, QStringLiteral("OnePrice"), next->value(0, QStringLiteral("OnePrice")));
+    dtsMain->setIfPresent(QStringLiteral("LabourRate"), next->value(0, QStringLiteral("LabourRate")));
+    dtsMain->setIfPresent(QStringLiteral("OnePrice"), next->value(0, QStringLiteral("OnePrice")));
 }
 
 void TfrmSCMove::retypeStep(ui::DBEdit* edit, const QString& field)
@@ -376,14 +371,14 @@ void TfrmSCMove::ValidateDocument(db::DataSet& master, db::DataSet&, QString& er
     // The rules compare with the step figures the master holds now.
     TransferFigures t;
     t.moveType = moveType();
-    t.quantity = numberOf(master, QuantityColumn);
-    t.inAutoOrderNo = textOf(master, InAutoOrderNo);
-    t.outAutoOrderNo = textOf(master, OutAutoOrderNo);
-    t.scOrderNo = textOf(master, QStringLiteral("SCOrderNo"));
-    t.inQuantity = numberOf(master, QStringLiteral("InQuantity"));
-    t.inReciveQty = numberOf(master, QStringLiteral("InReciveQty"));
-    t.outQualifiedQty = numberOf(master, QStringLiteral("OutQualifiedQty"));
-    t.outHasMoveQty = numberOf(master, QStringLiteral("OutHasMoveQty"));
+    t.quantity = master.number(QuantityColumn);
+    t.inAutoOrderNo = master.text(InAutoOrderNo);
+    t.outAutoOrderNo = master.text(OutAutoOrderNo);
+    t.scOrderNo = master.text(QStringLiteral("SCOrderNo"));
+    t.inQuantity = master.number(QStringLiteral("InQuantity"));
+    t.inReciveQty = master.number(QStringLiteral("InReciveQty"));
+    t.outQualifiedQty = master.number(QStringLiteral("OutQualifiedQty"));
+    t.outHasMoveQty = master.number(QStringLiteral("OutHasMoveQty"));
     QString focus;
     if (const QString refusal = transferRefusal(connection(), t, &focus); !refusal.isEmpty())
         refuseInput(errorText, refusal, focusFor(focus));

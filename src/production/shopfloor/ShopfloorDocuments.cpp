@@ -10,7 +10,6 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
-#include "production/shopfloor/MasterFields.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 
 #include <QKeyEvent>
@@ -23,10 +22,6 @@ namespace {
 
 const QString AutoOrderNo = QStringLiteral("AutoOrderNo");
 const QString Quantity = QStringLiteral("Quantity");
-
-using fields::numberOf;
-using fields::setIf;
-using fields::textOf;
 
 // The header columns a chosen step fills, from the step's row of the
 // process-line pattern (SCOrderNo from its OrderNo).
@@ -94,8 +89,8 @@ void TfrmSelectSCOrderProcess::chooseCurrent()
 {
     if (!dtsDetail->isOpen() || dtsDetail->isEmpty())
         return;
-    SelectedAutoOrderNo = textOf(*dtsDetail, AutoOrderNo);
-    SelectedOrderNo = textOf(*dtsDetail, QStringLiteral("OrderNo"));
+    SelectedAutoOrderNo = dtsDetail->text(AutoOrderNo);
+    SelectedOrderNo = dtsDetail->text(QStringLiteral("OrderNo"));
     Close();
 }
 
@@ -154,6 +149,8 @@ framework::BillSetup dispatchSetup()
     // The dispatch reverses nothing: its red action moves no figure.
     document.form.redCopy = false;
     document.postings = std::make_shared<DispatchPostings>();
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines()};
     return {.document = std::move(document)};
 }
 
@@ -167,12 +164,12 @@ TfrmSCProcess::TfrmSCProcess() : TfrmRootOrderBill(dispatchSetup())
 
 QString TfrmSCProcess::masterText(const QString& field) const
 {
-    return dtsMain->isOpen() && !dtsMain->isEmpty() ? textOf(*dtsMain, field) : QString();
+    return dtsMain->isOpen() && !dtsMain->isEmpty() ? dtsMain->text(field) : QString();
 }
 
 double TfrmSCProcess::masterNumber(const QString& field) const
 {
-    return dtsMain->isOpen() && !dtsMain->isEmpty() ? numberOf(*dtsMain, field) : 0;
+    return dtsMain->isOpen() && !dtsMain->isEmpty() ? dtsMain->number(field) : 0;
 }
 
 void TfrmSCProcess::dtsMainAfterOpen()
@@ -219,13 +216,13 @@ void TfrmSCProcess::PickOrderProcess(db::Field field)
     ui::beginEditing(*dtsMain);
     if (!found || found->rows.empty()) {
         for (const QString& column : StepColumns + QStringList{AutoOrderNo, QStringLiteral("SCOrderNo")})
-            setIf(*dtsMain, column, db::Value());
+            dtsMain->setIfPresent(column, db::Value());
         return;
     }
-    setIf(*dtsMain, AutoOrderNo, found->value(0, AutoOrderNo));
-    setIf(*dtsMain, QStringLiteral("SCOrderNo"), found->value(0, QStringLiteral("OrderNo")));
+    dtsMain->setIfPresent(AutoOrderNo, found->value(0, AutoOrderNo));
+    dtsMain->setIfPresent(QStringLiteral("SCOrderNo"), found->value(0, QStringLiteral("OrderNo")));
     for (const QString& column : StepColumns + QStringList{QStringLiteral("LabourRate"), QStringLiteral("OnePrice")})
-        setIf(*dtsMain, column, found->value(0, column));
+        dtsMain->setIfPresent(column, found->value(0, column));
 }
 
 void TfrmSCProcess::AfterFillEmployeeLine()
@@ -244,20 +241,20 @@ void TfrmSCProcess::AfterFillEmployeeLine()
     db::DataSet& line = lines();
     framework::FieldHandlers::Detached quiet(*lineHandlers, {Quantity});
     ui::beginEditing(line);
-    const double quantity = numberOf(line, Quantity);
+    const double quantity = line.number(Quantity);
     for (const char* rate : {"LabourRate", "OnePrice"}) {
         const QString name = QString::fromLatin1(rate);
-        setIf(line, name, found->value(0, name));
-        setIf(line, QStringLiteral("B") + name, found->value(0, name));
+        line.setIfPresent(name, found->value(0, name));
+        line.setIfPresent(QStringLiteral("B") + name, found->value(0, name));
     }
     for (const char* time : {"ReadyTime", "WorkTime", "MoveTime"}) {
         const QString base = QStringLiteral("B") + QString::fromLatin1(time);
         const double value = found->value(0, base).toDouble();
-        setIf(line, base, value);
-        setIf(line, QString::fromLatin1(time), value * quantity);
+        line.setIfPresent(base, value);
+        line.setIfPresent(QString::fromLatin1(time), value * quantity);
     }
-    setIf(line, QStringLiteral("BeginDate"), found->value(0, QStringLiteral("BeginDate")));
-    setIf(line, QStringLiteral("EndDate"), found->value(0, QStringLiteral("EndDate")));
+    line.setIfPresent(QStringLiteral("BeginDate"), found->value(0, QStringLiteral("BeginDate")));
+    line.setIfPresent(QStringLiteral("EndDate"), found->value(0, QStringLiteral("EndDate")));
 }
 
 void TfrmSCProcess::RecalcLineAmounts(db::Field field)
@@ -267,9 +264,9 @@ void TfrmSCProcess::RecalcLineAmounts(db::Field field)
         return;
     db::DataSet& line = lines();
     ui::beginEditing(line);
-    const double quantity = numberOf(line, Quantity);
+    const double quantity = line.number(Quantity);
     for (const char* time : {"ReadyTime", "WorkTime", "MoveTime"})
-        setIf(line, QString::fromLatin1(time), numberOf(line, QStringLiteral("B") + QString::fromLatin1(time)) * quantity);
+        line.setIfPresent(QString::fromLatin1(time), line.number(QStringLiteral("B") + QString::fromLatin1(time)) * quantity);
 }
 
 double TfrmSCProcess::GetStoredTQuantity(const QString& orderNo)
@@ -279,12 +276,12 @@ double TfrmSCProcess::GetStoredTQuantity(const QString& orderNo)
 
 void TfrmSCProcess::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
-    if (masterText(QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    if (refuseByRules(*dtsMain, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
     if (masterText(AutoOrderNo).isEmpty())
         return refuseInput(errorText, QStringLiteral("生产工序不完整，请重新选择流水号！"), headerInput(AutoOrderNo));
-    if (!lines.isOpen() || lines.isEmpty())
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (refuseByRules(*dtsMain, lines, errorText, framework::RuleGroup::Lines))
+        return;
     if (const std::optional<QString> name = common::FindBadDateRange(lines, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
                                                                      QStringLiteral("EmployeeName"), QStringLiteral("EmployeeNo")))
         return refuseInput(errorText, QStringLiteral("操作员：[") + *name
@@ -346,6 +343,8 @@ framework::BillSetup workReportSetup()
     document.form.redCopy = false;
     document.postings = std::make_shared<WorkReportPostings>();
     // A line of 0 reaches the report's own rule, which names the worker.
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines()};
     return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
@@ -361,7 +360,7 @@ TfrmSCHB::TfrmSCHB() : TfrmRootOrderBill(workReportSetup())
 
 QString TfrmSCHB::masterText(const QString& field) const
 {
-    return dtsMain->isOpen() && !dtsMain->isEmpty() ? textOf(*dtsMain, field) : QString();
+    return dtsMain->isOpen() && !dtsMain->isEmpty() ? dtsMain->text(field) : QString();
 }
 
 void TfrmSCHB::dtsMainAfterOpen()
@@ -389,12 +388,12 @@ void TfrmSCHB::RecalcLineAmounts(db::Field field)
     db::DataSet& line = lines();
     framework::FieldHandlers::Detached quiet(*lineHandlers, ReportParts);
     ui::beginEditing(line);
-    const double quantity = numberOf(line, Quantity);
-    const double scrap = numberOf(line, QStringLiteral("ScrapQty"));
+    const double quantity = line.number(Quantity);
+    const double scrap = line.number(QStringLiteral("ScrapQty"));
     if (field.name().compare(QStringLiteral("QualifiedQty"), Qt::CaseInsensitive) == 0)
-        line.fieldByName(QStringLiteral("UnQualifiedQty")).setAsFloat(quantity - numberOf(line, QStringLiteral("QualifiedQty")) - scrap);
+        line.fieldByName(QStringLiteral("UnQualifiedQty")).setAsFloat(quantity - line.number(QStringLiteral("QualifiedQty")) - scrap);
     else
-        line.fieldByName(QStringLiteral("QualifiedQty")).setAsFloat(quantity - numberOf(line, QStringLiteral("UnQualifiedQty")) - scrap);
+        line.fieldByName(QStringLiteral("QualifiedQty")).setAsFloat(quantity - line.number(QStringLiteral("UnQualifiedQty")) - scrap);
 }
 
 void TfrmSCHB::suiButton1Click()
@@ -443,19 +442,19 @@ void TfrmSCHB::FillFromDispatch(db::Field field)
     ui::beginEditing(*dtsMain);
     if (!found || found->rows.empty()) {
         for (const QString& column : DispatchColumns + QStringList{ProcessOrderNo, AutoOrderNo, QStringLiteral("AutoOrder")})
-            setIf(*dtsMain, column, db::Value());
+            dtsMain->setIfPresent(column, db::Value());
         common::PadRows(lines, 20);
         lines.first();
         return;
     }
     const QString number = found->value(0, QStringLiteral("OrderNo")).toVariant().toString();
-    setIf(*dtsMain, ProcessOrderNo, number);
-    setIf(*dtsMain, AutoOrderNo, found->value(0, AutoOrderNo));
-    setIf(*dtsMain, QStringLiteral("AutoOrder"), found->value(0, AutoOrderNo));
+    dtsMain->setIfPresent(ProcessOrderNo, number);
+    dtsMain->setIfPresent(AutoOrderNo, found->value(0, AutoOrderNo));
+    dtsMain->setIfPresent(QStringLiteral("AutoOrder"), found->value(0, AutoOrderNo));
     for (const QString& column : DispatchColumns)
         if (column != QStringLiteral("TWorkQuantity"))
-            setIf(*dtsMain, column, found->value(0, column));
-    setIf(*dtsMain, QStringLiteral("TWorkQuantity"), found->value(0, QStringLiteral("TQuantity")));
+            dtsMain->setIfPresent(column, found->value(0, column));
+    dtsMain->setIfPresent(QStringLiteral("TWorkQuantity"), found->value(0, QStringLiteral("TQuantity")));
     const db::Value rate = found->value(0, QStringLiteral("LabourRate"));
     const db::Value price = found->value(0, QStringLiteral("OnePrice"));
     db::Parameters params;
@@ -468,16 +467,16 @@ void TfrmSCHB::FillFromDispatch(db::Field field)
         lines.append();
         for (const char* name : {"EmployeeNo", "EmployeeCode", "EmployeeName", "BLabourRate", "BOnePrice", "BReadyTime",
                                  "ReadyTime", "BWorkTime", "WorkTime", "BMoveTime", "MoveTime", "BeginDate", "EndDate"})
-            setIf(lines, QString::fromLatin1(name), workers->value(row, QString::fromLatin1(name)));
-        setIf(lines, QStringLiteral("ProcessMemo"), workers->value(row, QStringLiteral("Memo")));
-        setIf(lines, Quantity, workers->value(row, Quantity));
-        setIf(lines, QStringLiteral("QualifiedQty"), workers->value(row, Quantity));
-        setIf(lines, QStringLiteral("UnQualifiedQty"), 0.0);
-        setIf(lines, QStringLiteral("ScrapQty"), 0.0);
-        setIf(lines, QStringLiteral("LabourRate"), rate);
-        setIf(lines, QStringLiteral("OnePrice"), price);
-        setIf(lines, QStringLiteral("RelatedOrder"), number);
-        setIf(lines, QStringLiteral("RelatedSerialNo"), workers->value(row, QStringLiteral("SerialNo")));
+            lines.setIfPresent(QString::fromLatin1(name), workers->value(row, QString::fromLatin1(name)));
+        lines.setIfPresent(QStringLiteral("ProcessMemo"), workers->value(row, QStringLiteral("Memo")));
+        lines.setIfPresent(Quantity, workers->value(row, Quantity));
+        lines.setIfPresent(QStringLiteral("QualifiedQty"), workers->value(row, Quantity));
+        lines.setIfPresent(QStringLiteral("UnQualifiedQty"), 0.0);
+        lines.setIfPresent(QStringLiteral("ScrapQty"), 0.0);
+        lines.setIfPresent(QStringLiteral("LabourRate"), rate);
+        lines.setIfPresent(QStringLiteral("OnePrice"), price);
+        lines.setIfPresent(QStringLiteral("RelatedOrder"), number);
+        lines.setIfPresent(QStringLiteral("RelatedSerialNo"), workers->value(row, QStringLiteral("SerialNo")));
         lines.post();
     }
     common::PadRows(lines, 20);
@@ -504,10 +503,8 @@ QString TfrmSCHB::CheckReportLines(db::DataSet& lines)
 
 void TfrmSCHB::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
-    if (masterText(QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (!lines.isOpen() || lines.isEmpty())
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (refuseByRules(*dtsMain, lines, errorText))
+        return;
     if (const QString message = CheckReportLines(lines); !message.isEmpty())
         refuseInput(errorText, message);
 }

@@ -392,9 +392,7 @@ void PostRetailStock(db::Connection& connection, const std::vector<RetailDocumen
     QString name;
     db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
                    [&](const db::Row& row) { name = row.toString(0); }, &goods);
-    throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
-                      + QString::number(shortage->second, 'g', 15)
-                      + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    throw DayEndError(posting::negativeStockText(name, shortage->second, posting::RefusalWording::CommaAfterMark));
 }
 
 void CloseTillSales(db::Connection& connection)

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/OAReceiveWindow.h"
 #include "shell/office/OAMessages.h"
@@ -18,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace office {
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TfrmOASend::TfrmOASend(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmOASend"), parent)
 {
@@ -51,10 +40,10 @@ TfrmOASend::TfrmOASend(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmOASe
     dbgReceivers->setDataSet(dtsReceivers);
     (new QVBoxLayout(right))->addWidget(dbgReceivers);
 
-    btnAdd = button(this, "btnAdd", QStringLiteral(">"));
-    btnAddAll = button(this, "btnAddAll", QStringLiteral(">>"));
-    btnRemove = button(this, "btnRemove", QStringLiteral("<"));
-    btnRemoveAll = button(this, "btnRemoveAll", QStringLiteral("<<"));
+    btnAdd = ui::pushButton(this, "btnAdd", QStringLiteral(">"));
+    btnAddAll = ui::pushButton(this, "btnAddAll", QStringLiteral(">>"));
+    btnRemove = ui::pushButton(this, "btnRemove", QStringLiteral("<"));
+    btnRemoveAll = ui::pushButton(this, "btnRemoveAll", QStringLiteral("<<"));
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
     for (QPushButton* b : {btnAdd, btnAddAll, btnRemove, btnRemoveAll})
@@ -73,10 +62,10 @@ TfrmOASend::TfrmOASend(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmOASe
     edtMessage->setToolTip(QStringLiteral("发送：Ctrl+Enter"));
     edtMessage->setMaximumHeight(100);
     edtMessage->installEventFilter(this);
-    btnSend = button(this, "btnSend", QStringLiteral("发 送"));
-    btnTalk = button(this, "btnTalk", QStringLiteral("发信息"));
-    btnQuit = button(this, "btnQuit", QStringLiteral("退 出"));
-    btnQuit2 = button(this, "btnQuit2", QStringLiteral("退 出"));
+    btnSend = ui::pushButton(this, "btnSend", QStringLiteral("发 送"));
+    btnTalk = ui::pushButton(this, "btnTalk", QStringLiteral("发信息"));
+    btnQuit = ui::pushButton(this, "btnQuit", QStringLiteral("退 出"));
+    btnQuit2 = ui::pushButton(this, "btnQuit2", QStringLiteral("退 出"));
     auto* subject = new QHBoxLayout;
     subject->addWidget(new QLabel(QStringLiteral("主题："), this));
     subject->addWidget(edtSubject, 1);

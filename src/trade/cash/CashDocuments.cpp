@@ -23,23 +23,6 @@ namespace {
 
 using common::qs;
 
-db::Value valueOf(db::DataSet& set, const QString& name)
-{
-    const db::Field f = set.findField(name);
-    return f.isValid() ? f.value() : db::Value();
-}
-
-QString textOf(db::DataSet& set, const QString& name)
-{
-    return valueOf(set, name).toString().trimmed();
-}
-
-void setValue(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
-
 qint64 cents(double amount)
 {
     return std::llround(amount * 100);
@@ -83,6 +66,8 @@ PartnerBillSetup expenseSetup(bool purchase)
     document.addHeaderInput(qs("部门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(qs("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(qs("备注"), qs("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(false), Rule::lines(qs("ExpenseCode"), Rule::Blank::After)};
     return {{.document = std::move(document), .settlement = framework::SettlementOptions::Collate}, &side};
 }
 
@@ -116,6 +101,8 @@ PartnerBillSetup paySetup(bool purchase)
         .addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"))
         .addHeaderInput(purchase ? qs("付款金额") : qs("收款金额"), qs("Amount"))
         .addHeaderInput(qs("备注"), qs("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(false), Rule::lines(qs("PayOrderNo"), Rule::Blank::After)};
     return {{.document = std::move(document)}, &side};
 }
 
@@ -157,6 +144,8 @@ AccountBillSetup accountSetup(AccountPostings::Kind kind)
     else
         document.addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"));
     document.addHeaderInput(qs("备注"), qs("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(false), Rule::lines(document.lineKeyField, Rule::Blank::After)};
     return {{.document = std::move(document), .incomeExpenses = kind == AccountPostings::Income}, kind};
 }
 
@@ -227,28 +216,27 @@ void TfrmExpenseBill::bAddExecute()
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
         framework::FieldHandlers::Detached quiet(*masterHandlers, {qs("RePayName")});
-        setValue(*dtsMain, qs("RePayType"), db::Value());
-        setValue(*dtsMain, qs("RePayName"), db::Value());
-        setValue(*dtsMain, qs("CollateType"), 0);
-        setValue(*dtsMain, qs("ExpenseType"), qs("对方垫付"));
+        dtsMain->setIfPresent(qs("RePayType"), db::Value());
+        dtsMain->setIfPresent(qs("RePayName"), db::Value());
+        dtsMain->setIfPresent(qs("CollateType"), 0);
+        dtsMain->setIfPresent(qs("ExpenseType"), qs("对方垫付"));
     }
 }
 
 void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (valueOf(master, qs("OrderDate")).isNull())
-        return refuseInput(errorText, qs("开单日期不能为空！"));
-    if (textOf(master, side_.partnerColumn).isEmpty())
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    if (master.text(side_.partnerColumn).isEmpty())
         return refuseInput(errorText, side_.purchase ? qs("供应商不能为空！ ") : qs("客户不能为空！ "));
-    if (textOf(master, qs("ExpenseType")).isEmpty())
+    if (master.text(qs("ExpenseType")).isEmpty())
         return refuseInput(errorText, qs("费用类型不能为空！ "));
-    if (!anyLineWith(lines, qs("ExpenseCode")))
-        return refuseInput(errorText, qs("单据明细不能为空！ "));
-    if (valueOf(master, qs("CollateType")).toInt() == 1 && textOf(master, qs("RePayType")).isEmpty())
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
+        return;
+    if (master.findField(qs("CollateType")).value().toInt() == 1 && master.text(qs("RePayType")).isEmpty())
         return refuseInput(errorText, qs("结款时,请选择结算帐户！ "));
 }
-
 
 // ---- payments and receipts ------------------------------------------------------------------
 
@@ -286,7 +274,7 @@ void TfrmPayBill::bAddExecute()
     suicmbPayType->setEnabled(true);
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        setValue(*dtsMain, qs("PayType"), SettleDue);
+        dtsMain->setIfPresent(qs("PayType"), SettleDue);
     }
     suicmbPayTypeChange();
 }
@@ -307,7 +295,7 @@ void TfrmPayBill::dtsMainAfterOpen()
 {
     TfrmCashBill::dtsMainAfterOpen();
     suicmbPayType->setEnabled(bSave->isEnabled());
-    const int stored = document->hasMasterRow() ? int(valueOf(*dtsMain, qs("PayType")).toInt()) : SettleDue;
+    const int stored = document->hasMasterRow() ? int(dtsMain->findField(qs("PayType")).value().toInt()) : SettleDue;
     suicmbPayType->setCurrentIndex(stored >= 1 && stored <= 5 ? stored - 1 : 0);
 }
 
@@ -328,11 +316,11 @@ void TfrmPayBill::suicmbPayTypeChange()
             w->setEnabled(!conversion);
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        setValue(*dtsMain, qs("PayType"), type);
+        dtsMain->setIfPresent(qs("PayType"), type);
         if (conversion) {
             framework::FieldHandlers::Detached quiet(*masterHandlers, {qs("RePayName")});
             for (const char* name : {"RePayType", "RePayName", "BankNo"})
-                setValue(*dtsMain, qs(name), db::Value());
+                dtsMain->setIfPresent(qs(name), db::Value());
         }
     }
     if (!payTypeHasLines(type) && dtsDetail->isOpen()) {
@@ -351,7 +339,7 @@ void TfrmPayBill::SaveDocument(int flag, QString& errorText)
 {
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        setValue(*dtsMain, qs("PayType"), payType());
+        dtsMain->setIfPresent(qs("PayType"), payType());
     }
     if (!payTypeHasLines(payType()) && dtsDetail->isOpen()) {
         if (dtsDetail->state() != db::DataSetState::Browse)
@@ -367,27 +355,27 @@ void TfrmPayBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
 {
     errorText.clear();
     const bool purchase = side_.purchase;
-    if (valueOf(master, qs("OrderDate")).isNull())
-        return refuseInput(errorText, qs("开单日期不能为空！"));
-    if (textOf(master, side_.partnerColumn).isEmpty())
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    if (master.text(side_.partnerColumn).isEmpty())
         return refuseInput(errorText, purchase ? qs("供应商不能为空！ ") : qs("客户不能为空！ "));
     if (suicmbPayType->currentText().isEmpty())
         return refuseInput(errorText, purchase ? qs("付款类型不能为空！ ") : qs("收款类型不能为空！ "));
     const int type = payType();
-    if (type != AdvanceOffsetsDue && type != DueToAdvance && textOf(master, qs("RePayName")).isEmpty())
+    if (type != AdvanceOffsetsDue && type != DueToAdvance && master.text(qs("RePayName")).isEmpty())
         return refuseInput(errorText, qs("结算帐户不能为空！ "));
-    if (valueOf(master, qs("Amount")).isNull())
+    if (master.findField(qs("Amount")).value().isNull())
         return refuseInput(errorText, purchase ? qs("未输入付款金额！ ") : qs("未输入收款款金额！ "));
     if (!payTypeHasLines(type))
         return;
-    if (!anyLineWith(lines, qs("PayOrderNo")))
-        return refuseInput(errorText, qs("单据明细不能为空！ "));
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
+        return;
     double total = 0;
     const int amount = lines.fieldIndex(qs("Amount"));
     for (int row = 0; row < lines.rowCount(); ++row)
         total += lines.value(row, amount).toDouble();
     // Compared at the amount column's two decimals: 0.1 + 0.2 is 0.3.
-    if (!sameAmount(valueOf(master, qs("Amount")).toDouble(), total))
+    if (!sameAmount(master.findField(qs("Amount")).value().toDouble(), total))
         return refuseInput(errorText, purchase ? qs("付款金额必须与付款明细的总金额相等！ ") : qs("收款金额必须与收款明细的总金额相等！ "));
 }
 
@@ -424,7 +412,7 @@ void TfrmPayBill::btBBClick()
             return;
         }
     }
-    const QString partner = textOf(*dtsMain, side_.partnerColumn);
+    const QString partner = dtsMain->text(side_.partnerColumn);
     if (partner.isEmpty()) {
         common::ShowInfo(side_.purchase ? qs("请选择供应商！") : qs("请选择客户！"));
         return;
@@ -469,7 +457,7 @@ void TfrmPayBill::PickPayLines(const QString& partnerNo)
 
     const int payOrderNo = dtsDetail->fieldIndex(qs("PayOrderNo"));
     for (result.first(); !result.eof(); result.next()) {
-        const QString number = textOf(result, qs("PayOrderNo"));
+        const QString number = result.text(qs("PayOrderNo"));
         bool picked = false;
         for (int row = 0; row < dtsDetail->rowCount() && !picked; ++row)
             picked = dtsDetail->value(row, payOrderNo).toString().trimmed() == number;
@@ -481,9 +469,9 @@ void TfrmPayBill::PickPayLines(const QString& partnerNo)
         for (const char* name : {"PayOrderNo", "PDOrderDate", "PDRelateOrderNo", "CollateType", "StoreName", "PDOperator",
                                  "PDCheckMan", "PDCheckDate", "PDDptNAme", "PDEployName", "NeedPayAmount", "RealPayAmount",
                                  "NowCollated", "TableType"})
-            setValue(*dtsDetail, qs(name), valueOf(result, qs(name)));
-        setValue(*dtsDetail, qs("Adjust"), 0.0);
-        setValue(*dtsDetail, qs("Amount"), valueOf(*dtsDetail, qs("NowCollated")).toDouble());
+            dtsDetail->setIfPresent(qs(name), result.findField(qs(name)).value());
+        dtsDetail->setIfPresent(qs("Adjust"), 0.0);
+        dtsDetail->setIfPresent(qs("Amount"), dtsDetail->findField(qs("NowCollated")).value().toDouble());
         dtsDetail->post();
     }
 }
@@ -495,7 +483,7 @@ void TfrmPayBill::spbtAutoPayClick()
     dbgDetail->setFocus();
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    double remainder = toCents(valueOf(*dtsMain, qs("Amount")).toDouble());
+    double remainder = toCents(dtsMain->findField(qs("Amount")).value().toDouble());
     if (cents(remainder) == 0) {
         common::ShowError(side_.purchase ? qs("请输入付款金额") : qs("请输入收款金额"));
         return;
@@ -504,10 +492,10 @@ void TfrmPayBill::spbtAutoPayClick()
         dtsDetail->post();
     framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("NowCollated"), qs("Adjust")});
     for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
-        if (textOf(*dtsDetail, qs("PayOrderNo")).isEmpty())
+        if (dtsDetail->text(qs("PayOrderNo")).isEmpty())
             continue;
-        const double need = valueOf(*dtsDetail, qs("NeedPayAmount")).toDouble();
-        const double real = valueOf(*dtsDetail, qs("RealPayAmount")).toDouble();
+        const double need = dtsDetail->findField(qs("NeedPayAmount")).value().toDouble();
+        const double real = dtsDetail->findField(qs("RealPayAmount")).value().toDouble();
         double now = 0;
         if (cents(remainder) != 0) {
             const double outstanding = std::abs(need) - std::abs(real);
@@ -520,13 +508,12 @@ void TfrmPayBill::spbtAutoPayClick()
             }
         }
         dtsDetail->edit();
-        setValue(*dtsDetail, qs("NowCollated"), now);
-        setValue(*dtsDetail, qs("Amount"), toCents(now + valueOf(*dtsDetail, qs("Adjust")).toDouble()));
+        dtsDetail->setIfPresent(qs("NowCollated"), now);
+        dtsDetail->setIfPresent(qs("Amount"), toCents(now + dtsDetail->findField(qs("Adjust")).value().toDouble()));
         dtsDetail->post();
     }
     dtsDetail->first();
 }
-
 
 // ---- other expense, other income, bank --------------------------------------------------
 
@@ -547,8 +534,8 @@ void TfrmAccountBill::SaveDocument(int flag, QString& errorText)
             dtsDetail->post();
         dtsDetail->disableControls();
         for (dtsDetail->first(); !dtsDetail->eof();) {
-            const bool out = !textOf(*dtsDetail, qs("OutRePayName")).isEmpty();
-            const bool in = !textOf(*dtsDetail, qs("InRePayName")).isEmpty();
+            const bool out = !dtsDetail->text(qs("OutRePayName")).isEmpty();
+            const bool in = !dtsDetail->text(qs("InRePayName")).isEmpty();
             if (out != in)
                 dtsDetail->deleteRecord();
             else
@@ -562,13 +549,13 @@ void TfrmAccountBill::SaveDocument(int flag, QString& errorText)
 void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (valueOf(master, qs("OrderDate")).isNull())
-        return refuseInput(errorText, qs("开单日期不能为空！"));
-    if (kind_ != AccountPostings::Bank && textOf(master, qs("RePayName")).isEmpty())
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    if (kind_ != AccountPostings::Bank && master.text(qs("RePayName")).isEmpty())
         return refuseInput(errorText, qs("结算帐户不能为空！ "));
-    if (!anyLineWith(lines, setup().lineKeyField))
-        return refuseInput(errorText, qs("单据明细不能为空！ "));
-    if (kind_ == AccountPostings::Expense && textOf(master, qs("DepartmentNo")).isEmpty())
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
+        return;
+    if (kind_ == AccountPostings::Expense && master.text(qs("DepartmentNo")).isEmpty())
         return refuseInput(errorText, qs("部门不能为空！ "));
 }
 

@@ -7,6 +7,7 @@
 #include "forms/GridLayoutMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -28,14 +29,6 @@ namespace {
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 using forms::utf8;
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Named as the account build reads a finder's setup: it makes the fields of
 // 高级查询 from the list's template.
@@ -67,7 +60,7 @@ TfrmSelectSettleDetail::TfrmSelectSettleDetail(const SettleDetailSetup& setup, Q
     dbtEndDate->setObjectName(QStringLiteral("dbtEndDate"));
     edtOrderNo = new QLineEdit(this);
     edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
-    btQuery = button(this, "btQuery", utf8(setup.searchCaption));
+    btQuery = ui::pushButton(this, "btQuery", utf8(setup.searchCaption));
     const auto labelled = [&](const char* caption, QWidget* control) {
         top->addWidget(new QLabel(utf8(caption), this));
         top->addWidget(control);
@@ -91,10 +84,10 @@ TfrmSelectSettleDetail::TfrmSelectSettleDetail(const SettleDetailSetup& setup, Q
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btSelect = button(this, "btSelect", QStringLiteral("选择"));
-    btAdvanced = button(this, "btAdvanced", QStringLiteral("高级查询"));
-    btExport = button(this, "btExport", QStringLiteral("导出"));
-    btQuit = button(this, "btQuit", QStringLiteral("退出"));
+    btSelect = ui::pushButton(this, "btSelect", QStringLiteral("选择"));
+    btAdvanced = ui::pushButton(this, "btAdvanced", QStringLiteral("高级查询"));
+    btExport = ui::pushButton(this, "btExport", QStringLiteral("导出"));
+    btQuit = ui::pushButton(this, "btQuit", QStringLiteral("退出"));
     for (QPushButton* b : {btSelect, btAdvanced, btExport, btQuit})
         buttons->addWidget(b);
 

@@ -53,6 +53,10 @@ framework::DocumentSetup settledSetup(bool isReturn)
     document.addHeaderInput(QStringLiteral("部  门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), qs("Memo"));
+    // The return words its missing lines with a blank after the mark.
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(),
+                           Rule::lines(qs("GoodsNo"), isReturn ? Rule::Blank::After : Rule::Blank::None)};
     return document;
 }
 
@@ -92,7 +96,6 @@ void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QSt
                           .partnerInput = qs("SupplierName"),
                           .noPartner = QStringLiteral("供应商不能为空！"),
                           .noStore = QStringLiteral("清货或货款结清时请选择仓库！"),
-                          .noLines = QStringLiteral("单据明细不能为空！"),
                           .noPreAmount = QStringLiteral("预付时,请先输入预付金额！"),
                           .afterDate = [&](QString& error) {
                               const db::Field delivery = master.fieldByName(qs("DeliveryDate"));
@@ -130,7 +133,6 @@ void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& line
                           .partnerInput = qs("SupplierName"),
                           .noPartner = QStringLiteral("供应商不能为空！ "),
                           .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
-                          .noLines = QStringLiteral("单据明细不能为空！ "),
                           .noPreAmount = QStringLiteral("预付时,请选输入预付金额！ ")});
 }
 
@@ -178,15 +180,15 @@ void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
         const double quantity = value("InStoreQty").toDouble();
         const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
         const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
-        setIfPresent(line, qs("Quantity"), quantity);
-        setIfPresent(line, qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-        setIfPresent(line, qs("BuyAmount"), buyAmount);
-        setIfPresent(line, qs("TaxAmount"), tax);
-        setIfPresent(line, qs("Amount"), tax + buyAmount);
-        setIfPresent(line, qs("RelateOrderNo"), orderNo);
+        line.setIfPresent(qs("Quantity"), quantity);
+        line.setIfPresent(qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        line.setIfPresent(qs("BuyAmount"), buyAmount);
+        line.setIfPresent(qs("TaxAmount"), tax);
+        line.setIfPresent(qs("Amount"), tax + buyAmount);
+        line.setIfPresent(qs("RelateOrderNo"), orderNo);
         // The copied serials stand: lines added by hand go on above them.
-        setIfPresent(line, qs("OrderSerialNo"), value("SerialNo"));
-        setIfPresent(line, qs("SerialNo"), value("SerialNo"));
+        line.setIfPresent(qs("OrderSerialNo"), value("SerialNo"));
+        line.setIfPresent(qs("SerialNo"), value("SerialNo"));
     };
     int filled = 0;
     if (!FillFromSource(fill, &filled) || filled == 0)
@@ -238,21 +240,21 @@ void TfrmBuyOrder::AddMrpLines(db::DataSet& pickedLines)
                 delivery.setAsDateTime(suggested);
             dtsDetail->append();
             for (const QString& column : GoodsColumns)
-                setIfPresent(*dtsDetail, column, pickedLines.fieldByName(column).value());
+                dtsDetail->setIfPresent(column, pickedLines.fieldByName(column).value());
             const QString baseUnit = value("BaseUnit").toString();
-            setIfPresent(*dtsDetail, qs("Unit"), baseUnit);
-            setIfPresent(*dtsDetail, qs("UnitRate"), 1);
-            setIfPresent(*dtsDetail, qs("MixUnit"), QStringLiteral("1") + baseUnit);
-            setIfPresent(*dtsDetail, qs("Price"), value("Price"));
-            setIfPresent(*dtsDetail, qs("OrigPrice"), value("Price"));
-            setIfPresent(*dtsDetail, qs("UnitQuantity"), value("UnitQuantity"));
-            setIfPresent(*dtsDetail, qs("Quantity"), value("Quantity"));
-            setIfPresent(*dtsDetail, qs("BuyAmount"), value("BuyAmount"));
-            setIfPresent(*dtsDetail, qs("CGQtyCheck"), value("CGQtyCheck"));
-            setIfPresent(*dtsDetail, qs("QtyCheckOK"), value("QtyCheckOK"));
-            setIfPresent(*dtsDetail, qs("Discount"), 100);
-            setIfPresent(*dtsDetail, qs("OrderBill"), sourceNo);
-            setIfPresent(*dtsDetail, qs("SerialBill"), sourceSerial);
+            dtsDetail->setIfPresent(qs("Unit"), baseUnit);
+            dtsDetail->setIfPresent(qs("UnitRate"), 1);
+            dtsDetail->setIfPresent(qs("MixUnit"), QStringLiteral("1") + baseUnit);
+            dtsDetail->setIfPresent(qs("Price"), value("Price"));
+            dtsDetail->setIfPresent(qs("OrigPrice"), value("Price"));
+            dtsDetail->setIfPresent(qs("UnitQuantity"), value("UnitQuantity"));
+            dtsDetail->setIfPresent(qs("Quantity"), value("Quantity"));
+            dtsDetail->setIfPresent(qs("BuyAmount"), value("BuyAmount"));
+            dtsDetail->setIfPresent(qs("CGQtyCheck"), value("CGQtyCheck"));
+            dtsDetail->setIfPresent(qs("QtyCheckOK"), value("QtyCheckOK"));
+            dtsDetail->setIfPresent(qs("Discount"), 100);
+            dtsDetail->setIfPresent(qs("OrderBill"), sourceNo);
+            dtsDetail->setIfPresent(qs("SerialBill"), sourceSerial);
             dtsDetail->post();
         }
     }

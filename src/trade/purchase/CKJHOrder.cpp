@@ -72,6 +72,8 @@ framework::BillSetup ckjhOrderSetup()
                                .objectName = qs("suiCmbInStoreType"),
                                .field = qs("InOutTypeNo"),
                                .items = {Receive, GiveBack}}};
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines(qs("GoodsNo"), Rule::Blank::After)};
     return {.document = std::move(document),
             .lineRules = {.priceSide = framework::PriceSide::Purchase},
             .settlement = framework::SettlementOptions::Collate};
@@ -91,18 +93,18 @@ int TfrmCKJHOrder::chosenKind() const
 void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     const auto refuse = [&](const QString& text, QWidget* focus = nullptr) { refuseInput(errorText, text, focus); };
-    if (isBlank(master, "OrderDate"))
-        return refuse(QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
     // Without a kind the save would reserve nothing and the audit post nothing.
     if (master.fieldByName(qs("InOutTypeNo")).asInteger() != 1 && master.fieldByName(qs("InOutTypeNo")).asInteger() != 2)
         return refuse(QStringLiteral("请选择入库类型"), suiCmbInStoreType);
-    if (isBlank(master, "SupplierNo"))
+    if (master.text(qs("SupplierNo")).isEmpty())
         return refuse(QStringLiteral("供应商不能为空！ "), headerInput(qs("SupplierName")));
-    if (isBlank(master, "StoreNo"))
+    if (master.text(qs("StoreNo")).isEmpty())
         return refuse(QStringLiteral("仓库不能为空！"), headerInput(qs("StoreName")));
-    if (!anyLineWith(lines, qs("GoodsNo")))
-        return refuse(QStringLiteral("单据明细不能为空！ "));
-    if (master.fieldByName(qs("CollateType")).asInteger() == 1 && isBlank(master, "RePayType"))
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
+        return;
+    if (master.fieldByName(qs("CollateType")).asInteger() == 1 && master.text(qs("RePayType")).isEmpty())
         return refuse(QStringLiteral("结款时,请选择结算帐户！ "), suidbRePayType);
     if (const common::LotCheck lot = common::CheckLotNumbers(lines, qs("LotNo"), qs("GoodsName")); !lot.ok)
         return refuse(lot.message);
@@ -198,16 +200,16 @@ void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
             quantity = value("HGQty").toDouble() - received;
         const double buyAmount = cents(quantity * price);
         const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
-        setIfPresent(line, qs("Price"), price);
-        setIfPresent(line, qs("CKPrice"), ckPrice);
-        setIfPresent(line, qs("Quantity"), quantity);
-        setIfPresent(line, qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-        setIfPresent(line, qs("BuyAmount"), buyAmount);
-        setIfPresent(line, qs("TaxAmount"), tax);
-        setIfPresent(line, qs("Amount"), tax + buyAmount);
-        setIfPresent(line, qs("CKAmount"), cents(ckPrice * quantity));
-        setIfPresent(line, qs("RelatedOrderNo"), orderNo);
-        setIfPresent(line, qs("OrderSerialNo"), value("SerialNo"));
+        line.setIfPresent(qs("Price"), price);
+        line.setIfPresent(qs("CKPrice"), ckPrice);
+        line.setIfPresent(qs("Quantity"), quantity);
+        line.setIfPresent(qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        line.setIfPresent(qs("BuyAmount"), buyAmount);
+        line.setIfPresent(qs("TaxAmount"), tax);
+        line.setIfPresent(qs("Amount"), tax + buyAmount);
+        line.setIfPresent(qs("CKAmount"), cents(ckPrice * quantity));
+        line.setIfPresent(qs("RelatedOrderNo"), orderNo);
+        line.setIfPresent(qs("OrderSerialNo"), value("SerialNo"));
     };
     FillFromSource(fill);
 }

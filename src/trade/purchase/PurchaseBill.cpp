@@ -9,18 +9,6 @@
 
 namespace purchase {
 
-bool isBlank(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(QString::fromLatin1(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-}
-
-void setIfPresent(db::DataSet& set, const QString& field, const db::Value& value)
-{
-    if (db::Field f = set.findField(field); f.isValid())
-        f.setValue(value);
-}
-
 bool mayChooseSource(framework::TfrmRootOrderBill& form)
 {
     // A saved document is browsed, whatever mode it was added in.

@@ -4,21 +4,12 @@
 
 #include <QString>
 
-namespace db {
-class DataSet;
-class Value;
-}
-
 namespace framework { class TfrmRootOrderBill; }
 
 class QPushButton;
 
 namespace purchase {
 
-// The field is missing, null or blank.
-bool isBlank(db::DataSet& set, const char* name);
-// Writes the value into the field where the data set has it.
-void setIfPresent(db::DataSet& set, const QString& field, const db::Value& value);
 // A source may be chosen only on a new document not saved yet; else the
 // refusal is shown and false returned.
 bool mayChooseSource(framework::TfrmRootOrderBill& form);

@@ -55,6 +55,8 @@ framework::BillSetup stockOutSetup()
                                .field = QStringLiteral("InOutTypeNo"),
                                .items = {Ship, TakeBack},
                                .onNew = 0}};
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines({}, Rule::Blank::After)};
     return {.document = std::move(document),
             .lineRules = {.priceSide = framework::PriceSide::Sale},
             .settlement = framework::SettlementOptions::Collate};
@@ -156,16 +158,15 @@ void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
 void TfrmCKXSOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (isBlank(master, "OrderDate")) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (isBlank(master, "ClientNo")) {
-        refuseInput(errorText, QStringLiteral("客户不能为空！ "), QStringLiteral("ClientName"));
-    } else if (isBlank(master, "StoreNo")) {
-        refuseInput(errorText, QStringLiteral("仓库不能为空！"), QStringLiteral("StoreName"));
-    } else if (lines.rowCount() == 0) {
-        refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
-    } else if (master.findField(QStringLiteral("CollateType")).asInteger() == 1 && isBlank(master, "RePayType")) {
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    if (master.text(QStringLiteral("ClientNo")).isEmpty())
+        return refuseInput(errorText, QStringLiteral("客户不能为空！ "), QStringLiteral("ClientName"));
+    if (master.text(QStringLiteral("StoreNo")).isEmpty())
+        return refuseInput(errorText, QStringLiteral("仓库不能为空！"), QStringLiteral("StoreName"));
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
+        return;
+    if (master.findField(QStringLiteral("CollateType")).asInteger() == 1 && master.text(QStringLiteral("RePayType")).isEmpty()) {
         refuseInput(errorText, QStringLiteral("结款时,请选择结算帐户！ "));
         suidbRePayType->setFocus();
     } else if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
@@ -173,7 +174,6 @@ void TfrmCKXSOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QS
         refuseInput(errorText, lots.message);
     }
 }
-
 
 void TfrmCKXSOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {

@@ -32,6 +32,8 @@ framework::BillSetup saleOrderSetup()
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines(QStringLiteral("GoodsNo"))};
     return settledOrderSetup(std::move(document), fieldNames({"OutStoreQty", "ReturnQty"}));
 }
 
@@ -65,10 +67,9 @@ void TfrmSaleOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QS
                           .partnerInput = QStringLiteral("ClientName"),
                           .noPartner = QStringLiteral("客户不能为空！"),
                           .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
-                          .noLines = QStringLiteral("单据明细不能为空！"),
                           .noPreAmount = QStringLiteral("预付时,请选输入预收额！"),
                           .afterDate = [&](QString& error) {
-                              if (!isBlank(master, "DeliveryDate"))
+                              if (!master.text(QStringLiteral("DeliveryDate")).isEmpty())
                                   return false;
                               refuseInput(error, QStringLiteral("发货日期不能为空！"));
                               dbDtDeleryDate->setFocus();

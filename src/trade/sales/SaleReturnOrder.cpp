@@ -25,6 +25,8 @@ framework::BillSetup saleReturnSetup()
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    using Rule = framework::ValidationRule;
+    document.validation = {Rule::orderDate(), Rule::lines(QStringLiteral("GoodsNo"), Rule::Blank::After)};
     return settledOrderSetup(std::move(document), fieldNames({"OutStoreQty"}));
 }
 
@@ -98,7 +100,6 @@ void TfrmSaleReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lin
                           .partnerInput = QStringLiteral("ClientName"),
                           .noPartner = QStringLiteral("客户不能为空！ "),
                           .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
-                          .noLines = QStringLiteral("单据明细不能为空！ "),
                           .noPreAmount = QStringLiteral("预收时,请选输入预付金额！ ")});
 }
 

@@ -51,12 +51,6 @@ QStringList fieldNames(std::initializer_list<const char*> list)
     return out;
 }
 
-bool isBlank(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(QString::fromLatin1(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-}
-
 TfrmSalesBill::TfrmSalesBill(framework::BillSetup setup, QWidget* parent) : TfrmRootOrderBill(std::move(setup), parent) {}
 
 void TfrmSalesBill::addCreditDisplay()

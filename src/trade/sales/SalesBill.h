@@ -14,8 +14,6 @@ namespace sales {
 
 // Column names from Latin-1 literals, for a setup.
 QStringList fieldNames(std::initializer_list<const char*> list);
-// The master field is missing, null or blank.
-bool isBlank(db::DataSet& set, const char* name);
 
 // The setup of an order settled by its settlement type (the sales order, its
 // return) around its names, postings and header: the sale, tax and amount
@@ -35,7 +33,6 @@ public:
 
     // The figures of the master's client; only the debt when debtOnly.
     void ShowClientCredit(bool debtOnly = false);
-
 
 protected:
     // The three labels in a row below the header inputs.

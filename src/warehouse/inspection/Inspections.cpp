@@ -33,6 +33,8 @@ framework::DocumentSetup document(const char* form, const char* caption, const c
                                              QStringLiteral("CJQuantity"), QStringLiteral("QualifiedQty"),
                                              QStringLiteral("UnQualifiedQty")},
                                .totalFields = {},
+                               .validation = {framework::ValidationRule::orderDate(),
+                                              framework::ValidationRule::lines()},
                                .finder = QString::fromLatin1(finder),
                                .postings = std::move(postings)};
     if (store)

@@ -55,12 +55,6 @@ QStringList filledColumns()
     return GoodsColumns + inspectionColumns() + QStringList{qs("UnitQuantity"), qs("Unit")};
 }
 
-void setIf(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
-
 db::Value optional(const std::optional<double>& v)
 {
     return v ? db::Value(*v) : db::Value();
@@ -74,31 +68,25 @@ std::optional<double> optionalOf(db::DataSet& set, const char* name)
     return f.asFloat();
 }
 
-double numberOf(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(qs(name));
-    return f.isValid() ? f.asFloat() : 0;
-}
-
 // A filled line's inspection fields, from the quantity sent to the handling
 // (with its word when the inspection has words); the quantity bounds and the
 // qualified and unqualified quantities only where the line has a limit.
 void writeFilledFields(db::DataSet& d, const InspectionLine& l, bool withLimit, const QStringList& handlingWords)
 {
-    setIf(d, qs("Quantity"), l.quantity);
+    d.setIfPresent(qs("Quantity"), l.quantity);
     if (withLimit) {
-        setIf(d, qs("OldQty"), l.oldQty);
-        setIf(d, qs("QualifiedQty"), l.qualified);
-        setIf(d, qs("UnQualifiedQty"), l.unqualified);
+        d.setIfPresent(qs("OldQty"), l.oldQty);
+        d.setIfPresent(qs("QualifiedQty"), l.qualified);
+        d.setIfPresent(qs("UnQualifiedQty"), l.unqualified);
     }
-    setIf(d, qs("CGQtycheck"), l.kind);
-    setIf(d, qs("CJQuantity"), optional(l.sample));
-    setIf(d, qs("CGYSRate"), optional(l.acceptRate));
-    setIf(d, qs("CGJSRate"), optional(l.rejectRate));
-    setIf(d, qs("QtyCheckOK"), l.passed);
-    setIf(d, qs("IsLose"), l.handling);
+    d.setIfPresent(qs("CGQtycheck"), l.kind);
+    d.setIfPresent(qs("CJQuantity"), optional(l.sample));
+    d.setIfPresent(qs("CGYSRate"), optional(l.acceptRate));
+    d.setIfPresent(qs("CGJSRate"), optional(l.rejectRate));
+    d.setIfPresent(qs("QtyCheckOK"), l.passed);
+    d.setIfPresent(qs("IsLose"), l.handling);
     if (!handlingWords.isEmpty())
-        setIf(d, qs("LoseName"), handlingWords.value(l.handling));
+        d.setIfPresent(qs("LoseName"), handlingWords.value(l.handling));
 }
 
 } // namespace
@@ -149,18 +137,10 @@ void TfrmZJCheck::bindInspectionHandlers()
 
 void TfrmZJCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    const auto refuse = [&](const QString& text) { refuseInput(errorText, text); };
-    if (master.findField(qs("OrderDate")).isNull()) {
-        refuse(QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
+    if (refuseByRules(master, lines, errorText))
         return;
-    }
-    if (lines.isEmpty()) {
-        refuse(QStringLiteral("单据明细不能为空！"));
-        return;
-    }
     if (const common::LotCheck lots = common::CheckLotNumbers(lines, qs("LotNo"), qs("GoodsName")); !lots.ok)
-        refuse(lots.message);
+        refuseInput(errorText, lots.message);
 }
 
 void TfrmZJCheck::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}
@@ -173,14 +153,14 @@ InspectionLine TfrmZJCheck::readLine()
     InspectionLine l;
     if (const db::Field kind = d.findField(qs("CGQtycheck")); kind.isValid())
         l.kind = kind.asString().trimmed();
-    l.quantity = numberOf(d, "Quantity");
-    l.oldQty = numberOf(d, "OldQty");
+    l.quantity = d.number(qs("Quantity"));
+    l.oldQty = d.number(qs("OldQty"));
     l.sample = optionalOf(d, "CJQuantity");
     l.acceptRate = optionalOf(d, "CGYSRate");
     l.rejectRate = optionalOf(d, "CGJSRate");
     l.bad = optionalOf(d, "badQty");
-    l.qualified = numberOf(d, "QualifiedQty");
-    l.unqualified = numberOf(d, "UnQualifiedQty");
+    l.qualified = d.number(qs("QualifiedQty"));
+    l.unqualified = d.number(qs("UnQualifiedQty"));
     if (const db::Field ok = d.findField(qs("QtyCheckOK")); ok.isValid())
         l.passed = ok.asBoolean();
     if (const db::Field lose = d.findField(qs("IsLose")); lose.isValid())
@@ -195,25 +175,25 @@ void TfrmZJCheck::writeLine(const InspectionLine& before, const InspectionLine& 
     db::DataSet& d = *dtsDetail;
     ui::beginEditing(d);
     if (after.quantity != before.quantity)
-        setIf(d, qs("Quantity"), after.quantity);
+        d.setIfPresent(qs("Quantity"), after.quantity);
     if (after.sample != before.sample)
-        setIf(d, qs("CJQuantity"), optional(after.sample));
+        d.setIfPresent(qs("CJQuantity"), optional(after.sample));
     if (after.acceptRate != before.acceptRate)
-        setIf(d, qs("CGYSRate"), optional(after.acceptRate));
+        d.setIfPresent(qs("CGYSRate"), optional(after.acceptRate));
     if (after.rejectRate != before.rejectRate)
-        setIf(d, qs("CGJSRate"), optional(after.rejectRate));
+        d.setIfPresent(qs("CGJSRate"), optional(after.rejectRate));
     if (after.bad != before.bad)
-        setIf(d, qs("badQty"), optional(after.bad));
+        d.setIfPresent(qs("badQty"), optional(after.bad));
     if (after.qualified != before.qualified)
-        setIf(d, qs("QualifiedQty"), after.qualified);
+        d.setIfPresent(qs("QualifiedQty"), after.qualified);
     if (after.unqualified != before.unqualified)
-        setIf(d, qs("UnQualifiedQty"), after.unqualified);
+        d.setIfPresent(qs("UnQualifiedQty"), after.unqualified);
     if (after.passed != before.passed)
-        setIf(d, qs("QtyCheckOK"), after.passed);
+        d.setIfPresent(qs("QtyCheckOK"), after.passed);
     if (after.handling != before.handling) {
-        setIf(d, qs("IsLose"), after.handling);
+        d.setIfPresent(qs("IsLose"), after.handling);
         if (!inspection_.handlingWords.isEmpty())
-            setIf(d, qs("LoseName"), inspection_.handlingWords.value(after.handling));
+            d.setIfPresent(qs("LoseName"), inspection_.handlingWords.value(after.handling));
     }
 }
 
@@ -250,7 +230,7 @@ void TfrmZJCheck::LoseNameChange(db::Field field)
         return;
     {
         framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("IsLose")});
-        setIf(*dtsDetail, qs("IsLose"), handling);
+        dtsDetail->setIfPresent(qs("IsLose"), handling);
     }
     const db::Field lose = dtsDetail->findField(qs("IsLose"));
     if (lose.isValid())
@@ -324,9 +304,9 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
         if (!source.headerColumn.isEmpty() || !source.memo.isEmpty()) {
             ui::beginEditing(*dtsMain);
             if (!source.headerColumn.isEmpty())
-                setIf(*dtsMain, source.headerColumn, orderNo);
+                dtsMain->setIfPresent(source.headerColumn, orderNo);
             if (!source.memo.isEmpty())
-                setIf(*dtsMain, qs("Memo"), source.memo.arg(orderNo));
+                dtsMain->setIfPresent(qs("Memo"), source.memo.arg(orderNo));
         }
         db::DataSet query(&connection());
         query.setLockType(db::LockType::ReadOnly);
@@ -348,10 +328,10 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
             l = judgedAsFilled(l, source.filledHandling);
             appendLine([&](db::DataSet& d) {
                 for (const QString& column : GoodsColumns)
-                    setIf(d, column, query.fieldByName(column).value());
+                    d.setIfPresent(column, query.fieldByName(column).value());
                 writeFilledFields(d, l, source.limitsSend, inspection_.handlingWords);
-                setIf(d, source.orderColumn, query.fieldByName(qs("OrderNo")).value());
-                setIf(d, source.serialColumn, query.fieldByName(qs("SerialNo")).value());
+                d.setIfPresent(source.orderColumn, query.fieldByName(qs("OrderNo")).value());
+                d.setIfPresent(source.serialColumn, query.fieldByName(qs("SerialNo")).value());
             });
         }
         common::PadRows(lines, 20);
@@ -389,7 +369,7 @@ void TfrmZJCheck::FillStockLines(db::DataSet& picked)
         appendLine([&](db::DataSet& d) {
             for (const QString& column : GoodsColumns)
                 if (picked.findField(column).isValid())
-                    setIf(d, column, picked.fieldByName(column).value());
+                    d.setIfPresent(column, picked.fieldByName(column).value());
             writeFilledFields(d, l, false, inspection_.handlingWords);
         });
     }

@@ -52,18 +52,6 @@ StockActions kitActions(KitKind kind)
                              {product(Quantity, Issue), parts(Quantity, Receipt)});
 }
 
-double numberOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asFloat() : 0;
-}
-
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
 } // namespace
 
 StockDocumentSetup kitSetup(KitKind kind)
@@ -164,19 +152,19 @@ void TfrmKitDocument::dtsMainAfterOpen()
     masterHandlers->bind(GoodsNameField, QStringLiteral("PickProduct"), [this](db::Field f) { PickProduct(f); });
     masterHandlers->bind(QuantityField, QStringLiteral("RescaleParts"), [this](db::Field f) { RescaleParts(f); });
     masterHandlers->bind(LotNoField, QStringLiteral("ResolveHeaderLotNo"), [this](db::Field f) { ResolveHeaderLotNo(f); });
-    LastQuantity = numberOf(*dtsMain, QuantityField);
+    LastQuantity = dtsMain->number(QuantityField);
     lastPartsCost_ = partsCostAmount();
     showLotGroup();
 }
 
 void TfrmKitDocument::showLotGroup()
 {
-    gdpLotNo->setVisible(dtsMain->isOpen() && !dtsMain->isEmpty() && numberOf(*dtsMain, QStringLiteral("IsLotLotNo")) == 1);
+    gdpLotNo->setVisible(dtsMain->isOpen() && !dtsMain->isEmpty() && dtsMain->number(QStringLiteral("IsLotLotNo")) == 1);
 }
 
 void TfrmKitDocument::PickProduct(db::Field field)
 {
-    if (textOf(*dtsMain, QStringLiteral("StoreNo")).isEmpty()) {
+    if (dtsMain->text(QStringLiteral("StoreNo")).isEmpty()) {
         common::ShowInfo(QStringLiteral("请先选择组装仓库！"));
         keepProductName();
         return;
@@ -192,7 +180,7 @@ void TfrmKitDocument::PickProduct(db::Field field)
         else
             clearProduct();
     }
-    if (numberOf(*dtsMain, QStringLiteral("CKAmount")) != 0)
+    if (dtsMain->number(QStringLiteral("CKAmount")) != 0)
         dbSumListSumListChanged();
 }
 
@@ -200,7 +188,7 @@ void TfrmKitDocument::keepProductName()
 {
     // The typed name goes: the product stays what it was.
     framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
-    const QString goodsNo = textOf(*dtsMain, QStringLiteral("GoodsNo"));
+    const QString goodsNo = dtsMain->text(QStringLiteral("GoodsNo"));
     dtsMain->fieldByName(GoodsNameField)
         .setAsString(goodsNo.isEmpty() ? QString()
                                        : common::LookupValue(connection(), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
@@ -229,7 +217,7 @@ void TfrmKitDocument::takeProduct(db::DataSet& goods)
     parts.setCommandText(QStringLiteral(
         "Select a.CGoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BaseUnit,b.Model,b.BarCode,b.CostPrice "
         "From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo Where a.GoodsNo=:GoodsNo"));
-    parts.parameters().set(QStringLiteral("GoodsNo"), textOf(*dtsMain, QStringLiteral("GoodsNo")));
+    parts.parameters().set(QStringLiteral("GoodsNo"), dtsMain->text(QStringLiteral("GoodsNo")));
     parts.open();
     FillParts(parts);
     showLotGroup();
@@ -262,7 +250,7 @@ void TfrmKitDocument::FillParts(db::DataSet& parts)
 
 void TfrmKitDocument::RescaleParts(db::Field)
 {
-    const double quantity = numberOf(*dtsMain, QuantityField);
+    const double quantity = dtsMain->number(QuantityField);
     if (quantity == 0) {
         common::ShowInfo(QStringLiteral("成品数量不能为0！"));
         headerInput(QuantityField)->setFocus();
@@ -274,13 +262,13 @@ void TfrmKitDocument::RescaleParts(db::Field)
         framework::FieldHandlers::Detached quiet(*lineHandlers, {QuantityField, QStringLiteral("CKAmount")});
         dtsDetail->disableControls();
         for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
-            if (textOf(*dtsDetail, QStringLiteral("GoodsCode")).isEmpty())
+            if (dtsDetail->text(QStringLiteral("GoodsCode")).isEmpty())
                 continue;
             dtsDetail->edit();
-            const double part = quantity * (numberOf(*dtsDetail, QuantityField) / LastQuantity);
+            const double part = quantity * (dtsDetail->number(QuantityField) / LastQuantity);
             dtsDetail->fieldByName(QuantityField).setAsFloat(part);
             if (db::Field amount = dtsDetail->findField(QStringLiteral("CKAmount")); amount.isValid())
-                amount.setAsFloat(part * numberOf(*dtsDetail, QStringLiteral("CKPrice")));
+                amount.setAsFloat(part * dtsDetail->number(QStringLiteral("CKPrice")));
             dtsDetail->post();
         }
         dtsDetail->first();
@@ -307,10 +295,10 @@ void TfrmKitDocument::dbSumListSumListChanged()
     lastPartsCost_ = sum;
     if (!editing() || !dtsMain->isOpen() || dtsMain->isEmpty())
         return;
-    const double quantity = numberOf(*dtsMain, QuantityField);
+    const double quantity = dtsMain->number(QuantityField);
     if (quantity == 0)
         return;
-    if (!changed && numberOf(*dtsMain, QStringLiteral("CKAmount")) == sum)
+    if (!changed && dtsMain->number(QStringLiteral("CKAmount")) == sum)
         return;
     ui::beginEditing(*dtsMain);
     dtsMain->fieldByName(QStringLiteral("CKAmount")).setAsFloat(sum);
@@ -319,7 +307,7 @@ void TfrmKitDocument::dbSumListSumListChanged()
 
 void TfrmKitDocument::takeHeaderLot(db::DataSet& lot)
 {
-    if (!lot.isOpen() || lot.isEmpty() || textOf(lot, LotNoField).isEmpty())
+    if (!lot.isOpen() || lot.isEmpty() || lot.text(LotNoField).isEmpty())
         return;
     ui::beginEditing(*dtsMain);
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
@@ -330,8 +318,8 @@ void TfrmKitDocument::ResolveHeaderLotNo(db::Field field)
 {
     framework::FieldHandlers::Detached quiet(*masterHandlers, {LotNoField});
     db::DataSet lot(&connection());
-    stock::LookupLotNo(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
-                            textOf(*dtsMain, QStringLiteral("GoodsNo")), lot);
+    stock::LookupLotNo(connection(), field.asString().trimmed(), dtsMain->text(QStringLiteral("StoreNo")),
+                            dtsMain->text(QStringLiteral("GoodsNo")), lot);
     takeHeaderLot(lot);
 }
 
@@ -339,8 +327,8 @@ void TfrmKitDocument::PickHeaderLotNo(db::Field field)
 {
     framework::FieldHandlers::Detached quiet(*masterHandlers, {LotNoField});
     db::DataSet lot(&connection());
-    stock::LookupLotNoOrPick(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
-                                  textOf(*dtsMain, QStringLiteral("GoodsNo")), lot);
+    stock::LookupLotNoOrPick(connection(), field.asString().trimmed(), dtsMain->text(QStringLiteral("StoreNo")),
+                                  dtsMain->text(QStringLiteral("GoodsNo")), lot);
     takeHeaderLot(lot);
 }
 
@@ -360,7 +348,7 @@ QString TfrmKitDocument::headerRefusal(QWidget*& focus)
 
 QString TfrmKitDocument::afterLinesRefusal()
 {
-    if (numberOf(*dtsMain, QStringLiteral("IsLotLotNo")) == 1 && masterText(LotNoField).isEmpty())
+    if (dtsMain->number(QStringLiteral("IsLotLotNo")) == 1 && masterText(LotNoField).isEmpty())
         return word() + QStringLiteral("商品的批号不能为空！ ");
     return {};
 }

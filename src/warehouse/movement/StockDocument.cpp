@@ -11,6 +11,10 @@ StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedu
     schedule.mainTable = bill.document.mainTable;
     schedule.detailTable = bill.document.detailTable;
     bill.document.finder = finderName;
+    // Every stock document is dated and has lines.
+    std::vector<framework::ValidationRule>& rules = bill.document.validation;
+    rules.insert(rules.begin(), framework::ValidationRule::orderDate());
+    rules.push_back(framework::ValidationRule::lines({}, framework::ValidationRule::Blank::After));
     return {.bill = std::move(bill), .schedule = std::move(schedule)};
 }
 
@@ -80,13 +84,13 @@ QString TfrmStockDocument::headerText(const QString& field) const
 
 void TfrmStockDocument::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
-    if (masterText(QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    if (refuseByRules(*dtsMain, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
     QWidget* focus = nullptr;
     if (const QString text = headerRefusal(focus); !text.isEmpty())
         return refuseInput(errorText, text, focus);
-    if (!lines.isOpen() || lines.isEmpty())
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
+    if (refuseByRules(*dtsMain, lines, errorText, framework::RuleGroup::Lines))
+        return;
     if (const QString text = afterLinesRefusal(); !text.isEmpty())
         return refuseInput(errorText, text);
     checkLotNumbers(lines, errorText);

@@ -32,7 +32,7 @@ private:
 
 [[noreturn]] void refuse(const QString& goodsName, double stock)
 {
-    throw posting::StockRefusal(namedStoreRefusalText(goodsName, stock));
+    throw posting::StockRefusal(posting::negativeStockText(goodsName, stock, posting::RefusalWording::CommaAfterMark));
 }
 
 // How a step treats stock going below zero: a reservation always may; the
@@ -137,13 +137,6 @@ void registerReservations(const StockSchedule& schedule)
     }
     reservations(schedule.actions, QStringLiteral("IsNull(o.InOutFlag,0)<>1"));
     reservations(*schedule.issueActions, QStringLiteral("IsNull(o.InOutFlag,0)=1"));
-}
-
-QString namedStoreRefusalText(const QString& goodsName, double stock)
-{
-    return QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！，该商品当前库存为%2\r\n\r\n"
-                          "如果允许负库存，请在帐套参数中设置。")
-        .arg(goodsName, QString::number(stock, 'g', 15));
 }
 
 namespace {

@@ -107,8 +107,4 @@ private:
     StockSchedule schedule_;
 };
 
-// The refusal of a movement that would take the goods' stock below zero, in
-// the words of the transfer and of the product of a kit document.
-QString namedStoreRefusalText(const QString& goodsName, double stock);
-
 } // namespace movement

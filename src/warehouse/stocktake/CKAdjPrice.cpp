@@ -32,6 +32,9 @@ framework::BillSetup costPriceSetup()
     document.addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
+    using framework::ValidationRule;
+    document.validation = {ValidationRule::orderDate(),
+                           ValidationRule::lines(QStringLiteral("GoodsNo"), ValidationRule::Blank::After)};
     return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
@@ -74,11 +77,9 @@ void TfrmCKAdjPrice::RecalcLineAmounts(db::Field field)
     line.fieldByName(qs("Amount")).setAsFloat(line.fieldByName(qs("Quantity")).asFloat() * line.fieldByName(qs("Price")).asFloat());
 }
 
-void TfrmCKAdjPrice::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
+void TfrmCKAdjPrice::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
-               errorText);
+    refuseByRules(master, lines, errorText);
 }
 
 } // namespace stocktake

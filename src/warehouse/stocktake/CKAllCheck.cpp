@@ -389,11 +389,9 @@ QString TfrmCKAllCheck::addExcessCounts(const std::vector<ExcessCount>& extras)
 
 // ---- validation and audit
 
-void TfrmCKAllCheck::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
+void TfrmCKAllCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
-               errorText);
+    refuseByRules(master, lines, errorText);
 }
 
 void TfrmCKAllCheck::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)

@@ -21,22 +21,6 @@
 
 namespace stocktake {
 
-namespace {
-
-void setIf(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
-
-double number(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(qs(name));
-    return f.isValid() ? f.asFloat() : 0;
-}
-
-} // namespace
-
 framework::BillSetup stocktakeSetup()
 {
     return countSetup({
@@ -118,7 +102,7 @@ void TfrmCKCheck::LoadStoreLots(const QString& storeNo)
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "LotNo", "InDate", "ValiDay", "BarCode", "Model",
                                  "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea",
                                  "ProduceName", "IsLotLotNo"})
-            setIf(lines, qs(name), lots.fieldByName(qs(name)).value());
+            lines.setIfPresent(qs(name), lots.fieldByName(qs(name)).value());
         const double book = lots.fieldByName(qs("Quantity")).asFloat();
         lines.fieldByName(qs("AccountQuantity")).setAsFloat(book);
         lines.fieldByName(qs("CKPrice")).setValue(lots.fieldByName(qs("CostPrice")).value());
@@ -137,9 +121,9 @@ void TfrmCKCheck::setLineDifference()
     db::DataSet& line = *dtsDetail;
     framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("Quantity"), qs("UnitQuantity"), qs("RealQuantity")});
     ui::beginEditing(line);
-    const double difference = number(line, "RealQuantity") - number(line, "AccountQuantity");
+    const double difference = line.number(qs("RealQuantity")) - line.number(qs("AccountQuantity"));
     line.fieldByName(qs("Quantity")).setAsFloat(difference);
-    line.fieldByName(qs("CKAmount")).setAsFloat(difference * number(line, "CKPrice"));
+    line.fieldByName(qs("CKAmount")).setAsFloat(difference * line.number(qs("CKPrice")));
 }
 
 void TfrmCKCheck::AfterFillGoodsLine()
@@ -264,7 +248,7 @@ void TfrmCKCheck::ConvertCountUnit()
     if (!units)
         return;
     const QString unit = line.fieldByName(qs("Unit")).asString();
-    const double counted = number(line, "RealQuantity");
+    const double counted = line.number(qs("RealQuantity"));
     double rate = 0;
     if (unit == units->BaseUnit)
         rate = 1;
@@ -335,8 +319,8 @@ void TfrmCKCheck::MergeCount(const QString& goodsNo, const QString& lotNo, const
     if (const int row = countedLineRow(goodsNo, lotNo, inDate, valiDay); row >= 0) {
         lines.setRecNo(row + 1);
         lines.edit();
-        lines.fieldByName(qs("RealQuantity")).setAsFloat(number(lines, "RealQuantity") + quantity);
-        lines.fieldByName(qs("Quantity")).setAsFloat(number(lines, "RealQuantity") - number(lines, "AccountQuantity"));
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(lines.number(qs("RealQuantity")) + quantity);
+        lines.fieldByName(qs("Quantity")).setAsFloat(lines.number(qs("RealQuantity")) - lines.number(qs("AccountQuantity")));
         lines.post();
         return;
     }
@@ -396,14 +380,14 @@ void TfrmCKCheck::addCountedLine(const QString& goodsNo, const QString& lotNo, c
 
 // ---- validation, save, audit
 
-void TfrmCKCheck::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
+void TfrmCKCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return masterText(qs("StoreNo")).isEmpty(); }, QStringLiteral("盘点仓库不能为空！"),
-                 findChild<QWidget*>(qs("dbHeaderStoreName"))},
-                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    checkRules({{[this] { return masterText(qs("StoreNo")).isEmpty(); }, QStringLiteral("盘点仓库不能为空！"),
+                 findChild<QWidget*>(qs("dbHeaderStoreName"))}},
                errorText);
-    if (errorText.isEmpty())
+    if (errorText.isEmpty() && !refuseByRules(master, lines, errorText, framework::RuleGroup::Lines))
         checkLotNumbers(lines, errorText);
 }
 

@@ -23,6 +23,9 @@ framework::BillSetup countSheetSetup()
         .addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
+    using framework::ValidationRule;
+    document.validation = {ValidationRule::orderDate(),
+                           ValidationRule::lines(QStringLiteral("GoodsNo"), ValidationRule::Blank::After)};
     return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
@@ -86,13 +89,15 @@ void TfrmCKInputCheck::TakeStocktakeStore()
     dtsMain->post();
 }
 
-void TfrmCKInputCheck::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
+void TfrmCKInputCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return masterText(qs("WholeOrderNo")).isEmpty(); }, QStringLiteral("盘点单号不能为空！"),
-                 suidbCheckOrderNo},
-                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
+    if (refuseByRules(master, lines, errorText, framework::RuleGroup::OrderDate))
+        return;
+    checkRules({{[this] { return masterText(qs("WholeOrderNo")).isEmpty(); }, QStringLiteral("盘点单号不能为空！"),
+                 suidbCheckOrderNo}},
                errorText);
+    if (errorText.isEmpty())
+        refuseByRules(master, lines, errorText, framework::RuleGroup::Lines);
 }
 
 void TfrmCKInputCheck::bRedExecute()

@@ -46,6 +46,9 @@ framework::BillSetup lossSetup()
         .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(QStringLiteral("质检单"), qs("ZJOrderBill"))
         .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
+    using framework::ValidationRule;
+    document.validation = {ValidationRule::orderDate(),
+                           ValidationRule::lines(QStringLiteral("GoodsNo"), ValidationRule::Blank::After)};
     return {.document = std::move(document)};
 }
 
@@ -157,14 +160,12 @@ void TfrmCKLose::FillFromInspection(db::DataSet& source)
     lines.enableControls();
 }
 
-void TfrmCKLose::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
+void TfrmCKLose::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     checkRules({{[this] { return masterText(qs("StoreNo")).isEmpty(); }, QStringLiteral("仓库不能为空!"),
-                 findChild<QWidget*>(qs("dbHeaderStoreName"))},
-                {[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
+                 findChild<QWidget*>(qs("dbHeaderStoreName"))}},
                errorText);
-    if (errorText.isEmpty())
+    if (errorText.isEmpty() && !refuseByRules(master, lines, errorText))
         checkLotNumbers(lines, errorText);
 }
 

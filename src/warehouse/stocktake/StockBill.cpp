@@ -35,6 +35,9 @@ framework::BillSetup countSetup(CountNames names)
         .addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
         .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
+    using framework::ValidationRule;
+    document.validation = {ValidationRule::orderDate(),
+                           ValidationRule::lines(QStringLiteral("GoodsNo"), ValidationRule::Blank::After)};
     return {.document = std::move(document), .lineRules = {.keepsZeroQuantities = true, .countsUnitQuantity = true}};
 }
 
@@ -85,17 +88,6 @@ bool TfrmStockBill::auditRefused(QString& errorText)
     errorText = text;
     common::ShowInfo(text);
     return true;
-}
-
-bool TfrmStockBill::hasGoodsLines()
-{
-    if (!dtsDetail->isOpen())
-        return false;
-    const int key = dtsDetail->fieldIndex(setup().lineKeyField);
-    for (int row = 0; row < dtsDetail->rowCount(); ++row)
-        if (!dtsDetail->value(row, key).toString().trimmed().isEmpty())
-            return true;
-    return false;
 }
 
 } // namespace stocktake

@@ -49,8 +49,6 @@ protected:
     void checkRules(std::initializer_list<Rule> rules, QString& errorText);
     // An audit of no document or of an audited one: refused with its text.
     bool auditRefused(QString& errorText);
-    // The lines with goods (the rules' "no lines").
-    bool hasGoodsLines();
 
     Options options_;
 };

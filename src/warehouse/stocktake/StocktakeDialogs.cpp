@@ -27,7 +27,8 @@ namespace stocktake {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+// A button the dialog's Enter key presses when it is the default one.
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(qs(name));
@@ -51,8 +52,8 @@ TfrmCheckMethod::TfrmCheckMethod(QWidget* owner) : TfrmRootDialog(qs("frmCheckMe
     rbPartial->setChecked(true);
     radios->addWidget(rbPartial);
     radios->addWidget(rbFull);
-    btOK = button(this, "btOK", QStringLiteral("确定"));
-    btCancel = button(this, "btCancel", QStringLiteral("取消"));
+    btOK = dialogButton(this, "btOK", QStringLiteral("确定"));
+    btCancel = dialogButton(this, "btCancel", QStringLiteral("取消"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btOK);
@@ -115,12 +116,12 @@ TfrmInpuCheckGoods::TfrmInpuCheckGoods(QWidget* owner) : TfrmRootDialog(qs("frmI
     edtInDate->setDataField(dtsEntry, qs("InDate"));
     edtValiDay = edit("edtValiDay", "ValiDay");
     edtQuantity = edit("edtQuantity", "Quantity");
-    btGoods = button(this, "btGoods", qs("..."));
-    btLotNo = button(this, "btLotNo", qs("..."));
+    btGoods = dialogButton(this, "btGoods", qs("..."));
+    btLotNo = dialogButton(this, "btLotNo", qs("..."));
     chkKeep = new QCheckBox(QStringLiteral("保留当前数据继续录入"), this);
     chkKeep->setObjectName(qs("chkKeep"));
-    suibtSave = button(this, "suibtSave", QStringLiteral("确定[F5]"));
-    suibtCancel = button(this, "suibtCancel", QStringLiteral("取消[Esc]"));
+    suibtSave = dialogButton(this, "suibtSave", QStringLiteral("确定[F5]"));
+    suibtCancel = dialogButton(this, "suibtCancel", QStringLiteral("取消[Esc]"));
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -304,8 +305,8 @@ TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(qs("frmAllChec
     memExcess = list("memExcess");
     lblConfirm1 = new QLabel(QStringLiteral("请确认商品是否漏盘、多盘。"), this);
     lblConfirm2 = new QLabel(QStringLiteral("若确认本次盘点无误请点击‘确定’，否则单击‘取消’"), this);
-    btOK = button(this, "btOK", QStringLiteral("确 定"));
-    btCancel = button(this, "btCancel", QStringLiteral("取 消 "));
+    btOK = dialogButton(this, "btOK", QStringLiteral("确 定"));
+    btCancel = dialogButton(this, "btCancel", QStringLiteral("取 消 "));
 
     auto* store = new QHBoxLayout;
     store->addWidget(new QLabel(QStringLiteral("仓库："), this));

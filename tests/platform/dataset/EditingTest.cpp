@@ -114,6 +114,24 @@ TEST(DataSetFields, ByNameIgnoringCaseAndMissingNamesFail)
     EXPECT_THROW(set->addLocalField(QStringLiteral("goods"), FieldType::String), db::Error);
 }
 
+TEST(DataSetFields, ReadAndWrittenByNameWhereTheSetMayLackTheField)
+{
+    auto set = lines(1);
+    set->edit();
+    set->field(1).setAsString(QStringLiteral("  G1 "));
+    set->post();
+    EXPECT_EQ(set->text(QStringLiteral("goods")), QStringLiteral("G1")) << "trimmed";
+    EXPECT_EQ(set->number(QStringLiteral("Qty")), 1.5);
+    EXPECT_EQ(set->text(QStringLiteral("Price")), QString());
+    EXPECT_EQ(set->number(QStringLiteral("Price")), 0);
+
+    set->setIfPresent(QStringLiteral("Qty"), Value(4.0));
+    EXPECT_NO_THROW(set->setIfPresent(QStringLiteral("Price"), Value(9.0))) << "a missing field is passed over";
+    set->post();
+    EXPECT_EQ(set->number(QStringLiteral("QTY")), 4.0);
+    EXPECT_EQ(set->fieldCount(), 3);
+}
+
 TEST(DataSetFields, ValuesConvertToTheFieldType)
 {
     auto set = localSet({{"I", FieldType::Integer}, {"F", FieldType::Float}, {"B", FieldType::Boolean},
