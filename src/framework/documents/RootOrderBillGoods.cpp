@@ -24,10 +24,15 @@ using namespace billparts;
 namespace {
 
 // The goods' columns a filled line takes, with those its arithmetic and its
-// proposed prices read: the fill reads the goods once.
-const QString GoodsLineColumns = qs("GoodsNo,GoodsCode,GoodsName,BarCode,Model,ProduceArea,ProduceName,CGQtyCheck,"
-                                    "XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay,")
-                                 + GoodsRuleColumns;
+// proposed prices read: the fill reads the goods once. Made at the first
+// fill, once the other file's constant it joins is surely made.
+const QString& goodsLineColumns()
+{
+    static const QString columns = qs("GoodsNo,GoodsCode,GoodsName,BarCode,Model,ProduceArea,ProduceName,CGQtyCheck,"
+                                      "XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay,")
+                                   + GoodsRuleColumns;
+    return columns;
+}
 
 } // namespace
 
@@ -44,7 +49,7 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
         // it), read whole in one statement: the first kind found decides.
         const std::optional<db::Result> found = db::query(
             connection(),
-            qs("Select Top 1 ") + GoodsLineColumns
+            qs("Select Top 1 ") + goodsLineColumns()
                 + qs(",Case When GoodsName=:Text Then 1 When GoodsCode=:Text Then 2 Else 3 End As FoundBy"
                      " From JBGoods Where StopFlag=0 And (")
                 + condition
@@ -87,7 +92,7 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
     db::Parameters params;
     params.set(qs("goodsNo"), goodsNo);
     const std::optional<db::Result> read =
-        db::query(connection(), qs("Select ") + GoodsLineColumns + qs(" From JBGoods Where GoodsNo=:goodsNo"), &params);
+        db::query(connection(), qs("Select ") + goodsLineColumns() + qs(" From JBGoods Where GoodsNo=:goodsNo"), &params);
     fillGoodsLine(read ? *read : db::Result{}, barCode);
 }
 

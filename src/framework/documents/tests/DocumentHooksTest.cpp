@@ -45,7 +45,7 @@ public:
     void dtsMainAfterInsert() override { ++mastersInserted; }
 };
 
-struct DocumentHooks : DocumentFixture {
+struct DescendantHooks : DocumentFixture {
     TfrmHookedOrder* openHooked(const QString& orderNo = {})
     {
         return show(new TfrmHookedOrder, orderNo);
@@ -54,7 +54,7 @@ struct DocumentHooks : DocumentFixture {
 
 } // namespace
 
-TEST_F(DocumentHooks, OverriddenActionsAndDataSetEventsRunInTheDescendant)
+TEST_F(DescendantHooks, OverriddenActionsAndDataSetEventsRunInTheDescendant)
 {
     store(QStringLiteral("TS001"), 2);
     TfrmHookedOrder* form = openHooked(QStringLiteral("TS001"));
@@ -74,7 +74,7 @@ TEST_F(DocumentHooks, OverriddenActionsAndDataSetEventsRunInTheDescendant)
     EXPECT_EQ(form->mastersInserted, 1) << "the new master row";
 }
 
-TEST_F(DocumentHooks, UnauditSeesOnlyTheGoodsLinesAsTheAuditDoes)
+TEST_F(DescendantHooks, UnauditSeesOnlyTheGoodsLinesAsTheAuditDoes)
 {
     store(QStringLiteral("TS001"), 2);
     TfrmHookedOrder* form = openHooked(QStringLiteral("TS001"));
@@ -88,7 +88,7 @@ TEST_F(DocumentHooks, UnauditSeesOnlyTheGoodsLinesAsTheAuditDoes)
     EXPECT_EQ(count("Select Count(*) From TstOrder Where CheckFlag=0"), 1);
 }
 
-TEST_F(DocumentHooks, TheModesSwitchEveryDataAwareInputDirectlyOnThePanels)
+TEST_F(DescendantHooks, TheModesSwitchEveryDataAwareInputDirectlyOnThePanels)
 {
     store(QStringLiteral("TS001"), 1);
     TfrmTstOrder* form = open(QStringLiteral("TS001"));
