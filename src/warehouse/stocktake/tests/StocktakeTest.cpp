@@ -177,8 +177,10 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
     testing_support::saveScreenshot(forms.back(), QStringLiteral("frmCKCheck-maximised"));
 }
 
-// The same typed into the grid's cell and left with Enter, over the line of
-// another goods: the typed line goes, the goods' lots keep their lines.
+// The same typed into the grid's cell and left with Enter, Tab or Down (the
+// cursor then stands on the next line before the typed goods are placed),
+// over the line of another goods: the typed line goes, the goods' lots keep
+// their lines.
 TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLotsOnce)
 {
     const struct {
@@ -190,6 +192,8 @@ TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLot
         {"G2", "G01", Qt::Key_Return, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
         {"G3", "G01", Qt::Key_Tab, {"G1 A 10", "G1 B 5", u("G2 无 8")}},
         {"G1", "G03", Qt::Key_Return, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
+        {"G2", "G01", Qt::Key_Down, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
+        {"G1", "G03", Qt::Key_Down, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.code) + " over " + k.over);
