@@ -5,7 +5,7 @@
 // refusals with the options that lift them.
 #include "ShopfloorFixture.h"
 
-#include "framework/documents/DocumentController.h"
+#include "platform/db/Rows.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 
 #include <gtest/gtest.h>
