@@ -184,7 +184,7 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
 TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLotsOnce)
 {
     const struct {
-        const char* over;   // the goods whose line is typed over
+        const char* over;   // the goods whose line is typed over; empty: a new line
         const char* code;
         int leaveKey;
         QStringList lines;
@@ -194,12 +194,18 @@ TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLot
         {"G1", "G03", Qt::Key_Return, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
         {"G2", "G01", Qt::Key_Down, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
         {"G1", "G03", Qt::Key_Down, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
+        {"", "G01", Qt::Key_Down, {"G1 A 10", "G1 B 5", u("G2 无 8"), u("G3 无 5")}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.code) + " over " + k.over);
         TfrmCKCheck* form = counting();
         db::DataSet& lines = *form->dtsDetail;
-        testing_support::typeIntoCell(form->dbgDetail, rowOf(form, k.over), QStringLiteral("GoodsCode"), QLatin1String(k.code), k.leaveKey);
+        int row = rowOf(form, QLatin1String(k.over));
+        if (!*k.over) {
+            lines.append();
+            row = lines.rowCount() - 1;
+        }
+        testing_support::typeIntoCell(form->dbgDetail, row, QStringLiteral("GoodsCode"), QLatin1String(k.code), k.leaveKey);
         testing_support::settle();
         QStringList found;
         double book = 0;
