@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/TextCodec.h"
 
@@ -8,6 +9,7 @@
 
 using files::IniFile;
 namespace sc = files::server_config;
+using testing_files::readBytes;
 
 namespace {
 
@@ -16,12 +18,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // ConfigServer.ini as another program writes it: GBK, CRLF, a comment and

@@ -1,5 +1,6 @@
 // Data sets and grids written to worksheet files.
 
+#include "FileBytes.h"
 #include "SpreadsheetReader.h"
 #include "XlsRecords.h"
 #include "common/SpreadsheetExport.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using testing_files::readBytes;
 using testing_files::splitRecords;
 
 namespace {
@@ -40,12 +42,6 @@ std::unique_ptr<db::DataSet> goods(int rows)
     set->updateBatch();
     set->first();
     return set;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "SpreadsheetReader.h"
 #include "XlsRecords.h"
 #include "platform/files/TextCodec.h"
@@ -8,17 +9,8 @@
 #include <gtest/gtest.h>
 
 using files::XlsWriter;
+using testing_files::readBytes;
 using testing_files::splitRecords;
-
-namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(XlsWriter, WritesTheRecordsByteForByte)
 {
