@@ -77,6 +77,8 @@ QString returnedRefusal(db::Connection& connection, const MaterialSchedule& s, c
                        .arg(s.returnedBy.mainTable),
                    [&](const db::Row& r) { returnNo = r.toString(0); }, &params);
     const QString word = action == posting::Action::Reverse ? QStringLiteral("冲红") : QStringLiteral("反审核");
+    if (returnNo.isEmpty())
+        return QStringLiteral("该单物料已退回，不能") + word + QStringLiteral("！");
     return QStringLiteral("该单物料已由") + s.returnedBy.caption + QStringLiteral("《") + returnNo + QStringLiteral("》退回，不能")
            + word + QStringLiteral("！");
 }
