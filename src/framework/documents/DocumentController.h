@@ -330,9 +330,6 @@ private:
     // (nothing changed in the window) where the rows read are not the rows
     // held, for the caller to read the document again.
     bool readAuditedInPlace();
-    // Whether the stored master and lines of the document are those the
-    // window shows (read under the caller's write lock).
-    bool storedAsShown(const QString& number);
     // The line tables the delete frame deletes.
     QStringList lineTables() const;
     bool writesChangesOnly(const std::vector<int>& saved);

@@ -480,11 +480,10 @@ void DocumentController::RunReverseFrame(QString& errorText)
                 throw DocumentRefusal(QStringLiteral("该单未审核，不能冲红。"));
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::RedFlag, number))
                 throw DocumentRefusal(QStringLiteral("该单是冲红单据，不能再冲红。"));
-            // The red copy negates what the window shows: what another
-            // program stored since (un-audited, edited and audited again)
-            // is not what it shows.
-            if (!storedAsShown(number))
-                throw DocumentRefusal(ChangedByOtherText);
+            // The red copy negates the document as stored, read again under
+            // the write lock: another program may have un-audited, changed
+            // and audited it again since the window read it.
+            hooks_.ReloadDocument();
             red = WriteRedCopy(number);
             if (postings())
                 postings()->reverse(connection(), RedCopy{number, red.redNo, red.master.get(), red.lines.get()});
@@ -500,19 +499,6 @@ void DocumentController::RunReverseFrame(QString& errorText)
     }
     CurrentOrderNo = red.redNo;
     hooks_.ReloadDocument();
-}
-
-bool DocumentController::storedAsShown(const QString& number)
-{
-    const auto same = [&](const QString& table, db::DataSet& set, const QString& lineKey) {
-        if (storedInShownOrder(connection(), table, setup_.keyField, number, set, lineKey))
-            return true;
-        QStringList columns;
-        const QStringList stored = storedRows(connection(), table, setup_.keyField, number, columns);
-        return stored == shownRows(set, columns, lineKey);
-    };
-    return same(setup_.mainTable, *dtsMain, {})
-           && (!setup_.hasLines || !dtsDetail->isOpen() || same(setup_.detailTable, *dtsDetail, detailLineKeyField(0)));
 }
 
 DocumentController::RedCopyRows DocumentController::WriteRedCopy(const QString& reversedNo)

@@ -325,11 +325,11 @@ TEST_F(MaterialWindows, NoActionLeavesAnOrderRowIssuedBelowNothing)
 }
 
 // Two clerks on one issue: a window opened before the other reversed the
-// issue offers 反审核 still, and one opened before the other un-audited,
-// changed and audited it again offers 冲红 of what it showed; each action
-// is refused by what is stored, and the order row keeps what the stored
-// documents moved.
-TEST_F(MaterialWindows, AWindowOpenedBeforeAnotherClerkActedIsRefusedByWhatIsStored)
+// issue offers 反审核 still, which is refused; one opened before the other
+// un-audited, changed and audited it again offers 冲红 of what it showed,
+// which reverses what is stored. The order row and the stock keep what the
+// stored documents moved.
+TEST_F(MaterialWindows, AWindowOpenedBeforeAnotherClerkActedActsOnWhatIsStored)
 {
     auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
     const auto issued = [&] {
@@ -360,8 +360,8 @@ TEST_F(MaterialWindows, AWindowOpenedBeforeAnotherClerkActedIsRefusedByWhatIsSto
     EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 100);
     EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From SCTakeMaterial Where OrderNo='%1'").arg(first)).toInt(), 1);
 
-    // Changed by the other to 10 and audited again: the red copy of the 21
-    // it showed is refused.
+    // Changed by the other to 10 and audited again: the red copy takes back
+    // the 10 stored, not the 21 it showed.
     const QString second = issued();
     stale = open(second);
     other = open(second);
@@ -373,13 +373,16 @@ TEST_F(MaterialWindows, AWindowOpenedBeforeAnotherClerkActedIsRefusedByWhatIsSto
     other->bCheck->trigger();
     ASSERT_DOUBLE_EQ(figure(taken), 10);
     script.answer(ui::Answer::Yes, u("冲红后红单将保存，确认要冲红该单吗？"));
-    script.answer(ui::Answer::Ok, u("该单据已被其他用户修改，请刷新后再操作。"));
     stale->bRed->trigger();
     EXPECT_TRUE(script.allUsed());
-    EXPECT_DOUBLE_EQ(figure(taken), 10);
-    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 90);
-    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From SCTakeMaterial Where IsNull(RedFlag,0)=1")).toInt(), 1)
-        << "the first issue's red copy alone";
+    EXPECT_DOUBLE_EQ(figure(taken), 0);
+    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 100);
+    EXPECT_DOUBLE_EQ(figure(QStringLiteral("Select Sum(d.Quantity) From SCTakeMaterialDetail d Inner Join SCTakeMaterial m On "
+                                           "m.OrderNo=d.OrderNo Where m.Memo='%1'")
+                                .arg(u("冲红单据[") + second + u("]"))),
+                     -10);
+    EXPECT_EQ(stale->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("冲红单据[") + second + u("]"))
+        << "the red copy is shown";
     EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
 }
 
