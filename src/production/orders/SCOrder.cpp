@@ -194,6 +194,18 @@ void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const 
                       const QString& materialTable)
 {
     db::Parameters params = numberParams(orderNo);
+    // Over-receipt off, a line keeps at least what was received against it.
+    if (!common::AllowOverOrderReceipt)
+        db::forEachRow(connection,
+                       QStringLiteral("Select Top 1 IsNull(g.GoodsName,l.GoodsNo),l.InStoreQty From %1 l Left Join JBGoods g On "
+                                      "g.GoodsNo=l.GoodsNo Where l.OrderNo=:OrderNo And IsNull(l.InStoreQty,0)>IsNull(l.Quantity,0)+0.000001")
+                           .arg(lineTable),
+                       [&](const db::Row& row) {
+                           throw framework::DocumentRefusal(QStringLiteral("产品[") + row.toString(0).trimmed()
+                                                            + QStringLiteral("]已入库") + QString::number(row.toDouble(1), 'g', 15)
+                                                            + QStringLiteral("，不能少于已入库数量！"));
+                       },
+                       &params);
     // The rows material was issued against stay, by order line and goods,
     // with their numbers (the issues name them) and what they issued.
     struct Issued {
