@@ -967,17 +967,17 @@ bool moveStoredStock(db::Connection& connection, const posting::StockMove& move,
     // every line: it is done only where their writes, or a shortage, may
     // show them. Outside a transaction nothing written can be taken back,
     // and it is done first.
-    const bool taken = connection.inTransaction();
-    if (!taken && large.repeated())
+    const bool canTakeBack = connection.inTransaction();
+    if (!canTakeBack && large.repeated())
         return false;
     if (move.refuseNegative && (shortage = large.shortage(nullptr))) {
-        if (taken && large.repeated()) {
+        if (canTakeBack && large.repeated()) {
             shortage.reset();
             return false;
         }
         return true;
     }
-    if (!taken) {
+    if (!canTakeBack) {
         large.write({}, std::size_t(*lines));
         return true;
     }
