@@ -11,6 +11,7 @@
 #include "platform/db/Rows.h"
 #include "production/costadjust/MaterialCostAdj.h"
 #include "production/mrp/MrpNetting.h"
+#include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +150,9 @@ struct EveryStockKind : ::testing::Test {
     }
 };
 
-TEST_F(EveryStockKind, EachListedKindIsDeclaredAndEachDeclaredKindListed)
+TEST(EveryStockKindDeclared, EachListedKindIsDeclaredAndEachDeclaredKindListed)
 {
+    shell::registerModules();
     QSet<QString> listed;
     for (const Expected& e : Kinds) {
         listed << keyOf(e);

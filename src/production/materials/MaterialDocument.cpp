@@ -118,7 +118,7 @@ MaterialDocumentSetup takeMaterialSetup()
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Issue},
-                   {.kind = Kind::Stock, .inOutFlag = Issue},
+                   {.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}}},
         QStringLiteral("frmSelectSCTakeMaterial"), QStringLiteral("SCOrderNo"));
     setup.linePicker = QStringLiteral("frmSelectSCOrderMaterial");
@@ -139,7 +139,7 @@ MaterialDocumentSetup returnMaterialSetup()
                  .message = QStringLiteral("不允许超额领用，最大可领用数为["),
                  .auditSign = -1},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Receipt},
-                   {.kind = Kind::Stock, .inOutFlag = Receipt},
+                   {.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}}},
         QStringLiteral("frmSelectReturnMaterial"), QStringLiteral("SCOrderNo"));
     setup.linePicker = QStringLiteral("frmSelectSCOrderReTure");
@@ -178,7 +178,7 @@ MaterialDocumentSetup inStoreSetup()
                  .done = QStringLiteral("InStoreQty"),
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超生产订单入库，最大可入库数为[")},
-         .audit = {{.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true},
+         .audit = {{.kind = Kind::Stock},
                    {.kind = Kind::OrderReceived}}},
         QStringLiteral("frmSelectSCInstore"), QStringLiteral("InOrderNo"));
     setup.bill.lineRules.costPriceSource = framework::CostPriceSource::None;

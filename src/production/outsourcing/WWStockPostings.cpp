@@ -189,7 +189,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .done = QStringLiteral("TakeQty"),
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")};
-        s.audit = {{.kind = Kind::Stock, .inOutFlag = Issue},
+        s.audit = {{.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}};
         break;
     case WWStockKind::Return:
@@ -200,7 +200,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为["),
                  .auditSign = -1};
-        s.audit = {{.kind = Kind::Stock, .inOutFlag = Receipt},
+        s.audit = {{.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <stdexcept>
 
 namespace movement {
 
