@@ -145,8 +145,10 @@ struct StockLines {
     QString replayLines(int source) const
     {
         const QString q = QStringLiteral("IsNull(%1,0)").arg(column(QStringLiteral("Quantity")));
-        const QString in = receiptPrice.isEmpty() ? QStringLiteral("Null") : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
-        const QString out = issuePrice.isEmpty() ? QStringLiteral("Null") : QStringLiteral("IsNull(%1,0)").arg(column(issuePrice));
+        // Typed, as a union takes a column's type from its first select.
+        const QString none = QStringLiteral("Cast(Null As numeric(18,4))");
+        const QString in = receiptPrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
+        const QString out = issuePrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(issuePrice));
         return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,IsNull(h.CheckDate,h.OrderDate) From %6 Where h.CheckFlag=1%7")
             .arg(QString::number(source), column(QStringLiteral("GoodsNo")), serial(),
                  direction == Direction::BySign ? q : either(QLatin1Char('-') + q, q), in == out ? in : either(out, in), from(),
