@@ -26,16 +26,28 @@ function(korvex_embed_text target file function)
                PROPERTY UNITY_GROUP embedded_tables)
 endfunction()
 
-# A module's table of its reports ("reports:" of its manifest), compiled into
-# the target as QString <name>ReportTable(), <name> the module's name.
-function(korvex_embed_report_table target manifest)
-  file(STRINGS ${manifest} reports REGEX "^reports:")
-  if(NOT reports)
+# A table a module's manifest names under `key` ("reports:", "stock:"),
+# compiled into the target as QString <name><suffix>(), <name> the module's name.
+function(korvex_embed_manifest_table target manifest key suffix)
+  file(STRINGS ${manifest} entry REGEX "^${key}:")
+  if(NOT entry)
     return()
   endif()
   file(STRINGS ${manifest} name REGEX "^name:")
   string(REGEX REPLACE "^name:[ \t]*([a-z0-9_]+).*$" "\\1" name "${name}")
-  string(REGEX REPLACE "^reports:[ \t]*([^ \t]+).*$" "\\1" file "${reports}")
+  string(REGEX REPLACE "^${key}:[ \t]*([^ \t]+).*$" "\\1" file "${entry}")
   get_filename_component(folder ${manifest} DIRECTORY)
-  korvex_embed_text(${target} ${folder}/${file} ${name}ReportTable)
+  korvex_embed_text(${target} ${folder}/${file} ${name}${suffix})
+endfunction()
+
+# A module's table of its reports ("reports:" of its manifest), compiled into
+# the target as QString <name>ReportTable(), <name> the module's name.
+function(korvex_embed_report_table target manifest)
+  korvex_embed_manifest_table(${target} ${manifest} reports ReportTable)
+endfunction()
+
+# A module's table of its stock lines ("stock:" of its manifest), compiled
+# into the target as QString <name>StockTable().
+function(korvex_embed_stock_table target manifest)
+  korvex_embed_manifest_table(${target} ${manifest} stock StockTable)
 endfunction()

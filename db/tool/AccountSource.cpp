@@ -105,6 +105,31 @@ void checkViewSources(const AccountSource& source)
         }
         for (const MarkEntry& mark : m.marks)
             requireColumns(m, mark.table, {mark.column}, mark.line);
+        // A stock table names its module's tables and the columns its statements read.
+        for (const posting::StockLines& s : stockLinesOf(m)) {
+            const auto requireIn = [&](const QString& table, const QStringList& columns) {
+                try {
+                    requireColumns(m, table, columns, s.line);
+                } catch (const SourceError& e) {
+                    throw SourceError(m.stock, s.line, e.message());
+                }
+            };
+            QStringList header{QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("CheckFlag"),
+                               QStringLiteral("CheckDate"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName"),
+                               s.store};
+            QStringList lines{QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+            for (const QString& column : {s.lot, s.receiptPrice, s.issuePrice})
+                if (!column.isEmpty())
+                    lines << column;
+            if (s.redCopy)
+                header << QStringLiteral("RedFlag") << QStringLiteral("HasRed");
+            if (s.headerIsLine()) {
+                requireIn(s.document, header + lines);
+            } else {
+                requireIn(s.document, header);
+                requireIn(s.lines, lines << QStringLiteral("OrderNo") << QStringLiteral("SerialNo"));
+            }
+        }
     }
 }
 

@@ -75,6 +75,10 @@ ModuleManifest readManifest(const QString& file)
             m.reports = QDir(m.folder).filePath(value);
             if (!QFileInfo::exists(m.reports))
                 throw SourceError(file, lineNo, QStringLiteral("no file %1 in the module's folder").arg(value));
+        } else if (key == QLatin1String("stock")) {
+            m.stock = QDir(m.folder).filePath(value);
+            if (!QFileInfo::exists(m.stock))
+                throw SourceError(file, lineNo, QStringLiteral("no file %1 in the module's folder").arg(value));
         } else if (key == QLatin1String("register")) {
             m.registration = value;
         } else if (key == QLatin1String("upgrade")) {

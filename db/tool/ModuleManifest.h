@@ -9,6 +9,9 @@
 //   demo: demo.rows                  rows the demonstration account adds
 //   reports: reports.table           the module's table of reports, one row per
 //                                    report window (framework/reports/ReportTable.h)
+//   stock: stock.table               what the module's stock documents move, one
+//                                    row per kind of line (framework/posting/
+//                                    StockTable.h; V_CKInOutLine)
 //   register: stock::registerModule  the C++ call that registers the module's
 //                                    forms, finders and procedures
 //   upgrade: XTUpgrade ...           tables Upgrade.dat carries (system only)
@@ -65,6 +68,7 @@ struct ModuleManifest {
     QString jetFile;            // "jet:" path in the program folder; empty when none
     QStringList jetScripts, jetRows;
     QString reports;            // path of the table of reports; empty when none
+    QString stock;              // path of the table of stock lines; empty when none
     QString registration;
     std::vector<DocumentEntry> documents;
     std::vector<MarkEntry> marks;

@@ -1,5 +1,7 @@
 #include "ModuleViews.h"
 
+#include "SourceError.h"
+
 #include <QStringList>
 
 namespace dbbuild {
@@ -34,9 +36,26 @@ QString usedFlagBranch(bool first, const QString& table, const QString& column, 
 
 } // namespace
 
+std::vector<posting::StockLines> stockLinesOf(const ModuleManifest& module)
+{
+    if (module.stock.isEmpty())
+        return {};
+    try {
+        return posting::readStockTable(readSourceFile(module.stock));
+    } catch (const posting::StockTableError& e) {
+        throw SourceError(module.stock, e.line, e.message);
+    }
+}
+
 QString moduleViewsScript(const std::vector<ModuleManifest>& modules)
 {
     QStringList batches;
+    std::vector<posting::StockLines> stock;
+    for (const ModuleManifest& m : modules)
+        for (posting::StockLines& s : stockLinesOf(m))
+            stock.push_back(std::move(s));
+    if (!stock.empty())
+        batches << posting::stockInOutView(stock);
     QStringList indexes;
     const QString allOrders = allOrdersView(modules, &indexes);
     if (!allOrders.isEmpty())

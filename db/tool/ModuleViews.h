@@ -8,16 +8,25 @@
 //   V_CheckUsedFlag  a row for each kind of record ("marks:" lines) or the
 //                    documents whose keys or numbers already carry the
 //                    organisation mark
-// A module's documents and marks come in the modules' build order.
+//   V_CKInOutLine    every audited stock line as a movement of one goods in
+//                    one store (the "stock:" tables, framework/posting/
+//                    StockTable.h)
+// A module's documents, marks and stock lines come in the modules' build order.
 
 #include "ModuleManifest.h"
+
+#include "framework/posting/StockTable.h"
 
 #include <QString>
 #include <vector>
 
 namespace dbbuild {
 
-// The GO script that creates both views and the date indexes.
+// The stock lines a module declares ("stock:"); throws SourceError at a row
+// its table cannot read.
+std::vector<posting::StockLines> stockLinesOf(const ModuleManifest& module);
+
+// The GO script that creates the views and the date indexes.
 QString moduleViewsScript(const std::vector<ModuleManifest>& modules);
 
 // The statement, run once the meta rows are in, that gives every document

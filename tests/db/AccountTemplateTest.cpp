@@ -626,6 +626,11 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         // A document line naming a table of another module, or a window no XTModule row has.
         {"src/production/orders/module.txt", "documents: SCOrder 生产订单", "documents: JBBOM 生产订单", "documents: JBBOM"},
         {"src/production/orders/module.txt", "documents: SCOrder 生产订单", "documents: SCOrder 生产订单单", "documents: SCOrder"},
+        // A stock line naming a table of another module, or a column its lines lack.
+        {"src/production/materials/stock.table", "| `SCTakeMaterial` | `SCTakeMaterialDetail`", "| `CKMove` | `SCTakeMaterialDetail`",
+         "| `CKMove` | `SCTakeMaterialDetail`"},
+        {"src/warehouse/stocktake/stock.table", "`CKWholeCheckDetail` | `StoreNo` | none", "`CKWholeCheckDetail` | `StoreNo` | `LotNo`",
+         "`CKWholeCheckDetail` | `StoreNo` | `LotNo`"},
         // A mark on a column the table does not have.
         {"src/masterdata/goods/module.txt", "marks: JBGoods.GoodsNo", "marks: JBGoods.GoodNo", "marks: JBGoods"},
         // A table-list row of a table no module creates.

@@ -1,6 +1,7 @@
 #include "production/costadjust/MaterialCostAdj.h"
 
 #include "framework/posting/Posting.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
@@ -17,69 +18,27 @@ namespace costadjust {
 
 namespace {
 
-// One kind of stock line: where it is read from (the header as h, the lines
-// as d), its goods, line number and quantity (negative going out), its price
-// when it moves the cost (empty: it moves the stock only) and what else
-// narrows it.
-struct StockLines {
-    const char* from;
-    const char* goods;
-    const char* serial;
-    const char* quantity;
-    const char* price;
-    const char* where;
-};
+// The kinds of stock line the replay reads: every registered one that
+// changes a goods' total (a transfer only moves it between stores).
+std::vector<const posting::StockLines*> replayedLines()
+{
+    std::vector<const posting::StockLines*> lines;
+    for (const posting::StockLines& s : posting::stockLines())
+        if (s.changesGoodsTotal())
+            lines.push_back(&s);
+    return lines;
+}
 
-constexpr const char* NotReversed = " And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0";
-
-const StockLines Sources[] = {
-    {"CKJHCheckDetail d Join CKJHCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
-     "Case When h.InOutTypeNo=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End", "IsNull(d.Price,0)", NotReversed},
-    {"WWInStoreOrderDetail d Join WWInStoreOrder h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
-     "IsNull(d.Quantity,0)", "IsNull(d.CKPrice,0)", NotReversed},
-    {"CKInitStoreDetail d Join CKInitStore h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
-     "IsNull(d.CKPrice,0)", NotReversed},
-    {"CKOtherInOutDetail d Join CKOtherInOut h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
-     "IsNull(d.CKPrice,0)", " And IsNull(h.InOutFlag,0)=0 And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0"},
-    {"CKOtherInOutDetail d Join CKOtherInOut h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)",
-     nullptr, " And h.InOutFlag=1 And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0"},
-    {"CKCombine h", "h.GoodsNo", "0", "IsNull(h.Quantity,0)", "IsNull(h.CKPrice,0)", NotReversed},
-    {"CKCombineDetail d Join CKCombine h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)", nullptr,
-     NotReversed},
-    {"CKDepart h", "h.GoodsNo", "0", "-IsNull(h.Quantity,0)", nullptr, NotReversed},
-    {"CKDepartDetail d Join CKDepart h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)", nullptr,
-     NotReversed},
-    {"CKXSCheckDetail d Join CKXSCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
-     "Case When h.InOutTypeNo=2 Then IsNull(d.Quantity,0) Else -IsNull(d.Quantity,0) End", nullptr, NotReversed},
-    {"SCTakeMaterialDetail d Join SCTakeMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)",
-     nullptr, NotReversed},
-    {"SCReturnMaterialDetail d Join SCReturnMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
-     "IsNull(d.Quantity,0)", nullptr, NotReversed},
-    {"WWTakeMaterialDetail d Join WWTakeMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)",
-     nullptr, NotReversed},
-    {"WWReturnMaterialDetail d Join WWReturnMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
-     "IsNull(d.Quantity,0)", nullptr, NotReversed},
-    {"CKLoseDetail d Join CKLose h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)", nullptr,
-     NotReversed},
-    {"CKCheckDetail d Join CKCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)", nullptr, ""},
-    {"CKWholeCheckDetail d Join CKWholeCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
-     nullptr, ""},
-};
-
-// Every audited stock line: the kind of line (its place in Sources),
+// Every audited stock line: the kind of line (its place in `sources`),
 // OrderNo, GoodsNo, SerialNo, Quantity, Price (null: it moves the stock
 // only), OrderDate and the moment the stock moved (the audit's, else the
 // document's date). The replay orders them itself.
-QString stockLinesSql()
+QString stockLinesSql(const std::vector<const posting::StockLines*>& sources)
 {
     QStringList selects;
     int source = 0;
-    for (const StockLines& s : Sources)
-        selects << QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,IsNull(h.CheckDate,h.OrderDate) From %6 "
-                                  "Where h.CheckFlag=1%7")
-                       .arg(QString::number(source++), QLatin1String(s.goods), QLatin1String(s.serial),
-                            QLatin1String(s.quantity), s.price ? QLatin1String(s.price) : QLatin1String("Null"),
-                            QLatin1String(s.from), QLatin1String(s.where));
+    for (const posting::StockLines* s : sources)
+        selects << s->replayLines(source++);
     return selects.join(QStringLiteral(" Union All "));
 }
 
@@ -101,11 +60,10 @@ const char* const MaterialLineTables[] = {"SCTakeMaterialDetail", "SCReturnMater
 constexpr int MaterialTableCount = int(std::size(MaterialLineTables));
 
 // The material line table a kind of stock line is read from, else -1.
-int materialTableOf(int source)
+int materialTableOf(const posting::StockLines& source)
 {
-    const QLatin1String from(Sources[source].from);
     for (int table = 0; table < MaterialTableCount; ++table)
-        if (from.startsWith(QLatin1String(MaterialLineTables[table]) + QLatin1Char(' ')))
+        if (source.lines.compare(QLatin1String(MaterialLineTables[table]), Qt::CaseInsensitive) == 0)
             return table;
     return -1;
 }
@@ -191,7 +149,10 @@ Replayed replay(db::Connection& connection)
     int document = -1;
     QString lastGoods;
     int goods = -1;
-    db::forEachRow(connection, stockLinesSql(), [&](const db::Row& row) {
+    const std::vector<const posting::StockLines*> sources = replayedLines();
+    if (sources.empty())
+        return {};
+    db::forEachRow(connection, stockLinesSql(sources), [&](const db::Row& row) {
         const QString goodsNo = row.toString(2);
         if (goodsNo != lastGoods) {
             lastGoods = goodsNo;
@@ -210,7 +171,7 @@ Replayed replay(db::Connection& connection)
                 document = *found;
             } else {
                 documents.push_back({db::canonicalDateTime(row.value(7).toDateTime()), row.toString(6), orderNo,
-                                     materialTableOf(int(source))});
+                                     materialTableOf(*sources[std::size_t(source)])});
                 document = int(documents.size()) - 1;
                 documentIndex.insert(key, document);
             }

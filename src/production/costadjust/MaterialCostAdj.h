@@ -4,22 +4,24 @@
 // documents, then prices their sales lines with it.
 //
 // The stock lines of audited documents that were not reversed (neither the
-// reversed document nor its red copy counts) are replayed per goods in the
-// order their stock moved: by the audit's moment (CheckDate; the document's
-// date where none is kept), within one moment receipts before issues, then
-// by date, number and line; over the stock of all stores, with the moving
-// average P_UpdateCostPrice keeps (posting::movedCostPrice: a receipt
-// into a stock of nothing or less, or one after which the stock is not
-// positive, takes its own price), the price rounded to its four places
-// after each step as it is stored:
-//   - at their price: purchase stock-ins (Price; a return to the supplier
-//     goes out at its price), outsourcing receipts (CKPrice: the processing
-//     and the material issued for them), the opening
-//     stock, other receipts and assembled products (CKPrice);
-//   - at the cost they stand at, moving the stock only: sales stock-outs and
-//     their returns, material issued to production and outsourcing and
-//     returned from it, other issues, assembly parts, dismantled products
-//     and their parts, losses and stocktake differences.
+// reversed document nor its red copy counts) are those every stock
+// document's module declares (posting::stockLines(), the modules' stock
+// tables), a transfer left out as it changes no goods' total. They are
+// replayed per goods in the order their stock moved: by the audit's moment
+// (CheckDate; the document's date where none is kept), within one moment
+// receipts before issues, then by date, number and line; over the stock of
+// all stores, with the moving average P_UpdateCostPrice keeps
+// (posting::movedCostPrice: a receipt into a stock of nothing or less, or
+// one after which the stock is not positive, takes its own price), the
+// price rounded to its four places after each step as it is stored. A line
+// moves the cost at the price its declaration names (a purchase stock-in's
+// Price, its return to the supplier going out at it; the CKPrice of an
+// outsourcing or production receipt, the opening stock, an other receipt
+// and an assembled product), else at the cost the goods stands at, moving
+// the stock only (sales stock-outs and their returns, material issued to
+// production and outsourcing and returned from it, other issues, assembly
+// parts, dismantled products and their parts, losses and stocktake
+// differences).
 // A goods none of whose lines has a price keeps its cost price. Then, for
 // every goods not made in-house, the lots' cost prices follow the goods',
 // the sales stock-out lines and the till sale lines take CKPrice = the

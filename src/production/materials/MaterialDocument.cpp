@@ -103,7 +103,7 @@ MaterialDocumentSetup takeMaterialSetup()
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")},
          .returnedBy = {.mainTable = QStringLiteral("SCReturnMaterial"), .caption = QStringLiteral("退料单")},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Issue},
-                   {.kind = Kind::Stock, .inOutFlag = Issue},
+                   {.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}}},
         QStringLiteral("frmSelectSCTakeMaterial"), QStringLiteral("SCOrderNo"));
     setup.linePicker = QStringLiteral("frmSelectSCOrderMaterial");
@@ -125,7 +125,7 @@ MaterialDocumentSetup returnMaterialSetup()
                  .auditSign = -1,
                  .floorMessage = QStringLiteral("不允许超额退料，最大可退料数为[")},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Receipt},
-                   {.kind = Kind::Stock, .inOutFlag = Receipt},
+                   {.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}}},
         QStringLiteral("frmSelectReturnMaterial"), QStringLiteral("SCOrderNo"));
     setup.linePicker = QStringLiteral("frmSelectSCOrderReTure");
@@ -166,7 +166,7 @@ MaterialDocumentSetup inStoreSetup()
                  .done = QStringLiteral("InStoreQty"),
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超生产订单入库，最大可入库数为[")},
-         .audit = {{.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true},
+         .audit = {{.kind = Kind::Stock},
                    {.kind = Kind::OrderReceived}}},
         QStringLiteral("frmSelectSCInstore"), QStringLiteral("InOrderNo"));
     setup.bill.lineRules.costPriceSource = framework::CostPriceSource::None;

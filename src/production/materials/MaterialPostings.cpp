@@ -3,12 +3,14 @@
 #include "framework/documents/DocumentController.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/PostingSteps.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "framework/posting/Reservations.h"
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 namespace materials {
 
@@ -144,13 +146,29 @@ void updateMaterialTaken(db::Connection& connection, const QString& procedure, c
     }
 }
 
+// The document's lines in its store, as its stock table declares them.
+void postDeclaredStock(db::Connection& connection, Stored& d, const QString& column)
+{
+    bool declared = false;
+    for (const posting::StockLines& s : posting::stockLines()) {
+        if (s.document.compare(d.schedule->mainTable, Qt::CaseInsensitive) != 0)
+            continue;
+        declared = true;
+        const bool in = s.comesIn();
+        posting::postStockMovement(connection, d.lines, posting::withAccountOptions(d.schedule->moduleNo, d.storeNo),
+                                   d.way(in ? posting::Receipt : posting::Issue),
+                                   !(in ? s.receiptPrice : s.issuePrice).isEmpty(), column);
+    }
+    if (!declared)
+        throw std::logic_error("no stock lines are declared for " + d.schedule->mainTable.toStdString());
+}
+
 void post(db::Connection& connection, Stored& d, const MaterialStep& step)
 {
     const bool out = step.inOutFlag == posting::Issue;
     switch (step.kind) {
     case Kind::Stock:
-        posting::postStockMovement(connection, d.lines, posting::withAccountOptions(d.schedule->moduleNo, d.storeNo),
-                                   d.way(step.inOutFlag), step.updateCost, step.column);
+        postDeclaredStock(connection, d, step.column);
         return;
     case Kind::Manufacture:
         posting::updateManuFinish(connection, d.lines, d.up(out));

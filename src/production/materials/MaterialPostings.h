@@ -44,7 +44,9 @@ struct StoredStockDocument : posting::Posted {
 
 struct MaterialStep {
     enum class Kind {
-        Stock,           // Quantity in the document's store, in direction inOutFlag
+        Stock,           // `column` in the document's store: each kind of line as its stock
+                         // table declares it (framework/posting/StockTable.h), in its
+                         // direction, a receipt at a declared price moving the cost first
         Manufacture,     // the issued quantity of the source's manufacture-order line or material row
         MaterialTaken,   // the issued quantity of the source's material row (the schedule's takenProcedure)
         OrderReceived,   // InStoreQty of the source's order line (P_UpdateSCOrderFinishi, the schedule's receivedFlag)
@@ -52,11 +54,9 @@ struct MaterialStep {
     };
     Kind kind = Kind::Stock;
     QString column = posting::Quantity;
-    // Stock: the direction at the audit. Manufacture and MaterialTaken:
-    // Issue for material going out to production (the progress rises),
-    // Receipt for material coming back.
+    // Manufacture and MaterialTaken: Issue for material going out to
+    // production (the progress rises), Receipt for material coming back.
     int inOutFlag = posting::Issue;
-    bool updateCost = false;
     posting::Step<StoredStockDocument> custom = {};
 };
 

@@ -2,6 +2,7 @@
 #include "production/mrp/MrpNetting.h"
 
 #include "common/ProcessValues.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Registrations.h"
 #include "platform/db/Rows.h"
@@ -36,11 +37,6 @@ void registerOwnSources()
                        "From XSOrderDetail d Join XSOrder o On o.OrderNo=d.OrderNo "
                        "Where o.CheckFlag=1 And IsNull(o.FinishFlag,0)=0 And IsNull(o.StopFlag,0)=0 "
                        "And IsNull(d.Quantity,0)-IsNull(d.OutStoreQty,0)>0");
-    // Other receipts (InOutFlag 0) and issues (1) not yet audited.
-    const QString otherInOut =
-        QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, IsNull(d.Quantity,0) As Qty, o.OrderNo "
-                       "From CKOtherInOutDetail d Join CKOtherInOut o On o.OrderNo=d.OrderNo "
-                       "Where IsNull(o.CheckFlag,0)=0 And IsNull(o.InOutFlag,0)=%1");
     const Source own[] = {
         {u("销售订单"), SourceRole::Demand, QStringLiteral("RefSaleOrder"), openSales},
         {u("销售订单占用"), SourceRole::Allocation, QStringLiteral("ChkSaleORder"), openSales, QStringLiteral("RefSaleOrder")},
@@ -69,24 +65,24 @@ void registerOwnSources()
                         "Left Join SCOrderDetail d On d.OrderNo=m.OrderNo And d.SerialNo=m.GSerialNo "
                         "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
                         "And IsNull(m.Quantity,0)-IsNull(m.TakeQty,0)>0")},
-        // Stock documents not yet audited: their quantities are still to move
-        // (a return the other way).
-        {u("未审核采购入库"), SourceRole::Receipt, QStringLiteral("ChkJHCheck"),
-         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
-                        "Case IsNull(o.InOutTypeNo,1) When 2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End As Qty, o.OrderNo "
-                        "From CKJHCheckDetail d Join CKJHCheck o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
-        {u("未审核销售出库"), SourceRole::Demand, QStringLiteral("ChkXSCheck"),
-         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
-                        "Case IsNull(o.InOutTypeNo,1) When 2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End As Qty, o.OrderNo "
-                        "From CKXSCheckDetail d Join CKXSCheck o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
-        {u("未审核其他入库"), SourceRole::Receipt, QStringLiteral("ChkOtherInOut"), otherInOut.arg(0)},
-        {u("未审核其他出库"), SourceRole::Demand, QStringLiteral("ChkOtherInOut"), otherInOut.arg(1)},
-        {u("未审核生产入库"), SourceRole::Receipt, QStringLiteral("ChkSCCheck"),
-         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, IsNull(d.Quantity,0) As Qty, o.OrderNo "
-                        "From SCInStoreOrderDetail d Join SCInStoreOrder o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
     };
     for (const Source& s : own)
         registerSource(s);
+}
+
+// The stock documents not yet audited whose stock lines MRP nets (as their
+// modules declare them): what their lines are still to move, a receipt's
+// return the other way.
+std::vector<Source> openStockDocuments()
+{
+    std::vector<Source> open;
+    for (const posting::StockLines& s : posting::stockLines()) {
+        if (!s.mrpIn.isEmpty())
+            open.push_back({s.mrpIn, SourceRole::Receipt, s.mrpSwitch, s.openLines(!s.mrpOut.isEmpty(), false)});
+        if (!s.mrpOut.isEmpty())
+            open.push_back({s.mrpOut, SourceRole::Demand, s.mrpSwitch, s.openLines(!s.mrpIn.isEmpty(), true)});
+    }
+    return open;
 }
 
 struct Goods {
@@ -210,7 +206,10 @@ QHash<QString, std::vector<Event>> loadEvents(db::Connection& connection, const 
                                               const std::function<bool(const Source&)>& use)
 {
     QHash<QString, std::vector<Event>> events;
-    for (const Source& source : sources())
+    std::vector<Source> all = sources();
+    for (Source& source : openStockDocuments())
+        all.push_back(std::move(source));
+    for (const Source& source : all)
         if (sw(source.sw) && (source.off.isEmpty() || !sw(source.off)) && (!use || use(source)))
             appendEvents(connection, source, begin, end, known, events);
     return events;

@@ -3,6 +3,7 @@
 #include "framework/finders/FinderRegistry.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "framework/posting/OrderProgress.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "production/mrp/MrpRun.h"
@@ -12,6 +13,8 @@
 #include "production/outsourcing/WWStockDocument.h"
 
 #include <mutex>
+
+QString outsourcingStockTable();
 
 namespace outsourcing {
 
@@ -58,7 +61,7 @@ void registerModule()
                                             "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
                                             "And IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0)>0")});
         // What the open orders still have to issue is demanded at their
-        // line's start; receipts not yet audited are still to come.
+        // line's start (receipts not yet audited: the stock table).
         mrp::registerSource({QString::fromUtf8("委外订单用料"), mrp::SourceRole::Demand, QStringLiteral("ChkWWMaterial"),
                              QStringLiteral("Select m.GoodsNo, IsNull(d.BeginDate,o.OrderDate) As DueDate, "
                                             "IsNull(m.Quantity,0)-IsNull(m.TakeQty,0) As Qty, o.OrderNo "
@@ -66,10 +69,7 @@ void registerModule()
                                             "Left Join WWOrderDetail d On d.OrderNo=m.OrderNo And d.SerialNo=m.GSerialNo "
                                             "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
                                             "And IsNull(m.Quantity,0)-IsNull(m.TakeQty,0)>0")});
-        mrp::registerSource({QString::fromUtf8("未审核委外入库"), mrp::SourceRole::Receipt, QStringLiteral("ChkWWCheck"),
-                             QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, IsNull(d.Quantity,0) As Qty, o.OrderNo "
-                                            "From WWInStoreOrderDetail d Join WWInStoreOrder o On o.OrderNo=d.OrderNo "
-                                            "Where IsNull(o.CheckFlag,0)=0")});
+        posting::registerStockTable(outsourcingStockTable());
         framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWInOrder",
                                    .detailDataNo = "SQLSelectWWInOrderDetail"});
         db::ProcedureRegistry::add(QStringLiteral("P_UpdateWWOrder"),

@@ -177,7 +177,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")};
         s.returnedBy = {.mainTable = QStringLiteral("WWReturnMaterial"), .caption = QStringLiteral("委外退料单")};
-        s.audit = {{.kind = Kind::Stock, .inOutFlag = Issue},
+        s.audit = {{.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}};
         break;
     case WWStockKind::Return:
@@ -189,7 +189,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .message = QStringLiteral("不允许超额领用，最大可领用数为["),
                  .auditSign = -1,
                  .floorMessage = QStringLiteral("不允许超额退料，最大可退料数为[")};
-        s.audit = {{.kind = Kind::Stock, .inOutFlag = Receipt},
+        s.audit = {{.kind = Kind::Stock},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:

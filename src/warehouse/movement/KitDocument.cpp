@@ -29,9 +29,9 @@ const QString GoodsNameField = QStringLiteral("GoodsName");
 const QString QuantityField = QStringLiteral("Quantity");
 const QString LotNoField = QStringLiteral("LotNo");
 
-StockStep product(const QString& column, int inOutFlag, bool updateCost = false)
+StockStep product(const QString& column, int inOutFlag)
 {
-    return {.goods = StockGoods::Product, .column = column, .inOutFlag = inOutFlag, .updateCost = updateCost};
+    return {.goods = StockGoods::Product, .column = column, .inOutFlag = inOutFlag};
 }
 
 StockStep parts(const QString& column, int inOutFlag)
@@ -40,16 +40,15 @@ StockStep parts(const QString& column, int inOutFlag)
 }
 
 // What assembly and dismantling post: the product and the parts reserved at
-// the save and moved at the audit, in opposite directions. The product's
+// the save and moved at the audit as their stock table declares, in
+// opposite directions. The product's
 // removal is refused on negative stock wherever it happens, and its lot row
 // follows its store row in every action, the red reversal's included.
 StockActions kitActions(KitKind kind)
 {
     if (kind == KitKind::Assembly)
-        return reservedThenMoved({product(WillInQty, Receipt), parts(WillOutQty, Receipt)},
-                                 {product(Quantity, Receipt, true), parts(Quantity, Issue)});
-    return reservedThenMoved({product(WillOutQty, Receipt), parts(WillInQty, Receipt)},
-                             {product(Quantity, Issue), parts(Quantity, Receipt)});
+        return reservedThenDeclared({product(WillInQty, Receipt), parts(WillOutQty, Receipt)});
+    return reservedThenDeclared({product(WillOutQty, Receipt), parts(WillInQty, Receipt)});
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/posting/StockKinds.h"
 #include "warehouse/movement/KitDocument.h"
 #include "warehouse/movement/StockDocuments.h"
 
 #include <mutex>
+
+QString movementStockTable();
 
 namespace movement {
 
@@ -21,6 +24,7 @@ void registerModule()
         for (const StockDocumentSetup& setup :
              {initStoreSetup(), transferSetup(), otherInOutSetup(), assemblySetup().stock, dismantlingSetup().stock})
             registerReservations(setup.schedule);
+        posting::registerStockTable(movementStockTable());
         const framework::FinderSetup finders[] = {
             {.name = "frmSelectCKInitStore", .caption = "选择期初库存录入单", .dataNo = "SelectSQLInitStore",
              .detailDataNo = "SelectSQLInitStoreDetail", .mainCondition = " 1=1 "},

@@ -23,9 +23,9 @@ using posting::WillOutQty;
 const QString InStore = QStringLiteral("InStoreNo");
 const QString OutStore = QStringLiteral("OutStoreNo");
 
-StockStep lines(const QString& column, int inOutFlag, bool updateCost = false)
+StockStep lines(const QString& column, int inOutFlag)
 {
-    return {.column = column, .inOutFlag = inOutFlag, .updateCost = updateCost};
+    return {.column = column, .inOutFlag = inOutFlag};
 }
 
 StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
@@ -52,7 +52,7 @@ StockDocumentSetup initStoreSetup()
     StockDocumentSetup setup = stockDocument(
         {.document = std::move(document)},
         {.costAtStockValue = true,
-         .actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt, true)})},
+         .actions = reservedThenDeclared({lines(WillInQty, Receipt)})},
         QStringLiteral("frmSelectCKInitStore"));
     setup.typedCostPrices = true;
     return setup;
@@ -84,9 +84,8 @@ StockDocumentSetup transferSetup()
         {.field = InStore, .test = Test::DiffersFrom, .message = QStringLiteral("调入仓库与调出仓库不能相同！ "),
          .focus = QStringLiteral("InStoreName"), .other = OutStore},
     };
-    StockActions actions = reservedThenMoved({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
-                                              linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)},
-                                             {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)});
+    StockActions actions = reservedThenDeclared({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
+                                                 linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)});
     return stockDocument({.document = std::move(document), .lineRules = {.costPriceSource = framework::CostPriceSource::SalesReference}},
                          {.route = LineRoute::NamedStore, .actions = std::move(actions)}, QStringLiteral("frmSelectCKMove"));
 }

@@ -3,10 +3,12 @@
 #include "common/ProcessValues.h"
 #include "common/SingleValues.h"
 #include "framework/posting/Reservations.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/Rows.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <stdexcept>
 
 namespace movement {
 
@@ -106,6 +108,11 @@ StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move
     return {.reserve = reserve, .audit = move};
 }
 
+StockActions reservedThenDeclared(const StockSteps& reserve)
+{
+    return {.reserve = reserve, .audit = {}, .declared = true};
+}
+
 void registerReservations(const StockSchedule& schedule)
 {
     const auto reservations = [&](const StockActions& actions, const QString& direction) {
@@ -140,6 +147,25 @@ void registerReservations(const StockSchedule& schedule)
 }
 
 namespace {
+
+// The audit's steps of a document as its stock table declares them.
+StockSteps declaredMoves(const QString& document)
+{
+    StockSteps steps;
+    for (const posting::StockLines& s : posting::stockLines()) {
+        if (s.document.compare(document, Qt::CaseInsensitive) != 0)
+            continue;
+        const bool in = s.comesIn();
+        steps.push_back({.goods = s.headerIsLine() ? StockGoods::Product : StockGoods::Lines,
+                         .column = posting::Quantity,
+                         .inOutFlag = in ? posting::Receipt : posting::Issue,
+                         .storeField = s.store,
+                         .updateCost = !(in ? s.receiptPrice : s.issuePrice).isEmpty()});
+    }
+    if (steps.empty())
+        throw std::logic_error("no stock lines are declared for " + document.toStdString());
+    return steps;
+}
 
 // The stored document as the steps read it.
 struct StoredDocument : posting::Posted {
@@ -189,7 +215,7 @@ void StockPostings::run(db::Connection& connection, const QString& orderNo, Whic
     posting::ReservationChange reservations =
         posting::ReservationChange::ofUnaudited(connection, schedule_.moduleNo, schedule_.mainTable, orderNo, d.action);
     posting::Steps<StoredDocument> steps;
-    for (const StockStep& step : actions.audit)
+    for (const StockStep& step : actions.declared ? declaredMoves(schedule_.mainTable) : actions.audit)
         steps.push_back({.post = [step](db::Connection& c, StoredDocument& doc) {
             StockStep turned = step;
             turned.inOutFlag = doc.way(step.inOutFlag);

@@ -13,7 +13,7 @@
 //
 //   StockSchedule transfer{.mainTable = "CKMove", .detailTable = "CKMoveDetail",
 //                          .route = LineRoute::NamedStore,
-//                          .actions = reservedThenMoved(reservations, moves)};
+//                          .actions = reservedThenDeclared(reservations)};
 //
 // Every step reads the stored rows on the connection it is given, inside
 // the frame's transaction; a stock refusal raises posting::StockRefusal and
@@ -51,6 +51,7 @@ using StockSteps = std::vector<StockStep>;
 struct StockActions {
     StockSteps reserve;
     StockSteps audit;
+    bool declared = false;   // the audit moves what the stock table declares (reservedThenDeclared)
 };
 
 // The actions of a document that reserves while unaudited and moves the
@@ -59,6 +60,14 @@ struct StockActions {
 // from the un-audit; the audit moves the stock (so the red reversal moves
 // the stock alone and the un-audit moves it back).
 StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move);
+
+// The same, the audit moving what the document's stock table declares
+// (framework/posting/StockTable.h): each kind of line, the lines or the
+// header's product, in its store column and direction, a receipt at a
+// declared price moving the cost price first. Read when the audit runs,
+// once every module has registered its table; a document none declares
+// refuses its audit.
+StockActions reservedThenDeclared(const StockSteps& reserve);
 
 // How the lines reach their store.
 enum class LineRoute {

@@ -9,10 +9,13 @@
 #include "warehouse/stock/StockFollowUps.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
+#include "framework/posting/StockKinds.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "platform/db/Connection.h"
 
 #include <mutex>
+
+QString stockStockTable();
 
 namespace stock {
 
@@ -28,6 +31,7 @@ void registerModule()
         registerLotLookup();
         registerLastPrices();
         registerReservationCheck();
+        posting::registerStockTable(stockStockTable());
         // A goods deleted takes its empty stock rows along; stock it holds refuses the delete.
         goods::registerGoodsDeleteStep([](db::Connection& connection, const QString& goodsNo) {
             db::Parameters params;

@@ -2,12 +2,17 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/posting/StockKinds.h"
 #include "warehouse/stocktake/CKAdjPrice.h"
 #include "warehouse/stocktake/CKAllCheck.h"
 #include "warehouse/stocktake/CKCheck.h"
 #include "warehouse/stocktake/CKInputCheck.h"
 #include "warehouse/stocktake/CKLose.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+
+#include <mutex>
+
+QString stocktakeStockTable();
 
 namespace stocktake {
 
@@ -34,6 +39,8 @@ void registerModule()
     forms::registerForm<TfrmCKAdjPrice>();
     registerLoss();
     LossPostings::registerReservations();
+    static std::once_flag once;
+    std::call_once(once, [] { posting::registerStockTable(stocktakeStockTable()); });
     for (const framework::FinderSetup& finder : Finders)
         framework::registerFinder(finder);
 }

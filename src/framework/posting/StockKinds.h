@@ -1,0 +1,33 @@
+#pragma once
+// The registry of the stock lines every stock document moves: each module
+// registers the rows of its stock table (its manifest's "stock:" file,
+// compiled into the program as QString <name>StockTable()) in its
+// registration function, as it registers its documents and reservation
+// rules:
+//
+//   QString stocktakeStockTable();
+//   void registerModule() { posting::registerStockTable(stocktakeStockTable()); ... }
+//
+// The consumers that must know every kind read them here and never name a
+// module's tables: the cost recalculation replays their lines, MRP nets the
+// open documents' lines, and the build makes the stock in/out view of the
+// same rows (framework/posting/StockTable.h).
+
+#include "framework/posting/StockTable.h"
+
+#include <vector>
+
+namespace posting {
+
+// Adds the rows of a stock table; the first registration of a document's
+// line kind (document, lines and store) stands. A table it cannot read
+// throws StockTableError.
+void registerStockTable(const QString& text);
+
+// Every registered stock line, in the order the modules registered them.
+const std::vector<StockLines>& stockLines();
+
+// The documents that move stock, each once, in the same order.
+QStringList stockDocuments();
+
+} // namespace posting
