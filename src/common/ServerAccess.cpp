@@ -1,6 +1,7 @@
 #include "common/ServerAccess.h"
 
 #include "common/HostedServer.h"
+#include "common/ProcessValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
@@ -110,6 +111,24 @@ bool ConnectionAlive(db::Connection& connection)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool Reconnect(db::Connection& connection)
+{
+    connection.close();
+    connection.setConnectionTimeout(15);
+    try {
+        connection.open();
+    } catch (...) {
+        return false;
+    }
+    UseDatabase(connection, CurrentDBName);
+    return true;
+}
+
+bool ReconnectIfEnded(db::Connection& connection)
+{
+    return connection.sessionEnded() && Reconnect(connection);
 }
 
 // GetDate() of the connection's server, in whole seconds as GetDate() gives

@@ -343,6 +343,8 @@ void Connection::open()
     if (d->handle || d->pg)
         throw serverError(ServerError::ObjectOpen);
     d->errors.clear();
+    d->ended = false;
+    d->endedInTransaction = false;
     try {
         d->settings = ConnectionString::parse(d->connectionString);
         if (d->settings.provider != ConnectionString::Provider::Jet)
@@ -416,6 +418,25 @@ void Connection::close()
     std::lock_guard inUse(d->killSwitch.inUse);
     d->pg.reset();
     d->closeHandle();
+    d->ended = false;
+    d->endedInTransaction = false;
+}
+
+bool Connection::sessionEnded()
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    if (d->pg) {
+        if (!d->pg->inTransaction() && d->pg->closedByServer()) {
+            d->pg.reset();
+            d->ended = true;
+        }
+    } else if (d->handle && !d->jet && sqlite3_get_autocommit(d->handle)) {
+        try {
+            d->checkKilled();   // closes the connection when the registry says killed
+        } catch (const Error&) {
+        }
+    }
+    return d->ended && !d->endedInTransaction;
 }
 
 bool Connection::isOpen() const { return d->handle != nullptr || d->pg; }
