@@ -394,6 +394,12 @@ TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
     EXPECT_LT(std::abs(other->serverTime().secsTo(c->serverTime())), 60);
 }
 
+TEST_F(PostgresConnection, AnEndedSessionIsKnownWithoutAStatementOnceItsTransactionIsOver)
+{
+    auto victim = connectTo(QStringLiteral("PgAcc"));
+    dbtest::expectEndedSessionsKnown(*victim, *c);
+}
+
 TEST_F(PostgresConnection, OneActionReadsTheServersClockOnce)
 {
     dbtest::expectOneInstantPerAction(*c);
