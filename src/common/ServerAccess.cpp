@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 namespace common {
@@ -128,7 +129,16 @@ bool Reconnect(db::Connection& connection)
 
 bool ReconnectIfEnded(db::Connection& connection)
 {
-    return connection.sessionEnded() && Reconnect(connection);
+    // A server that could not be reached a moment ago is not tried again
+    // within the same press (before it, then after its failed action): the
+    // operator waits for one connect time-out, not two.
+    static QElapsedTimer lastFailure;
+    if (!connection.sessionEnded() || (lastFailure.isValid() && lastFailure.elapsed() < 2000))
+        return false;
+    if (Reconnect(connection))
+        return true;
+    lastFailure.start();
+    return false;
 }
 
 // GetDate() of the connection's server, in whole seconds as GetDate() gives

@@ -41,7 +41,8 @@ bool Reconnect(db::Connection& connection);
 
 // Reconnect() when the server ended the connection's session
 // (db::Connection::sessionEnded: nothing is asked of the server); true when
-// it was opened again. What the windows hold stays as it is.
+// it was opened again. What the windows hold stays as it is. After a failed
+// try, none is made for two seconds.
 bool ReconnectIfEnded(db::Connection& connection);
 
 // The server's current date and time; errors reach the caller.

@@ -122,6 +122,7 @@ struct Connection::Impl {
     decltype(auto) onPostgres(Work&& work)
     {
         errors.clear();
+        const bool wasInTransaction = pg->inTransaction();
         try {
             return work(*pg);
         } catch (const Error& e) {
@@ -130,7 +131,7 @@ struct Connection::Impl {
             // connection closed, as on the embedded server: opening it again
             // is the caller's reconnect.
             if (pg->lost()) {
-                endedInTransaction = pg->inTransaction();
+                endedInTransaction = wasInTransaction;
                 pg.reset();
                 ended = true;
             }

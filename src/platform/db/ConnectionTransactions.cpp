@@ -338,11 +338,18 @@ void Connection::rollbackTrans()
     if (!d->pg && !d->handle && std::exchange(d->endedInTransaction, false))
         return;   // the server rolled it back as it ended the session
     if (d->pg) {
-        d->onPostgres([&](pg::Link& link) {
-            if (!link.inTransaction())
-                throw serverError(ServerError::NoRollback);
-            link.rollbackTrans();
-        });
+        try {
+            d->onPostgres([&](pg::Link& link) {
+                if (!link.inTransaction())
+                    throw serverError(ServerError::NoRollback);
+                link.rollbackTrans();
+            });
+        } catch (const Error&) {
+            // Ended meanwhile: the server rolled the transaction back.
+            if (!d->pg && std::exchange(d->endedInTransaction, false))
+                return;
+            throw;
+        }
         return;
     }
     std::lock_guard inUse(d->killSwitch.inUse);

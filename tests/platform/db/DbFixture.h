@@ -109,6 +109,15 @@ inline void expectEndedSessionsKnown(db::Connection& victim, db::Connection& kil
     kill();
     EXPECT_TRUE(victim.sessionEnded()) << "known before any statement";
     EXPECT_FALSE(victim.isOpen());
+    failsLost([&] { victim.execute(QStringLiteral("Select Count(*) From Ended")); }, "a statement");
+    // Not opened again (the server refuses it now), it stays ended.
+    const QString settings = victim.connectionString();
+    ASSERT_TRUE(settings.contains(QStringLiteral("Password=;")));
+    victim.setConnectionString(QString(settings).replace(QStringLiteral("Password=;"), QStringLiteral("Password=wrong;")));
+    victim.close();
+    EXPECT_THROW(victim.open(), db::Error);
+    EXPECT_TRUE(victim.sessionEnded());
+    victim.setConnectionString(settings);
     victim.open();
     EXPECT_FALSE(victim.sessionEnded());
 
