@@ -9,6 +9,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/db/tsql/Batch.h"
 #include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/pg/PgServerCommands.h"
 
