@@ -408,7 +408,23 @@ void DocumentController::RunUnauditFrame(QString& errorText)
         refuse(errorText, notAudited);
         return;
     }
-    const auto refusal = [&] { return postings() ? postings()->unauditRefusal(connection(), number) : QString(); };
+    // A reversed document and a red copy stay audited: their postings stand
+    // against each other.
+    const auto flagSet = [&](const QString& column) {
+        return dtsMain->findField(column).isValid() && IsDocumentFlagSet(connection(), setup_.mainTable, column, number);
+    };
+    const auto reversal = [&] {
+        if (flagSet(status::HasRed))
+            return QStringLiteral("该单已冲红，不能反审核。");
+        if (flagSet(status::RedFlag))
+            return QStringLiteral("该单是冲红单据，不能反审核。");
+        return QString();
+    };
+    const auto refusal = [&] {
+        if (QString text = reversal(); !text.isEmpty())
+            return text;
+        return postings() ? postings()->unauditRefusal(connection(), number) : QString();
+    };
     if (const QString text = refusal(); !text.isEmpty()) {
         refuse(errorText, text);
         return;
@@ -464,6 +480,10 @@ void DocumentController::RunReverseFrame(QString& errorText)
                 throw DocumentRefusal(QStringLiteral("该单未审核，不能冲红。"));
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::RedFlag, number))
                 throw DocumentRefusal(QStringLiteral("该单是冲红单据，不能再冲红。"));
+            // The red copy negates the document as stored, read again under
+            // the write lock: another program may have un-audited, changed
+            // and audited it again since the window read it.
+            hooks_.ReloadDocument();
             red = WriteRedCopy(number);
             if (postings())
                 postings()->reverse(connection(), RedCopy{number, red.redNo, red.master.get(), red.lines.get()});

@@ -7,6 +7,7 @@
 #include "platform/db/Rows.h"
 #include "framework/posting/Reservations.h"
 
+#include <algorithm>
 #include <map>
 
 namespace materials {
@@ -32,41 +33,101 @@ posting::Lines goodsLines(db::Connection& connection, const MaterialSchedule& s,
     return posting::readLines(connection, s.detailTable, orderNo, QStringLiteral("IsNull(GoodsCode,'')<>''"));
 }
 
-// What the action adds to the order rows the linked lines came from, summed
-// by row, checked against what each row still allows, read inside the
-// action's transaction under the write lock: two documents saved against one
-// row pass their caps at typing each, and the second audit finds the first's;
-// a return taken back (un-audit, red reversal) issues its material again.
-void checkCap(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines, posting::Action action)
+struct RowProgress {
+    double quantity = 0;   // the row's quantity
+    double done = 0;       // what it has moved (the cap's `done`)
+};
+
+RowProgress progressOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
+                            const QString& orderNo, int serialNo)
 {
+    db::Parameters params;
+    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("SerialNo"), serialNo);
+    RowProgress progress;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select IsNull(Quantity,0),IsNull(%1,0) From %2 Where %3")
+            .arg(cap.done, cap.table,
+                 cap.byAutoOrderNo ? QStringLiteral("AutoOrderNo=:AutoOrderNo") : QStringLiteral("OrderNo=:OrderNo And SerialNo=:SerialNo")),
+        [&](const db::Row& row) { progress = {row.toDouble(0), row.toDouble(1)}; }, &params);
+    return progress;
+}
+
+struct OrderRow {
+    QString autoOrderNo, orderNo;
+    int serialNo = 0;
+    double change = 0;   // what the action adds to the row's `done`
+};
+
+// The refusal of an issue's un-audit or red reversal that would take back
+// material an audited return has brought back already.
+QString returnedRefusal(db::Connection& connection, const MaterialSchedule& s, const OrderRow& row, posting::Action action)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("AutoOrderNo"), row.autoOrderNo);
+    params.set(QStringLiteral("OrderNo"), row.orderNo);
+    params.set(QStringLiteral("SerialNo"), row.serialNo);
+    QString returnNo;
+    db::forEachRow(connection,
+                   QStringLiteral("Select Min(t.OrderNo) From %1Detail d Inner Join %1 t On t.OrderNo=d.OrderNo And "
+                                  "IsNull(t.CheckFlag,0)=1 Where d.AutoOrderNo=:AutoOrderNo Or (d.RelatedOrderNo=:OrderNo And "
+                                  "d.OrderSerialNo=:SerialNo)")
+                       .arg(s.returnedBy.mainTable),
+                   [&](const db::Row& r) { returnNo = r.toString(0); }, &params);
+    const QString word = action == posting::Action::Reverse ? QStringLiteral("冲红") : QStringLiteral("反审核");
+    if (returnNo.isEmpty())
+        return QStringLiteral("该单物料已退回，不能") + word + QStringLiteral("！");
+    return QStringLiteral("该单物料已由") + s.returnedBy.caption + QStringLiteral("《") + returnNo + QStringLiteral("》退回，不能")
+           + word + QStringLiteral("！");
+}
+
+// Why the action may not move the order rows the linked lines came from,
+// summed by row, read inside the action's transaction under the write lock:
+// beyond what a row still allows (two documents saved against one row pass
+// their caps at typing each, and the second audit finds the first's; a
+// return taken back issues its material again), or below nothing (a return
+// beyond what was issued, an issue taken back after its material came back).
+QString capRefusal(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines, posting::Action action)
+{
+    if (s.cap.table.isEmpty())
+        return {};
     const double direction = s.cap.auditSign * (action == posting::Action::Unaudit ? -1.0 : 1.0);
-    if (!s.cap.applies())
-        return;
-    struct Row {
-        QString autoOrderNo, orderNo;
-        int serialNo = 0;
-        double quantity = 0;
-    };
-    std::map<QString, Row> rows;
+    std::map<QString, OrderRow> rows;
     for (const posting::Line& line : lines) {
         const bool linked = s.cap.byAutoOrderNo ? !line.autoOrderNo.isEmpty() : !line.relatedOrderNo.isEmpty();
         if (!linked)
             continue;
         const QString key = s.cap.byAutoOrderNo ? line.autoOrderNo
                                                 : line.relatedOrderNo + QLatin1Char('/') + QString::number(line.orderSerialNo);
-        Row& row = rows[key];
+        OrderRow& row = rows[key];
         row.autoOrderNo = line.autoOrderNo;
         row.orderNo = line.relatedOrderNo;
         row.serialNo = line.orderSerialNo;
-        row.quantity += direction * line.quantity;
+        row.change += direction * line.quantity;
     }
+    const bool floorHeld = s.returnedBy.holds() || !s.cap.floorMessage.isEmpty();
     for (const auto& [key, row] : rows) {
-        if (row.quantity <= 1e-9)
-            continue;
-        const double remaining = remainingOnOrder(connection, s.cap, row.autoOrderNo, row.orderNo, row.serialNo);
-        if (row.quantity > remaining + 1e-9)
-            throw framework::DocumentRefusal(s.cap.text(remaining));
+        if (row.change > 1e-9 && s.cap.applies()) {
+            const RowProgress p = progressOnOrder(connection, s.cap, row.autoOrderNo, row.orderNo, row.serialNo);
+            if (row.change > p.quantity - p.done + 1e-9)
+                return s.cap.text(p.quantity - p.done);
+        } else if (row.change < -1e-9 && floorHeld) {
+            const RowProgress p = progressOnOrder(connection, s.cap, row.autoOrderNo, row.orderNo, row.serialNo);
+            if (p.done + row.change < -1e-9)
+                return s.returnedBy.holds() ? returnedRefusal(connection, s, row, action)
+                                            : s.cap.floorMessage + QString::number(std::max(p.done, 0.0), 'g', 15)
+                                                  + QStringLiteral("]！");
+        }
     }
+    return {};
+}
+
+void checkCap(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines, posting::Action action)
+{
+    if (const QString refusal = capRefusal(connection, s, lines, action); !refusal.isEmpty())
+        throw framework::DocumentRefusal(refusal);
 }
 
 // The issued quantity of the material rows the lines came from, by the lines' quantities.
@@ -116,18 +177,8 @@ QString QuantityCap::text(double maximum) const
 double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
                         const QString& orderNo, int serialNo)
 {
-    db::Parameters params;
-    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    params.set(QStringLiteral("SerialNo"), serialNo);
-    double value = 0;
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select (IsNull(Quantity,0)-ISNull(%1,0))AS Qty From %2 Where %3")
-            .arg(cap.done, cap.table,
-                 cap.byAutoOrderNo ? QStringLiteral("AutoOrderNo=:AutoOrderNo") : QStringLiteral("OrderNo=:OrderNo And SerialNo=:SerialNo")),
-        [&](const db::Row& row) { value = row.toDouble(0); }, &params);
-    return value;
+    const RowProgress p = progressOnOrder(connection, cap, autoOrderNo, orderNo, serialNo);
+    return p.quantity - p.done;
 }
 
 void registerReservations(const MaterialSchedule& s)
@@ -205,6 +256,9 @@ void MaterialPostings::audit(db::Connection& connection, const QString& orderNo)
 
 QString MaterialPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
 {
+    if (QString refusal = capRefusal(connection, schedule_, goodsLines(connection, schedule_, orderNo), posting::Action::Unaudit);
+        !refusal.isEmpty())
+        return refusal;
     return schedule_.unauditRefusal ? schedule_.unauditRefusal(connection, orderNo) : QString();
 }
 

@@ -13,8 +13,10 @@
 // and its orders' reservations. The audit is a table of steps (the stock,
 // the progress of the orders the lines came from, a receipt's settlement);
 // the un-audit runs them taken back, the red reversal runs them again over
-// the negated copy. The audit checks the cap of the lines taken from an
-// order again, inside its transaction.
+// the negated copy. Each action checks the cap of the lines taken from an
+// order again, inside its transaction under the write lock, and that no
+// order row is left issued below nothing (a return beyond what was issued,
+// an issue taken back after its material came back).
 //
 //   MaterialSchedule issue{.mainTable = "SCTakeMaterial", .detailTable = "SCTakeMaterialDetail",
 //                          .reservations = {WillTakeQty, WillOutQty}, ...,
@@ -70,8 +72,21 @@ struct QuantityCap {
     // lowers it (a return). The cap holds for whichever action raises it:
     // the audit, or the un-audit and red reversal of a return.
     int auditSign = 1;
+    // What may never be taken below nothing, whatever the account allows:
+    // what an action that lowers `done` (a return's audit) may take at most,
+    // "…最大可退料数为[" before the figure; empty: not held.
+    QString floorMessage;
     bool applies() const { return !table.isEmpty() && !(allowedOver && *allowedOver); }
     QString text(double maximum) const;
+};
+
+// The return of what a schedule's documents issue: an audited one that
+// brought material of a row back holds the issue that row came out by, whose
+// un-audit or red reversal would leave the row issued below nothing.
+struct ReturnedBy {
+    QString mainTable;     // the return's tables: mainTable, mainTable + "Detail"
+    QString caption;       // the return as the refusal names it (退料单)
+    bool holds() const { return !mainTable.isEmpty(); }
 };
 
 struct MaterialSchedule {
@@ -94,6 +109,7 @@ struct MaterialSchedule {
     // A settled receipt: the master's supplier column and CollateType are read.
     bool settled = false;
     QuantityCap cap;
+    ReturnedBy returnedBy;
     std::vector<MaterialStep> audit;
     // Why the stored document may not be un-audited (empty: it may).
     std::function<QString(db::Connection&, const QString& orderNo)> unauditRefusal = {};

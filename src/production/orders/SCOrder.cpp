@@ -194,23 +194,37 @@ void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const 
                       const QString& materialTable)
 {
     db::Parameters params = numberParams(orderNo);
+    // Over-receipt off, a line keeps at least what was received against it.
+    if (!common::AllowOverOrderReceipt)
+        db::forEachRow(connection,
+                       QStringLiteral("Select Top 1 IsNull(g.GoodsName,l.GoodsNo),l.InStoreQty From %1 l Left Join JBGoods g On "
+                                      "g.GoodsNo=l.GoodsNo Where l.OrderNo=:OrderNo And IsNull(l.InStoreQty,0)>IsNull(l.Quantity,0)+0.000001")
+                           .arg(lineTable),
+                       [&](const db::Row& row) {
+                           throw framework::DocumentRefusal(QStringLiteral("产品[") + row.toString(0).trimmed()
+                                                            + QStringLiteral("]已入库") + QString::number(row.toDouble(1), 'g', 15)
+                                                            + QStringLiteral("，不能少于已入库数量！"));
+                       },
+                       &params);
     // The rows material was issued against stay, by order line and goods,
     // with their numbers (the issues name them) and what they issued.
     struct Issued {
         int serialNo;
         QString goodsNo;
         QString goodsName;
+        double taken = 0;
         bool matched = false;
     };
     std::map<std::pair<int, QString>, Issued> issued;
     int lastSerial = 0;
     db::forEachRow(
         connection,
-        QStringLiteral("Select m.GSerialNo,m.GoodsNo,m.SerialNo,IsNull(g.GoodsName,m.GoodsNo) From %1 m Left Join JBGoods g "
-                       "On g.GoodsNo=m.GoodsNo Where m.OrderNo=:OrderNo And IsNull(m.TakeQty,0)<>0")
+        QStringLiteral("Select m.GSerialNo,m.GoodsNo,m.SerialNo,IsNull(g.GoodsName,m.GoodsNo),IsNull(m.TakeQty,0) From %1 m Left Join "
+                       "JBGoods g On g.GoodsNo=m.GoodsNo Where m.OrderNo=:OrderNo And IsNull(m.TakeQty,0)<>0")
             .arg(materialTable),
         [&](const db::Row& row) {
-            issued[{int(row.toInt(0)), row.toString(1).trimmed().toUpper()}] = {int(row.toInt(2)), row.toString(1), row.toString(3)};
+            issued[{int(row.toInt(0)), row.toString(1).trimmed().toUpper()}] = {int(row.toInt(2)), row.toString(1), row.toString(3),
+                                                                               row.toDouble(4)};
             lastSerial = std::max(lastSerial, int(row.toInt(2)));
         },
         &params);
@@ -255,6 +269,12 @@ void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const 
             row.set(QStringLiteral("CKAmount"), bom.fieldByName(QStringLiteral("CKAmount")).value());
             const auto kept = issued.find({line.serialNo, goodsNo.trimmed().toUpper()});
             if (kept != issued.end() && !kept->second.matched) {
+                // Over-issue off, a row keeps at least what was issued against it.
+                const double quantity = line.quantity * rate * (1 + loss / 100);
+                if (!common::AllowOverIssue && quantity < kept->second.taken - 1e-9)
+                    throw framework::DocumentRefusal(QStringLiteral("物料[") + kept->second.goodsName.trimmed()
+                                                     + QStringLiteral("]已领料") + QString::number(kept->second.taken, 'g', 15)
+                                                     + QStringLiteral("，不能少于已领数量！"));
                 kept->second.matched = true;
                 row.set(QStringLiteral("SerialNo"), kept->second.serialNo);
                 connection.execute(update, &row);

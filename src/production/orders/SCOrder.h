@@ -35,7 +35,9 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // The components of every line of an order (lineTable: OrderNo, SerialNo,
 // GoodsNo, Quantity) through the product's approved bill into the order's
 // material rows (materialTable), built afresh and numbered over the whole
-// order; the production order and the outsourcing order share it.
+// order; the production order and the outsourcing order share it. Over
+// issue or receipt off, a save that would leave a row below what was issued
+// against it, or a line below what was received, is refused.
 void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
                       const QString& materialTable);
 // Why an order whose rows documents worked against may not be deleted

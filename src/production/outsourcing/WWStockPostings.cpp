@@ -151,19 +151,6 @@ QString refusalOf(WWStockKind kind, db::Connection& connection, const QString& o
                                  &p);
         return r && !r->rows.empty() && r->rows[0][0].toDouble() > 0 ? QStringLiteral("该单已结款，不能反审核。") : QString();
     }
-    if (kind != WWStockKind::Issue)
-        return {};
-    // Taking the issue back would leave a material row issued below nothing:
-    // an audited return has brought that material back.
-    const auto r = db::query(
-        connection,
-        QStringLiteral("Select Min(t.OrderNo) From WWTakeMaterialDetail d Inner Join WWOrderMaterial m On m.OrderNo=d.RelatedOrderNo "
-                       "And m.SerialNo=d.OrderSerialNo Inner Join WWReturnMaterialDetail rd On rd.RelatedOrderNo=m.OrderNo And "
-                       "rd.OrderSerialNo=m.SerialNo Inner Join WWReturnMaterial t On t.OrderNo=rd.OrderNo And IsNull(t.CheckFlag,0)=1 "
-                       "Where d.OrderNo=:OrderNo And IsNull(m.TakeQty,0)<IsNull(d.Quantity,0)"),
-        &p);
-    if (r && !r->rows.empty() && !r->rows[0][0].toString().isEmpty())
-        return QStringLiteral("该单物料已由委外退料单《") + r->rows[0][0].toString() + QStringLiteral("》退回，不能反审核！");
     return {};
 }
 
@@ -189,6 +176,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .done = QStringLiteral("TakeQty"),
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")};
+        s.returnedBy = {.mainTable = QStringLiteral("WWReturnMaterial"), .caption = QStringLiteral("委外退料单")};
         s.audit = {{.kind = Kind::Stock, .inOutFlag = Issue},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}};
         break;
@@ -199,7 +187,8 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .done = QStringLiteral("TakeQty"),
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为["),
-                 .auditSign = -1};
+                 .auditSign = -1,
+                 .floorMessage = QStringLiteral("不允许超额退料，最大可退料数为[")};
         s.audit = {{.kind = Kind::Stock, .inOutFlag = Receipt},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;

@@ -39,6 +39,7 @@ struct LedgerCase {
     std::vector<LineSpec> lines;
     QStringList saved;     // the figures the save changes
     QStringList audited;   // the figures the audit changes after the save
+    double issuedBefore = 0;   // of the order row SC1-1-1 from 原料库, by an audited issue first
 };
 
 void PrintTo(const LedgerCase& k, std::ostream* os) { *os << k.name; }
@@ -115,6 +116,15 @@ TEST_P(MaterialLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
     const materials::MaterialDocumentSetup setup = k.setup();
     materials::MaterialPostings postings(setup.schedule);
     const auto snap = [&] { return testing_support::Ledger::snapshot(c()); };
+    if (k.issuedBefore > 0) {
+        const materials::MaterialSchedule issue = materials::takeMaterialSetup().schedule;
+        materials::MaterialPostings issuing(issue);
+        inTransaction([&] {
+            storeLines(*this, issue, "L0", k.issuedBefore);
+            issuing.saved(c(), "L0");
+        });
+        testing_support::auditThroughPostings(c(), issuing, issue.mainTable, "L0", true);
+    }
 
     const auto start = snap();
     inTransaction([&] {
@@ -173,10 +183,13 @@ std::vector<LedgerCase> cases()
         {"IssueOfManufactureAndTypedLines", takeMaterialSetup, "S2", "S1", {{Source::Manufacture, 10}, {Source::Typed, 3}},
          {"CKCurrStore|1111000004,S2|WillOutQty: - -> 13.000", "CKCurrStore|1111000004,S2|WillTakeQty: - -> 13.000"},
          {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 100.000 -> 87.000", "CKCurrStore|1111000004,S2|Quantity: 100.000 -> 87.000", "CKCurrStore|1111000004,S2|WillOutQty: 13.000 -> -", "CKCurrStore|1111000004,S2|WillTakeQty: 13.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 15.000"}},
+        // 2 of the order's row issued before: the return of 1 leaves 1
+        // issued, and the order lacks 20 of its 21 again.
         {"ReturnOfEachSource", returnMaterialSetup, "S2", "S1",
          {{Source::Order, 1}, {Source::Manufacture, 2}, {Source::Typed, 3}},
          {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: - -> 6.000", "CKCurrStore|1111000004,S2|WillInQty: - -> 6.000"},
-         {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 100.000 -> 106.000", "CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: 6.000 -> -", "CKCurrStore|1111000004,S1|WillOutQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S1|WillTakeQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S2|Quantity: 100.000 -> 106.000", "CKCurrStore|1111000004,S2|WillInQty: 6.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 3.000", "SCOrderDetail|SC1,1|HasTake: - -> -1.000", "SCOrderMaterial|SC1-1-1|TakeQty: - -> -1.000"}},
+         {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 98.000 -> 104.000", "CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: 6.000 -> -", "CKCurrStore|1111000004,S1|WillOutQty: 19.000 -> 20.000", "CKCurrStore|1111000004,S1|WillTakeQty: 19.000 -> 20.000", "CKCurrStore|1111000004,S2|Quantity: 98.000 -> 104.000", "CKCurrStore|1111000004,S2|WillInQty: 6.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 3.000", "SCOrderDetail|SC1,1|HasTake: 2.000 -> 1.000", "SCOrderMaterial|SC1-1-1|TakeQty: 2.000 -> 1.000"},
+         2},
         {"StockInOfAnOrderLineIntoAnotherStore", inStoreSetup, "S3", "S1", {{Source::Order, 10}},
          {},
          // Finished, the order no longer reserves the material it still lacked.
@@ -209,6 +222,12 @@ TEST_F(MaterialLedger, ARefusalOnNegativeStockRollsEverythingBack)
 
     const materials::MaterialDocumentSetup back = materials::returnMaterialSetup();
     materials::MaterialPostings returning(back.schedule);
+    // 5 of the order's row issued before, from 原料库.
+    inTransaction([&] {
+        MaterialLedger::storeLines(*this, issue.schedule, "L0", 5);
+        issuing.saved(c(), "L0");
+        issuing.audit(c(), "L0");
+    });
     inTransaction([&] {
         storeDocument(back.schedule, "T1", "S3", {{Source::Order, 5}, {Source::Manufacture, 1}});
         returning.saved(c(), "T1");

@@ -261,6 +261,131 @@ TEST_F(MaterialWindows, TheRedReversalOfAnIssueGivesTheMaterialBackAndIsShown)
     EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
 }
 
+// Material of an issue came back by a return: the issue's un-audit or red
+// reversal would leave the order row issued below nothing, and a return
+// beyond what the row has issued would too; each is refused as pressed in
+// its window, and the row keeps what the documents moved.
+TEST_F(MaterialWindows, NoActionLeavesAnOrderRowIssuedBelowNothing)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
+    auto* issue = openNew<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"));
+    chooseHeader(issue, "S2");
+    pickMaterial();
+    typeSource(issue, QStringLiteral("SCOrderNo"), QStringLiteral("SC1"));
+    issue->bSave->trigger();
+    issue->bCheck->trigger();
+    const QString issueNo = issue->CurrentOrderNo;
+    // Returns of 1 (audited) and of 25 (saved), as their window stores them.
+    const materials::MaterialSchedule back = materials::returnMaterialSetup().schedule;
+    materials::MaterialPostings returning(back);
+    for (const auto& [number, quantity] : {std::pair{"T1", 1}, std::pair{"T2", 25}}) {
+        inTransaction([&] {
+            c().execute(QStringLiteral("Insert Into SCReturnMaterial(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                                       "Values('%1','2024-03-05','S2','D1',0)").arg(QString::fromLatin1(number)));
+            c().execute(QStringLiteral("Insert Into SCReturnMaterialDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,"
+                                       "CKPrice,CKAmount,RelatedOrderNo,OrderSerialNo,AutoOrderNo) Select '%1',1,GoodsNo,GoodsCode,"
+                                       "GoodsName,%2,2.5,2.5*%2,'SC1',1,'SC1-1-1' From JBGoods Where GoodsNo='%3'")
+                            .arg(QString::fromLatin1(number)).arg(quantity).arg(bomfixture::Tube));
+            returning.saved(c(), QString::fromLatin1(number));
+        });
+    }
+    auto* first = openByName<TfrmReturnMaterial>(QStringLiteral("TfrmReturnMaterial"), QStringLiteral("T1"));
+    first->bCheck->trigger();
+    ASSERT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial Where AutoOrderNo='SC1-1-1'"), 20);
+
+    enum class Press { Unaudit, Red, Audit };
+    struct Case {
+        const char* pressed;
+        Press press;
+        const char* question;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"反审核 of the issue", Press::Unaudit, nullptr, "该单物料已由退料单《T1》退回，不能反审核！"},
+        {"冲红 of the issue", Press::Red, "冲红后红单将保存，确认要冲红该单吗？", "该单物料已由退料单《T1》退回，不能冲红！"},
+        {"审核 of the return of 25", Press::Audit, nullptr, "不允许超额退料，最大可退料数为[20]！"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pressed);
+        TfrmMaterialDocument* form = k.press == Press::Audit
+                                         ? static_cast<TfrmMaterialDocument*>(openByName<TfrmReturnMaterial>(QStringLiteral("TfrmReturnMaterial"), QStringLiteral("T2")))
+                                         : static_cast<TfrmMaterialDocument*>(openByName<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"), issueNo));
+        QAction* action = k.press == Press::Unaudit ? form->bUnCheck : k.press == Press::Red ? form->bRed : form->bCheck;
+        if (k.question)
+            script.answer(ui::Answer::Yes, u(k.question));
+        script.answer(ui::Answer::Ok, u(k.refusal));
+        action->trigger();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial Where AutoOrderNo='SC1-1-1'"), 20);
+        EXPECT_DOUBLE_EQ(figure("Select Count(*) From SCTakeMaterial Where IsNull(CheckFlag,0)=1"), 1);
+        EXPECT_DOUBLE_EQ(figure("Select Count(*) From SCReturnMaterial Where IsNull(CheckFlag,0)=1"), 1);
+        EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 80);
+    }
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
+}
+
+// Two clerks on one issue: a window opened before the other reversed the
+// issue offers 反审核 still, which is refused; one opened before the other
+// un-audited, changed and audited it again offers 冲红 of what it showed,
+// which reverses what is stored. The order row and the stock keep what the
+// stored documents moved.
+TEST_F(MaterialWindows, AWindowOpenedBeforeAnotherClerkActedActsOnWhatIsStored)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
+    const auto issued = [&] {
+        auto* issue = openNew<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"));
+        chooseHeader(issue, "S2");
+        pickMaterial();
+        typeSource(issue, QStringLiteral("SCOrderNo"), QStringLiteral("SC1"));
+        issue->bSave->trigger();
+        issue->bCheck->trigger();
+        return issue->CurrentOrderNo;
+    };
+    const auto open = [&](const QString& number) {
+        return openByName<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"), number);
+    };
+    const QString taken = QStringLiteral("Select TakeQty From SCOrderMaterial Where AutoOrderNo='SC1-1-1'");
+
+    // Reversed by the other: no un-audit takes the issue back a second time.
+    const QString first = issued();
+    auto* stale = open(first);
+    auto* other = open(first);
+    script.answer(ui::Answer::Yes, u("冲红后红单将保存，确认要冲红该单吗？"));
+    other->bRed->trigger();
+    ASSERT_TRUE(stale->bUnCheck->isEnabled());
+    script.answer(ui::Answer::Ok, u("该单已冲红，不能反审核。"));
+    stale->bUnCheck->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_DOUBLE_EQ(figure(taken), 0);
+    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 100);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From SCTakeMaterial Where OrderNo='%1'").arg(first)).toInt(), 1);
+
+    // Changed by the other to 10 and audited again: the red copy takes back
+    // the 10 stored, not the 21 it showed.
+    const QString second = issued();
+    stale = open(second);
+    other = open(second);
+    other->bUnCheck->trigger();
+    other->bEdit->trigger();
+    other->dtsDetail->first();
+    other->dtsDetail->fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("10"));
+    other->bSave->trigger();
+    other->bCheck->trigger();
+    ASSERT_DOUBLE_EQ(figure(taken), 10);
+    script.answer(ui::Answer::Yes, u("冲红后红单将保存，确认要冲红该单吗？"));
+    stale->bRed->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_DOUBLE_EQ(figure(taken), 0);
+    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 100);
+    EXPECT_DOUBLE_EQ(figure(QStringLiteral("Select Sum(d.Quantity) From SCTakeMaterialDetail d Inner Join SCTakeMaterial m On "
+                                           "m.OrderNo=d.OrderNo Where m.Memo='%1'")
+                                .arg(u("冲红单据[") + second + u("]"))),
+                     -10);
+    EXPECT_EQ(stale->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("冲红单据[") + second + u("]"))
+        << "the red copy is shown";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
+}
+
 TEST_F(MaterialWindows, ATypedQuantityIsCappedByWhatTheOrderStillLacks)
 {
     auditedOrder(QStringLiteral("SC1"), 10);

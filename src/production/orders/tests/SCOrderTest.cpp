@@ -209,6 +209,28 @@ TEST_F(SCOrderTest, AnOrderEditedInTheWindowKeepsWhatWasIssuedAndWhatItsStepsMov
                            QStringLiteral("SC1-2-3 1111000002 2.0000 0.0000/0.0000/0.0000/0.0000/0.0000/0.0000")}))
         << "the worked step keeps its progress at the new quantity";
 
+    // Nor one that would leave a row below what was issued against it: 车架
+    // 5 of the 6 issued.
+    const QStringList saved = rows(materialRows);
+    form->bEdit->trigger();
+    testing_support::typeIntoLine(lines, 0, "Quantity", QStringLiteral("5"), true);
+    script.answer(ui::Answer::Ok, u("物料[车架]已领料6，不能少于已领数量！"));
+    form->bSave->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(rows(materialRows), saved);
+    form->bCancel->trigger();
+    // Nor one that would leave the line below what was received: 4 of the 5.
+    account.exec("Update SCOrderDetail Set InStoreQty=5 Where OrderNo='SC1' And SerialNo=1");
+    form->bEdit->trigger();
+    testing_support::typeIntoLine(lines, 0, "Quantity", QStringLiteral("4"), true);
+    script.answer(ui::Answer::Ok, u("产品[自行车]已入库5，不能少于已入库数量！"));
+    form->bSave->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(rows(materialRows), saved);
+    EXPECT_EQ(account.scalar("Select Quantity From SCOrderDetail Where OrderNo='SC1' And SerialNo=1").toDouble(), 6);
+    form->bCancel->trigger();
+    account.exec("Update SCOrderDetail Set InStoreQty=0 Where OrderNo='SC1'");
+
     // A save that would drop the worked step is refused and changes nothing.
     account.exec(QStringLiteral("Update JBBOMProcess Set ProcessNo='%1' Where OrderNo='BM-0001'").arg(bomfixture::Welding));
     const QStringList before = rows(stepRows);
