@@ -1,5 +1,8 @@
 #include "common/DataModule.h"
 
+#include "common/ServerAccess.h"
+#include "platform/ui/Application.h"
+
 namespace common {
 
 TDMFM::TDMFM(QObject* parent) : QObject(parent)
@@ -24,6 +27,18 @@ db::Connection& SharedConnection()
     if (!DMFM)
         throw db::Error(db::ErrorCode::ConnectionLost, QStringLiteral("数据模块尚未创建"));
     return DMFM->PADOConnetion1;
+}
+
+void ReconnectBeforePresses(bool on)
+{
+    if (!on) {
+        ui::Application::setBeforePress({});
+        return;
+    }
+    ui::Application::setBeforePress([] {
+        if (DMFM)
+            ReconnectIfEnded(DMFM->PADOConnetion1);
+    });
 }
 
 } // namespace common

@@ -23,4 +23,10 @@ inline TDMFM* DMFM = nullptr;
 // The shared connection; throws when no data module exists.
 db::Connection& SharedConnection();
 
+// While on, the shared connection whose session the server ended (Kill, a
+// server restart) is opened again before each press of the user's
+// (ReconnectIfEnded), so that the press's action runs on a live session
+// instead of failing on the ended one. The main window turns it on.
+void ReconnectBeforePresses(bool on);
+
 } // namespace common

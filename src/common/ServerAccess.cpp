@@ -1,10 +1,12 @@
 #include "common/ServerAccess.h"
 
 #include "common/HostedServer.h"
+#include "common/ProcessValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 namespace common {
@@ -110,6 +112,33 @@ bool ConnectionAlive(db::Connection& connection)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool Reconnect(db::Connection& connection)
+{
+    connection.close();
+    connection.setConnectionTimeout(15);
+    try {
+        connection.open();
+    } catch (...) {
+        return false;
+    }
+    UseDatabase(connection, CurrentDBName);
+    return true;
+}
+
+bool ReconnectIfEnded(db::Connection& connection)
+{
+    // A server that could not be reached a moment ago is not tried again
+    // within the same press (before it, then after its failed action): the
+    // operator waits for one connect time-out, not two.
+    static QElapsedTimer lastFailure;
+    if (!connection.sessionEnded() || (lastFailure.isValid() && lastFailure.elapsed() < 2000))
+        return false;
+    if (Reconnect(connection))
+        return true;
+    lastFailure.start();
+    return false;
 }
 
 // GetDate() of the connection's server, in whole seconds as GetDate() gives

@@ -34,6 +34,17 @@ bool UseDatabase(db::Connection& connection, const QString& dbName);
 // True when "Select UserNo From JBUser Where 1<>1" opens on the connection.
 bool ConnectionAlive(db::Connection& connection);
 
+// Opens the connection again (15 s connect time-out) and switches it to the
+// current account (CurrentDBName; a failing Use is ignored): the program's
+// reconnect after its session ended. False when it cannot be opened.
+bool Reconnect(db::Connection& connection);
+
+// Reconnect() when the server ended the connection's session
+// (db::Connection::sessionEnded: nothing is asked of the server); true when
+// it was opened again. What the windows hold stays as it is. After a failed
+// try, none is made for two seconds.
+bool ReconnectIfEnded(db::Connection& connection);
+
 // The server's current date and time; errors reach the caller.
 QDateTime GetServerTime(db::Connection& connection);
 

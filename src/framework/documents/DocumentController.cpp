@@ -2,6 +2,7 @@
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
+#include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "framework/documents/DocumentControllerParts.h"
 #include "platform/db/DataSet.h"
@@ -353,6 +354,10 @@ void DocumentController::inTransaction(const std::function<void()>& body)
         pendingLog_.written = logged;   // a line written in it went with it
         if (db.inTransaction())
             db.rollbackTrans();
+        // A session the server ended is opened again at once: the window
+        // keeps what was typed, and the failure's log line and the
+        // operator's next try reach the server.
+        common::ReconnectIfEnded(db);
         throw;
     }
 }

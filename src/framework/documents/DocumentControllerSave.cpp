@@ -8,6 +8,7 @@
 #include "common/DocumentNumbers.h"
 #include "common/InsertStatements.h"
 #include "common/Messages.h"
+#include "common/ServerAccess.h"
 #include "framework/documents/DocumentControllerParts.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Dialogs.h"
@@ -33,6 +34,9 @@ bool DocumentController::saveAction()
     hooks_.SaveDocument(1, errorText);
     const QString number = masterOrderNo();
     if (!errorText.isEmpty()) {
+        // Failed before its transaction on a session the server ended: the
+        // session is opened again as a failed transaction's is.
+        common::ReconnectIfEnded(connection());
         writeLog(verb() + hooks_.documentCaption() + QStringLiteral("]发生错误,单据编号为(") + number
                      + QStringLiteral("),原因:") + errorText,
                  false);

@@ -57,8 +57,12 @@ std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& te
 
 void Connection::Impl::requireOpen() const
 {
-    if (!handle)
-        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
+    if (handle)
+        return;
+    // A session the server ended says so until the connection is opened again.
+    if (ended)
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
+    throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
 }
 
 void Connection::Impl::setBusyTimeout(int ms)
@@ -343,6 +347,20 @@ void Connection::open()
     if (d->handle || d->pg)
         throw serverError(ServerError::ObjectOpen);
     d->errors.clear();
+    // A session that ended stays so when it cannot be opened again.
+    struct EndedUnlessOpened {
+        Impl& d;
+        const bool ended = d.ended, endedInTransaction = d.endedInTransaction;
+        ~EndedUnlessOpened()
+        {
+            if (!d.handle && !d.pg) {
+                d.ended = ended;
+                d.endedInTransaction = endedInTransaction;
+            }
+        }
+    } keepEnded{*d};
+    d->ended = false;
+    d->endedInTransaction = false;
     try {
         d->settings = ConnectionString::parse(d->connectionString);
         if (d->settings.provider != ConnectionString::Provider::Jet)
@@ -414,8 +432,29 @@ void Connection::open()
 void Connection::close()
 {
     std::lock_guard inUse(d->killSwitch.inUse);
+    if (!d->handle && !d->pg)
+        return;   // a session that ended stays so
     d->pg.reset();
     d->closeHandle();
+    d->ended = false;
+    d->endedInTransaction = false;
+}
+
+bool Connection::sessionEnded()
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    if (d->pg) {
+        if (!d->pg->inTransaction() && d->pg->closedByServer()) {
+            d->pg.reset();
+            d->ended = true;
+        }
+    } else if (d->handle && !d->jet && sqlite3_get_autocommit(d->handle)) {
+        try {
+            d->checkKilled();   // closes the connection when the registry says killed
+        } catch (const Error&) {
+        }
+    }
+    return d->ended && !d->endedInTransaction;
 }
 
 bool Connection::isOpen() const { return d->handle != nullptr || d->pg; }

@@ -164,6 +164,17 @@ public:
     void open();                          // throws Error (bad string, login failed, missing database)
     void close();
     bool isOpen() const;
+    // Whether the server ended this connection's session (Kill, a server
+    // restart, a lost network), as far as is known without asking the
+    // server: a call failed on it, the embedded server's registry says
+    // killed, or the PostgreSQL server closed the link. The layer then
+    // closes the connection, and it stays so until opened (the caller's
+    // reconnect; a failed open leaves it ended). Outside a transaction only
+    // the registry and the link are looked at; a connection its caller
+    // closed (while open) has not ended. A session that ended inside the
+    // caller's transaction counts once the caller has ended it (till then
+    // inTransaction() stays true, and RollbackTrans is quiet).
+    bool sessionEnded();
     QString currentDatabase() const;      // "MSDB", an account name, or the Jet file
     std::shared_ptr<Server> server() const;
     // Whether the connection's server has a database of that name.

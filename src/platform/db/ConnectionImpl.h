@@ -122,6 +122,7 @@ struct Connection::Impl {
     decltype(auto) onPostgres(Work&& work)
     {
         errors.clear();
+        const bool wasInTransaction = pg->inTransaction();
         try {
             return work(*pg);
         } catch (const Error& e) {
@@ -129,11 +130,22 @@ struct Connection::Impl {
             // A session the server ended (Kill, a lost network) leaves the
             // connection closed, as on the embedded server: opening it again
             // is the caller's reconnect.
-            if (pg->lost())
+            if (pg->lost()) {
+                endedInTransaction = wasInTransaction;
                 pg.reset();
+                ended = true;
+            }
             throw;
         }
     }
+    // The server ended the session (Kill, a restart, a lost network) and the
+    // layer closed the connection: until it is opened or closed again.
+    bool ended = false;
+    // It ended inside the caller's transaction, which the server rolled
+    // back: to the caller the transaction stays open until it ends it
+    // (RollbackTrans quietly, CommitTrans failing), so that nothing reopens
+    // the connection under a frame that is still running.
+    bool endedInTransaction = false;
     std::int64_t spid = 0;
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;

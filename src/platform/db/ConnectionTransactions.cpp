@@ -18,7 +18,9 @@ namespace db {
 // Inside one, the session watcher (SessionWatcher) tells of a kill.
 [[noreturn]] void Connection::Impl::failKilled()
 {
+    endedInTransaction = handle && !sqlite3_get_autocommit(handle);
     closeHandle();
+    ended = true;
     throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
 }
 
@@ -223,7 +225,9 @@ bool Connection::inTransaction() const
     if (d->pg)
         return d->pg->inTransaction();
     std::lock_guard inUse(d->killSwitch.inUse);
-    return d->handle && !sqlite3_get_autocommit(d->handle);
+    if (!d->handle)
+        return d->endedInTransaction;
+    return !sqlite3_get_autocommit(d->handle);
 }
 
 void Connection::savepoint(SavepointAction action, const char* name)
@@ -294,6 +298,8 @@ void Connection::beginTrans()
 
 void Connection::commitTrans()
 {
+    if (!d->pg && !d->handle && std::exchange(d->endedInTransaction, false))
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
     if (d->pg) {
         d->onPostgres([&](pg::Link& link) {
             if (!link.inTransaction())
@@ -329,12 +335,21 @@ void Connection::commitTrans()
 
 void Connection::rollbackTrans()
 {
+    if (!d->pg && !d->handle && std::exchange(d->endedInTransaction, false))
+        return;   // the server rolled it back as it ended the session
     if (d->pg) {
-        d->onPostgres([&](pg::Link& link) {
-            if (!link.inTransaction())
-                throw serverError(ServerError::NoRollback);
-            link.rollbackTrans();
-        });
+        try {
+            d->onPostgres([&](pg::Link& link) {
+                if (!link.inTransaction())
+                    throw serverError(ServerError::NoRollback);
+                link.rollbackTrans();
+            });
+        } catch (const Error&) {
+            // Ended meanwhile: the server rolled the transaction back.
+            if (!d->pg && std::exchange(d->endedInTransaction, false))
+                return;
+            throw;
+        }
         return;
     }
     std::lock_guard inUse(d->killSwitch.inUse);

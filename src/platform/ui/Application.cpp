@@ -13,6 +13,25 @@ Application::ExceptionHandler& handler()
     static Application::ExceptionHandler h;
     return h;
 }
+
+std::function<void()>& beforePress()
+{
+    static std::function<void()> before;
+    return before;
+}
+
+bool isPress(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -23,6 +42,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (beforePress() && isPress(event)) {
+        try {
+            beforePress()();
+        } catch (...) {
+            handleException(std::current_exception());
+        }
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -34,6 +60,11 @@ bool Application::notify(QObject* receiver, QEvent* event)
 void Application::setExceptionHandler(ExceptionHandler h)
 {
     handler() = std::move(h);
+}
+
+void Application::setBeforePress(std::function<void()> before)
+{
+    beforePress() = std::move(before);
 }
 
 void Application::handleException(std::exception_ptr error)

@@ -1,6 +1,8 @@
 #pragma once
 // The application object. An exception that escapes an event handler is
-// caught here, once, and handed to the application-wide handler.
+// caught here, once, and handed to the application-wide handler. Before a
+// press of the user's (a mouse button, a key) is handled, the program may
+// look after what the press's action needs (its database session).
 
 #include <QApplication>
 #include <exception>
@@ -19,6 +21,9 @@ public:
 
     // Replaces the handler; the default one shows the error's text.
     static void setExceptionHandler(ExceptionHandler handler);
+    // Runs before each press the user makes (none: nothing runs); what it
+    // throws goes to the exception handler, and the press is handled still.
+    static void setBeforePress(std::function<void()> beforePress);
     static void handleException(std::exception_ptr error);
     // The message of an exception: db::Error and std::exception texts.
     static QString exceptionText(std::exception_ptr error);

@@ -2,7 +2,6 @@
 
 #include "common/DataModule.h"
 #include "common/Messages.h"
-#include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
@@ -18,20 +17,6 @@ std::function<void()>& programEnd()
 {
     static std::function<void()> end;
     return end;
-}
-
-// Reopens the shared connection on the account; false when it cannot be opened.
-bool reconnect(db::Connection& connection)
-{
-    connection.close();
-    connection.setConnectionTimeout(15);
-    try {
-        connection.open();
-    } catch (...) {
-        return false;
-    }
-    common::UseDatabase(connection, common::CurrentDBName);   // a failing Use is ignored
-    return true;
 }
 
 } // namespace
@@ -52,13 +37,15 @@ void HandleApplicationException(std::exception_ptr error)
     // The handler is the program's, not a window's: what it tests and
     // repairs is the account's shared connection.
     db::Connection& connection = common::SharedConnection();
-    if (connection.errors().isEmpty() || common::ConnectionAlive(connection)) {
+    const bool ended = connection.sessionEnded()
+        || (!connection.errors().isEmpty() && !common::ConnectionAlive(connection));
+    if (!ended) {
         // The connection is healthy: the failure belongs to the action, and
         // the user must learn that it did not happen.
         common::ShowError(ui::Application::exceptionText(error));
         return;
     }
-    if (reconnect(connection))
+    if (common::Reconnect(connection))
         return;
     ui::dialogs().message({QStringLiteral("提示"), QStringLiteral("无法连接到服务器！ 系统将退出。"), ui::MessageIcon::Error,
                            ui::MessageButtons::Ok, ui::Answer::Ok});
@@ -68,6 +55,7 @@ void HandleApplicationException(std::exception_ptr error)
 void InstallApplicationExceptionHandler()
 {
     ui::Application::setExceptionHandler(HandleApplicationException);
+    common::ReconnectBeforePresses(true);
 }
 
 void EndProgramWith(int exitCode)

@@ -12,7 +12,8 @@ namespace shell {
 
 void HandleApplicationException(std::exception_ptr error);
 
-// Makes HandleApplicationException the application's handler.
+// Makes HandleApplicationException the application's handler, and has the
+// shared connection reopened before a press when its session ended.
 void InstallApplicationExceptionHandler();
 
 // Ends the program: QCoreApplication::exit(exitCode) unless replaced through

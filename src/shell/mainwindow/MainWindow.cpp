@@ -2,6 +2,7 @@
 
 #include "admin/maintenance/ProgramControl.h"
 #include "common/ConfigFile.h"
+#include "common/DataModule.h"
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
 #include "common/ProgramPaths.h"
@@ -137,6 +138,7 @@ TfrmMain::~TfrmMain()
     Timer1->stop();
     maintenance::programControl() = {};
     ui::Application::setExceptionHandler(nullptr);
+    common::ReconnectBeforePresses(false);
     if (ui::mdiArea() == mdiArea_)
         ui::setMdiArea(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "platform/db/Server.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -84,6 +85,59 @@ inline void expectOneInstantPerAction(db::Connection& c)
     }
     EXPECT_EQ(c.serverTime(), next);
     db::Server::setClockOverride(QDateTime());
+}
+
+// The server ends the victim's session (Kill from the killer): the victim
+// knows it before it runs any statement, closed until opened again. Ended
+// inside its transaction, it stays in the transaction to its caller (no
+// statement runs outside it) and counts as ended only once the caller has
+// rolled the transaction back, quietly: nothing opens it again under a frame
+// still running. A connection its caller closed has not ended.
+inline void expectEndedSessionsKnown(db::Connection& victim, db::Connection& killer)
+{
+    const auto kill = [&] { killer.execute(QStringLiteral("Kill ") + QString::number(victim.sessionId())); };
+    const auto failsLost = [](const std::function<void()>& run, const char* what) {
+        try {
+            run();
+            ADD_FAILURE() << what << " ran on the ended session";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::ConnectionLost) << what;
+        }
+    };
+    victim.execute(QStringLiteral("Create Table Ended(N int)"));
+    EXPECT_FALSE(victim.sessionEnded());
+    kill();
+    EXPECT_TRUE(victim.sessionEnded()) << "known before any statement";
+    EXPECT_FALSE(victim.isOpen());
+    failsLost([&] { victim.execute(QStringLiteral("Select Count(*) From Ended")); }, "a statement");
+    // Not opened again (the server refuses it now), it stays ended.
+    const QString settings = victim.connectionString();
+    ASSERT_TRUE(settings.contains(QStringLiteral("Password=;")));
+    victim.setConnectionString(QString(settings).replace(QStringLiteral("Password=;"), QStringLiteral("Password=wrong;")));
+    victim.close();
+    EXPECT_THROW(victim.open(), db::Error);
+    EXPECT_TRUE(victim.sessionEnded());
+    victim.setConnectionString(settings);
+    victim.open();
+    EXPECT_FALSE(victim.sessionEnded());
+
+    victim.beginTrans();
+    victim.execute(QStringLiteral("Insert Into Ended Values(1)"));
+    kill();
+    failsLost([&] { victim.commitTrans(); }, "the commit");
+    EXPECT_TRUE(victim.inTransaction()) << "until its caller ends it";
+    EXPECT_FALSE(victim.sessionEnded()) << "not yet: its caller's frame is still running";
+    failsLost([&] { victim.execute(QStringLiteral("Insert Into Ended Values(2)")); }, "a statement after it");
+    EXPECT_NO_THROW(victim.rollbackTrans());
+    EXPECT_FALSE(victim.inTransaction());
+    EXPECT_TRUE(victim.sessionEnded());
+    victim.open();
+    Rows rows;
+    victim.execute(QStringLiteral("Select Count(*) From Ended"), nullptr, &rows);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][0].toInt(), 0) << "nothing of the transaction";
+    victim.close();
+    EXPECT_FALSE(victim.sessionEnded()) << "closed by its caller";
 }
 
 class DbFixture : public ::testing::Test {

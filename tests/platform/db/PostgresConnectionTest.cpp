@@ -9,6 +9,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/db/tsql/Batch.h"
 #include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/pg/PgServerCommands.h"
 
@@ -392,6 +393,12 @@ TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
     }
     other->open();
     EXPECT_LT(std::abs(other->serverTime().secsTo(c->serverTime())), 60);
+}
+
+TEST_F(PostgresConnection, AnEndedSessionIsKnownWithoutAStatementOnceItsTransactionIsOver)
+{
+    auto victim = connectTo(QStringLiteral("PgAcc"));
+    dbtest::expectEndedSessionsKnown(*victim, *c);
 }
 
 TEST_F(PostgresConnection, OneActionReadsTheServersClockOnce)

@@ -274,6 +274,13 @@ TEST_F(ServerCommands, KilledInsideATransactionCommitFailsAndNothingIsWritten)
     EXPECT_EQ(scalar(*reader, "select count(*) from T").toInt(), 1);
 }
 
+TEST_F(ServerCommands, AnEndedSessionIsKnownWithoutAStatementOnceItsTransactionIsOver)
+{
+    auto killer = connect("Acc2");
+    auto victim = connect("Acc1");
+    expectEndedSessionsKnown(*victim, *killer);
+}
+
 TEST_F(ServerCommands, ScriptsSplitAtGoLinesAndKeepColons)
 {
     const QString script = "create table A(X varchar(20))\ngo\nGo\ninsert into A values('10:30')\r\nGO\r\n"

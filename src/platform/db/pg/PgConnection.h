@@ -92,6 +92,9 @@ public:
     std::int64_t lastIdentity();
     bool hasDatabase(const QString& database);
     bool lost() const { return session_.lost(); }
+    // Whether the server has closed the link meanwhile, from what already
+    // arrived (between calls, outside a transaction).
+    bool closedByServer() { return deferred_.empty() && session_.closedByServer(); }
     // Inside a Connection::ReadingOnly scope: the steps that are more than a
     // reading (procedure calls, server commands, DDL) are refused, as on the
     // embedded server.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace db::pg {
 
@@ -287,6 +288,25 @@ Session::~Session()
 int Session::processId() const { return PQbackendPID(conn_); }
 
 bool Session::lost() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+bool Session::closedByServer()
+{
+    if (lost())
+        return true;
+    const int socket = PQsocket(conn_);
+    if (socket < 0)
+        return true;
+    // A server ending the session sends its reason and then closes: the
+    // first read may take the reason alone, a later one the close.
+    for (int read = 0; read < 4; ++read) {
+        pollfd arrived{socket, POLLIN, 0};
+        if (::poll(&arrived, 1, 0) <= 0 || !(arrived.revents & (POLLIN | POLLHUP | POLLERR)))
+            return false;
+        if (!PQconsumeInput(conn_) || lost())
+            return true;
+    }
+    return false;
+}
 
 namespace {
 

@@ -176,6 +176,10 @@ public:
     int processId() const;
     // Whether the connection is gone (ended by the server or the network).
     bool lost() const;
+    // Whether the server has closed the connection since the last call (its
+    // session ended: pg_terminate_backend, a server stopped): what has
+    // already arrived is read, nothing is sent. Between calls only.
+    bool closedByServer();
 
 private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
