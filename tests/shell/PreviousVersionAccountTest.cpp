@@ -119,28 +119,8 @@ struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
         return names;
     }
 
-    QString audit(const QString& orderNo)
-    {
-        try {
-            inTransaction([&] {
-                postings.audit(c(), orderNo);
-                markAudited(QStringLiteral("SCMove"), orderNo, true);
-            });
-        } catch (const framework::DocumentRefusal& refusal) {
-            return refusal.text();
-        }
-        return {};
-    }
-    QString unaudit(const QString& orderNo)
-    {
-        if (const QString refusal = postings.unauditRefusal(c(), orderNo); !refusal.isEmpty())
-            return refusal;
-        inTransaction([&] {
-            postings.unaudit(c(), orderNo);
-            markAudited(QStringLiteral("SCMove"), orderNo, false);
-        });
-        return {};
-    }
+    QString audit(const QString& orderNo) { return auditFrame(postings, QStringLiteral("SCMove"), orderNo); }
+    QString unaudit(const QString& orderNo) { return unauditFrame(postings, QStringLiteral("SCMove"), orderNo); }
     void delivery(const QString& number, const QString& fromStep, double quantity, int audited)
     {
         account.exec(QStringLiteral("Insert Into SCMove(OrderNo,OrderDate,MoveType,OutAutoOrderNo,SCOrderNo,Quantity,LabourRate,"

@@ -20,29 +20,9 @@ struct DispatchLedger : ShopfloorFixture {
     DispatchPostings postings;
 
     // The audit frame: the postings' audit and the stamp, or the refusal's text.
-    QString audit(const QString& orderNo)
-    {
-        try {
-            inTransaction([&] {
-                postings.audit(c(), orderNo);
-                markAudited(QStringLiteral("SCProcess"), orderNo, true);
-            });
-        } catch (const framework::DocumentRefusal& refusal) {
-            return refusal.text();
-        }
-        return {};
-    }
+    QString audit(const QString& orderNo) { return auditFrame(postings, QStringLiteral("SCProcess"), orderNo); }
 
-    QString unaudit(const QString& orderNo)
-    {
-        if (const QString refusal = postings.unauditRefusal(c(), orderNo); !refusal.isEmpty())
-            return refusal;
-        inTransaction([&] {
-            postings.unaudit(c(), orderNo);
-            markAudited(QStringLiteral("SCProcess"), orderNo, false);
-        });
-        return {};
-    }
+    QString unaudit(const QString& orderNo) { return unauditFrame(postings, QStringLiteral("SCProcess"), orderNo); }
 
     void remove(const QString& orderNo)
     {

@@ -18,15 +18,7 @@ namespace {
 struct ShopFloorFlow : ShopfloorFixture {
     QString audit(framework::DocumentPostings& postings, const QString& table, const QString& orderNo)
     {
-        try {
-            inTransaction([&] {
-                postings.audit(c(), orderNo);
-                markAudited(table, orderNo, true);
-            });
-        } catch (const framework::DocumentRefusal& refusal) {
-            return refusal.text();
-        }
-        return {};
+        return auditFrame(postings, table, orderNo);
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
+#include "framework/documents/DocumentFlags.h"
 #include "framework/documents/DocumentPostings.h"
 #include "production/orders/SCOrder.h"
 #include "platform/db/Connection.h"
@@ -159,6 +160,34 @@ struct ShopfloorFixture : testing_support::WindowFixture {
     void markAudited(const QString& table, const QString& orderNo, bool audited)
     {
         account.exec(QStringLiteral("Update %1 Set CheckFlag=%2 Where OrderNo='%3'").arg(table).arg(audited ? 1 : 0).arg(orderNo));
+    }
+
+    // The audit frame as the document window runs it: the postings' audit and
+    // the stamp in one transaction, or the refusal's text.
+    QString auditFrame(framework::DocumentPostings& postings, const QString& table, const QString& orderNo)
+    {
+        try {
+            inTransaction([&] {
+                postings.audit(c(), orderNo);
+                markAudited(table, orderNo, true);
+            });
+        } catch (const framework::DocumentRefusal& refusal) {
+            return refusal.text();
+        }
+        return {};
+    }
+
+    // The un-audit frame: the refusal checked first, then the postings'
+    // un-audit and the stamp taken back in one transaction.
+    QString unauditFrame(framework::DocumentPostings& postings, const QString& table, const QString& orderNo)
+    {
+        if (const QString refusal = postings.unauditRefusal(c(), orderNo); !refusal.isEmpty())
+            return refusal;
+        inTransaction([&] {
+            postings.unaudit(c(), orderNo);
+            markAudited(table, orderNo, false);
+        });
+        return {};
     }
 };
 

@@ -5,7 +5,7 @@
 // refusals with the options that lift them.
 #include "ShopfloorFixture.h"
 
-#include "framework/documents/DocumentController.h"
+#include "platform/db/Rows.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +19,9 @@ using shopfloor::TransferPostings;
 struct TransferLedger : ShopfloorFixture {
     TransferPostings postings;
 
-    QString audit(const QString& orderNo)
-    {
-        try {
-            inTransaction([&] {
-                postings.audit(c(), orderNo);
-                markAudited(QStringLiteral("SCMove"), orderNo, true);
-            });
-        } catch (const framework::DocumentRefusal& refusal) {
-            return refusal.text();
-        }
-        return {};
-    }
+    QString audit(const QString& orderNo) { return auditFrame(postings, QStringLiteral("SCMove"), orderNo); }
 
-    QString unaudit(const QString& orderNo)
-    {
-        if (const QString refusal = postings.unauditRefusal(c(), orderNo); !refusal.isEmpty())
-            return refusal;
-        inTransaction([&] {
-            postings.unaudit(c(), orderNo);
-            markAudited(QStringLiteral("SCMove"), orderNo, false);
-        });
-        return {};
-    }
+    QString unaudit(const QString& orderNo) { return unauditFrame(postings, QStringLiteral("SCMove"), orderNo); }
 
     void transfer(const QString& number, int type, const QString& out, const QString& in, double quantity,
                   const QString& receiver = {})

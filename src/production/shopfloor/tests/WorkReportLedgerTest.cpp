@@ -22,30 +22,12 @@ struct Part {
 struct WorkReportLedger : ShopfloorFixture {
     WorkReportPostings postings;
 
-    template <class Post>
-    QString audit(Post& p, const QString& table, const QString& orderNo)
+    QString audit(framework::DocumentPostings& p, const QString& table, const QString& orderNo)
     {
-        try {
-            inTransaction([&] {
-                p.audit(c(), orderNo);
-                markAudited(table, orderNo, true);
-            });
-        } catch (const framework::DocumentRefusal& refusal) {
-            return refusal.text();
-        }
-        return {};
+        return auditFrame(p, table, orderNo);
     }
 
-    QString unaudit(const QString& orderNo)
-    {
-        if (const QString refusal = postings.unauditRefusal(c(), orderNo); !refusal.isEmpty())
-            return refusal;
-        inTransaction([&] {
-            postings.unaudit(c(), orderNo);
-            markAudited(QStringLiteral("SCHB"), orderNo, false);
-        });
-        return {};
-    }
+    QString unaudit(const QString& orderNo) { return unauditFrame(postings, QStringLiteral("SCHB"), orderNo); }
 
     // An audited dispatch of the step to E1 and E2, the step having received what was dispatched.
     void auditedDispatch(const QString& number, const QString& autoOrderNo, double e1, double e2)
