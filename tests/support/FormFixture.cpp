@@ -65,7 +65,10 @@ void typeIntoCell(ui::DataGrid* grid, int row, const QString& field, const QStri
     ASSERT_NE(editor, nullptr) << "no cell editor opened";
     editor->selectAll();
     typeKeys(editor, text);
-    pressKey(editor, leaveKey, leaveKey == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"));
+    pressKey(editor, leaveKey,
+             leaveKey == Qt::Key_Tab                                   ? QStringLiteral("\t")
+             : leaveKey == Qt::Key_Return || leaveKey == Qt::Key_Enter ? QStringLiteral("\r")
+                                                                       : QString());
     settle();
     if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         next && next != editor && grid->viewport()->isAncestorOf(next))

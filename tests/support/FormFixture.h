@@ -33,9 +33,9 @@ void typeInto(QLineEdit* box, const QString& text);
 // validators and key handlers see every key.
 void typeKeys(QWidget* widget, const QString& text);
 // Types the text into the grid's cell (row 0-based, the column of the field)
-// through the grid's own editor, as the user does: F2, the keys, then Enter
-// or Tab to leave it; an editor the key opens in the next cell is closed
-// untouched.
+// through the grid's own editor, as the user does: F2, the keys, then the
+// key that leaves it (Enter, Tab, an arrow); an editor the key opens in the
+// next cell is closed untouched.
 void typeIntoCell(ui::DataGrid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
 
 // The category-tree node under node (itself included) whose record id is id.

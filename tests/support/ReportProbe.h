@@ -6,6 +6,7 @@
 #include "forms/registry/FormRegistry.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
 
@@ -80,6 +81,21 @@ inline QWidget* drillRow(QMdiArea& area, framework::TfrmRootReport* report)
         if (sub->widget() && ui::ownerOf(sub->widget()) == report)
             return sub->widget();
     return nullptr;
+}
+
+// The grid's 合计 row as the user sees it: shown, right below the rows and
+// inside the grid (not pushed out under its lower edge).
+inline ::testing::AssertionResult footerShownBelowRows(const ui::DataGrid& grid)
+{
+    const auto* footer = grid.findChild<QWidget*>(QStringLiteral("gridFooter"));
+    if (!footer || !footer->isVisible())
+        return ::testing::AssertionFailure() << "no footer shown";
+    const QRect at = footer->geometry();
+    if (at.top() != grid.viewport()->geometry().bottom() + 1 || at.height() <= 0 || at.bottom() > grid.rect().bottom())
+        return ::testing::AssertionFailure() << "the footer at " << at.top() << ".." << at.bottom() << " below rows ending at "
+                                             << grid.viewport()->geometry().bottom() << " in a grid " << grid.height()
+                                             << " high";
+    return ::testing::AssertionSuccess();
 }
 
 // Deletes the windows of the area the newest first, so that the windows a

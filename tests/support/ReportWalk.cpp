@@ -187,6 +187,10 @@ void ReportWalk::walk(const framework::ReportRow& row)
         const int line = number.isEmpty() || s.serialNoColumn.isEmpty()
             ? 0
             : int(rows.fieldByName(s.serialNoColumn).asInteger());
+        // Drilled from the report maximised, as a clerk works: the window
+        // drilled into opens maximised too.
+        ui::subWindowOf(report)->showMaximized();
+        settle();
         report->DrillDown(report->DrillMode);
         settle();
         const std::vector<QWidget*> opened = ownedBy(area, report);
@@ -195,6 +199,8 @@ void ReportWalk::walk(const framework::ReportRow& row)
             EXPECT_EQ(opened.front()->objectName(), forms::formNameOf(s.detailReport));
             if (auto* detail = qobject_cast<framework::TfrmRootReport*>(opened.front())) {
                 EXPECT_TRUE(detail->dtsReport->isOpen());
+                if (!detail->SumFields.isEmpty())
+                    EXPECT_TRUE(footerShownBelowRows(*detail->dbgReport)) << "the detail's 合计 row, opened maximised";
                 // A detail with parameters explains its own panel, which the drill-down filled.
                 if (!detail->setup().parameterVariant())
                     EXPECT_EQ(detail->ConditionText, report->ConditionText) << "the summary's explanation";
@@ -214,6 +220,7 @@ void ReportWalk::walk(const framework::ReportRow& row)
         }
     }
 
+    ui::subWindowOf(report)->showNormal();
     const QString family = familyOf(row);
     if (!pictured.contains(family)) {
         pictured << family;

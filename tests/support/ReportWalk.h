@@ -2,8 +2,9 @@
 // The walk of the test of every report: each row of the report tables opened
 // through the form registry as the menu opens it, its default query run, its
 // footer, drill-key, document, cost and chart columns found among the fields
-// of its rows, its first row drilled (the detail report or document window
-// found, owned by the report, on the row's key or number) and its
+// of its rows, its first row drilled from the report maximised (the detail
+// report, with its 合计 row below its rows, or document window found, owned
+// by the report, on the row's key or number) and its
 // explanation checked, 刷新 pressed on a broken period; the first report of each family is pictured; the
 // windows it opened are deleted, the newest first, then the report. A report
 // added to a module's table joins the walk by itself.

@@ -5,11 +5,17 @@
 #include "common/ServerAccess.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 #include "retail/shops/RetailTransaction.h"
 
-#include <map>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <tuple>
+#include <unordered_map>
 
 namespace dayend {
 
@@ -78,23 +84,203 @@ void releaseDayEnd(db::Connection& connection)
 
 // ---- the grouped till lines ---------------------------------------------------------------
 
-// Sales lines (quantities of 0 and more) and returns apart, the returns
-// first flagged 1 and summed taken back, so that both come positive.
-QString groupedLinesSql()
+// The marked till lines, sales lines (quantities of 0 and more) and returns
+// apart: the returns flagged 1 and taken back, so that both come positive.
+// Each line's list price is worked out by the server as it is stored.
+QString markedLinesSql()
 {
     const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
     return QStringLiteral(" Select Case When %1 Then 1 Else 0 End As Returned,convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
                           "      a.GoodsNo,Convert(Numeric(18,3),(Price*100/(Case IsNull(a.Discount,0) When 0 then 100 Else a.Discount End)))AS OrigPrice,"
                           "      Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
-                          "      Sum(ISNull(Case When %1 Then -Quantity Else Quantity End,0)) AS Quantity,"
-                          "      Sum(ISNull(Case When %1 Then -a.Amount Else a.Amount End,0))As Amount,"
-                          "      Sum(IsNull(Case When %1 Then -CKAmount Else CKAmount End,0))AS CKAmount"
+                          "      ISNull(Case When %1 Then -Quantity Else Quantity End,0) AS Quantity,"
+                          "      ISNull(Case When %1 Then -a.Amount Else a.Amount End,0)As Amount,"
+                          "      IsNull(Case When %1 Then -CKAmount Else CKAmount End,0)AS CKAmount"
                           " From QTSaleORderDetail  a   Left Join QTSaleORder b On a.OrderNo=b.ORderNo"
-                          " Where IsNull(TotalFlag,0)=0 And b.Memo=1 "
-                          " Group By Case When %1 Then 1 Else 0 End,convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,"
-                          "       a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')"
-                          " Order By Case When %1 Then 1 Else 0 End,convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,a.GoodsNo,Price")
+                          " Where IsNull(TotalFlag,0)=0 And b.Memo=1 ")
         .arg(returned);
+}
+
+// A sum of quantities or amounts as a decimal column sums them: exactly,
+// in ten-thousandths, while every value has no more places than that.
+class DecimalTotal {
+public:
+    void add(double value)
+    {
+        approximate_ += value;
+        // the value is the double nearest to a decimal of four places at most
+        const double units = std::nearbyint(value * 1e4);
+        if (exact_ && std::fabs(units) < 0x1p52 && units / 1e4 == value)
+            units_ += static_cast<std::int64_t>(units);
+        else
+            exact_ = false;
+    }
+    double value() const { return exact_ ? static_cast<double>(units_) / 1e4 : approximate_; }
+
+private:
+    std::int64_t units_ = 0;
+    double approximate_ = 0;
+    bool exact_ = true;
+};
+
+// A number of a grouped column: null apart from every value.
+struct NumberKey {
+    bool null = true;
+    double value = 0;
+    static NumberKey of(const db::Row& row, int column)
+    {
+        // (0 and -0 are the same value)
+        return row.isNull(column) ? NumberKey{} : NumberKey{false, row.toDouble(column) + 0.0};
+    }
+    bool operator==(const NumberKey& other) const { return null == other.null && value == other.value; }
+    // Nulls first, as the embedded server sorts them.
+    bool operator<(const NumberKey& other) const { return null != other.null ? null : value < other.value; }
+};
+
+// The texts of a grouped column, each kept once: a text's number, and the
+// number of its key as the server compares it (case and trailing blanks
+// aside), whose rank in the keys' order is known once every line is read.
+class TextColumn {
+public:
+    int of(const QString& text)
+    {
+        const auto found = numbers_.constFind(text);
+        if (found != numbers_.cend())
+            return *found;
+        const QString key = db::collatedKey(text);
+        auto keyNo = keyNumbers_.constFind(key);
+        if (keyNo == keyNumbers_.cend()) {
+            keyNo = keyNumbers_.insert(key, int(keys_.size()));
+            keys_.push_back(key);
+        }
+        texts_.push_back(text);
+        keyOf_.push_back(*keyNo);
+        return *numbers_.insert(text, int(texts_.size()) - 1);
+    }
+    const QString& text(int number) const { return texts_[std::size_t(number)]; }
+    int key(int number) const { return keyOf_[std::size_t(number)]; }
+    // Ranks the keys, after which rank() tells a key's place among them.
+    void rankKeys()
+    {
+        std::vector<int> order(keys_.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return keys_[std::size_t(a)] < keys_[std::size_t(b)]; });
+        rank_.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            rank_[std::size_t(order[i])] = int(i);
+    }
+    int rank(int key) const { return rank_[std::size_t(key)]; }
+
+private:
+    QHash<QString, int> numbers_, keyNumbers_;
+    std::vector<QString> texts_, keys_;
+    std::vector<int> keyOf_, rank_;
+};
+
+// What the till lines are grouped by: their direction, then the keys of
+// their day, store, assistant (-1: none), goods and remark, and their price,
+// discount and cost price.
+struct GroupKey {
+    bool returned = false;
+    int date = 0, store = 0, employee = -1, goods = 0, memo = 0;
+    NumberKey price, discount, ckPrice;
+    bool operator==(const GroupKey& o) const
+    {
+        return returned == o.returned && date == o.date && store == o.store && employee == o.employee && goods == o.goods
+               && memo == o.memo && price == o.price && discount == o.discount && ckPrice == o.ckPrice;
+    }
+};
+
+struct GroupKeyHash {
+    std::size_t operator()(const GroupKey& k) const
+    {
+        std::size_t h = std::size_t(k.returned);
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        for (const int part : {k.date, k.store, k.employee, k.goods, k.memo})
+            mix(std::hash<int>()(part));
+        for (const NumberKey* n : {&k.price, &k.discount, &k.ckPrice})
+            mix(n->null ? 1 : std::hash<double>()(n->value));
+        return h;
+    }
+};
+
+// One group of till lines: one goods at one price, discount, cost price and
+// remark, sold (or taken back) on one day in one store by one assistant,
+// with the texts and list price of its first line.
+struct TillGroup {
+    GroupKey key;
+    int date = 0, store = 0, employee = -1, goods = 0, memo = 0;   // the first line's texts
+    double origPrice = 0;
+    DecimalTotal quantity, amount, ckAmount;
+};
+
+// The marked till lines summed per group, in the grouped lines' order:
+// direction, day, store, assistant (none first), goods, price, then the rest
+// of the key. Summed here rather than grouped by the server, which sorts
+// every line by the whole key first, its texts compared by their collation
+// each time.
+struct TillGroups {
+    TextColumn dates, stores, employees, goods, memos;
+    std::vector<TillGroup> groups;
+    // The document a group goes to: its direction, day, store and assistant.
+    static bool sameDocument(const TillGroup& a, const TillGroup& b)
+    {
+        return a.key.returned == b.key.returned && a.key.date == b.key.date && a.key.store == b.key.store
+               && a.key.employee == b.key.employee;
+    }
+};
+
+TillGroups groupedTillLines(db::Connection& connection)
+{
+    TillGroups till;
+    std::unordered_map<GroupKey, std::size_t, GroupKeyHash> byKey;
+    db::forEachRow(connection, markedLinesSql(), [&](const db::Row& row) {
+        TillGroup line;
+        line.date = till.dates.of(row.toString(1));
+        line.store = till.stores.of(row.toString(2));
+        line.employee = row.isNull(3) ? -1 : till.employees.of(row.toString(3));
+        line.goods = till.goods.of(row.toString(4));
+        line.memo = till.memos.of(row.toString(9));
+        GroupKey& key = line.key;
+        key.returned = row.toInt(0) != 0;
+        key.date = till.dates.key(line.date);
+        key.store = till.stores.key(line.store);
+        key.employee = line.employee < 0 ? -1 : till.employees.key(line.employee);
+        key.goods = till.goods.key(line.goods);
+        key.memo = till.memos.key(line.memo);
+        key.price = NumberKey::of(row, 6);
+        key.discount = NumberKey::of(row, 7);
+        key.ckPrice = NumberKey::of(row, 8);
+        const auto [at, added] = byKey.try_emplace(key, till.groups.size());
+        if (added) {
+            line.origPrice = row.toDouble(5);
+            till.groups.push_back(line);
+        }
+        TillGroup& group = till.groups[at->second];
+        group.quantity.add(row.toDouble(10));
+        group.amount.add(row.toDouble(11));
+        group.ckAmount.add(row.toDouble(12));
+    });
+    for (TextColumn* column : {&till.dates, &till.stores, &till.employees, &till.goods, &till.memos})
+        column->rankKeys();
+    const auto ranked = [&](const GroupKey& k) {
+        return std::tuple(k.returned, till.dates.rank(k.date), till.stores.rank(k.store),
+                          k.employee < 0 ? -1 : till.employees.rank(k.employee), till.goods.rank(k.goods));
+    };
+    std::sort(till.groups.begin(), till.groups.end(), [&](const TillGroup& a, const TillGroup& b) {
+        const GroupKey &x = a.key, &y = b.key;
+        if (const auto rx = ranked(x), ry = ranked(y); rx != ry)
+            return rx < ry;
+        if (!(x.price == y.price))
+            return x.price < y.price;
+        if (!(x.discount == y.discount))
+            return x.discount < y.discount;
+        if (!(x.ckPrice == y.ckPrice))
+            return x.ckPrice < y.ckPrice;
+        return till.memos.rank(x.memo) < till.memos.rank(y.memo);
+    });
+    return till;
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -141,37 +327,36 @@ RetailDocuments BuildRetailDocuments(db::Connection& connection)
 {
     EnsureRetailClient(connection);
     RetailDocuments built;
-    db::forEachRow(connection, groupedLinesSql(), [&](const db::Row& row) {
-        const Direction direction = row.toInt(0) == 0 ? Direction::Sales : Direction::Returns;
-        std::vector<RetailDocument>& documents = direction == Direction::Sales ? built.sales : built.returns;
-        const QDate date = QDate::fromString(row.toString(1), QStringLiteral("yyyy-MM-dd"));
-        const QString store = row.toString(2);
-        const std::optional<QString> employee = row.isNull(3) ? std::nullopt : std::optional<QString>(row.toString(3));
-        if (documents.empty() || documents.back().date != date || documents.back().storeNo != store
-            || documents.back().employeeNo != employee) {
+    const TillGroups till = groupedTillLines(connection);
+    const TillGroup* last = nullptr;
+    for (const TillGroup& group : till.groups) {
+        std::vector<RetailDocument>& documents = group.key.returned ? built.returns : built.sales;
+        if (!last || !TillGroups::sameDocument(*last, group)) {
             RetailDocument document;
-            document.direction = direction;
-            document.date = date;
-            document.storeNo = store;
-            document.employeeNo = employee;
+            document.direction = group.key.returned ? Direction::Returns : Direction::Sales;
+            document.date = QDate::fromString(till.dates.text(group.date), QStringLiteral("yyyy-MM-dd"));
+            document.storeNo = till.stores.text(group.store);
+            if (group.employee >= 0)
+                document.employeeNo = till.employees.text(group.employee);
             documents.push_back(std::move(document));
         }
+        last = &group;
         RetailDocument& document = documents.back();
         RetailLine line;
-        line.goodsNo = row.toString(4);
-        line.origPrice = row.toDouble(5);
-        line.price = row.toDouble(6);
-        if (!row.isNull(7))
-            line.discount = row.toDouble(7);
-        line.ckPrice = row.toDouble(8);
-        line.memo = row.toString(9);
-        line.quantity = row.toDouble(10);
-        line.amount = row.toDouble(11);
-        line.ckAmount = row.toDouble(12);
+        line.goodsNo = till.goods.text(group.goods);
+        line.origPrice = group.origPrice;
+        line.price = group.key.price.value;
+        if (!group.key.discount.null)
+            line.discount = group.key.discount.value;
+        line.ckPrice = group.key.ckPrice.value;
+        line.memo = till.memos.text(group.memo);
+        line.quantity = group.quantity.value();
+        line.amount = group.amount.value();
+        line.ckAmount = group.ckAmount.value();
         document.amount += line.amount;
         document.ckAmount += line.ckAmount;
         document.lines.push_back(std::move(line));
-    });
+    }
     // The numbers are taken for good, whatever becomes of the run: in a
     // transaction of their own, committed before the documents are written;
     // the sales orders' first.
@@ -188,28 +373,37 @@ RetailDocuments BuildRetailDocuments(db::Connection& connection)
 
 void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)
 {
-    using Key = std::tuple<QDate, QString, QString>;
-    std::map<Key, double> writeOffs;
-    db::forEachRow(connection,
-                   QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),Sum(IsNull(AdjustAmount,0))"
-                                  " From QTSaleORder Where IsNull(TotalFlag,0)=0 And Memo=1"
-                                  " Group By convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,'')"),
-                   [&](const db::Row& row) {
-                       writeOffs[{QDate::fromString(row.toString(0), QStringLiteral("yyyy-MM-dd")), row.toString(1),
-                                  row.toString(2)}] = row.toDouble(3);
-                   });
-    auto keyOf = [](const RetailDocument& d) { return Key{d.date, d.storeNo, employeeKey(d.employeeNo)}; };
-    auto writeOff = [&](const RetailDocument& d) {
-        const auto found = writeOffs.find(keyOf(d));
-        return found == writeOffs.end() ? 0.0 : found->second;
+    // The write-offs of the marked sales summed per day, store and assistant
+    // (none and '' alike), the store and assistant as the server compares
+    // them; summed here rather than grouped by the server, which sorts the
+    // sales first.
+    const auto keyOf = [](const QString& date, const QString& store, const QString& employee) {
+        return date + QChar(0x1f) + db::collatedKey(store) + QChar(0x1f) + db::collatedKey(employee);
     };
-    std::map<Key, bool> hasOrder;
+    QHash<QString, DecimalTotal> writeOffs;
+    db::forEachRow(connection,
+                   QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),IsNull(AdjustAmount,0)"
+                                  " From QTSaleORder Where IsNull(TotalFlag,0)=0 And Memo=1"),
+                   [&](const db::Row& row) {
+                       writeOffs[keyOf(row.toString(0), row.toString(1), row.toString(2))].add(row.toDouble(3));
+                   });
+    const auto documentKey = [&](const RetailDocument& d) {
+        return keyOf(d.date.toString(Qt::ISODate), d.storeNo, employeeKey(d.employeeNo));
+    };
+    const auto writeOff = [&](const QString& key) {
+        const auto found = writeOffs.constFind(key);
+        return found == writeOffs.cend() ? 0.0 : found->value();
+    };
+    QSet<QString> hasOrder;
     for (RetailDocument& document : sales) {
-        document.adjustAmount = writeOff(document);
-        hasOrder[keyOf(document)] = true;
+        const QString key = documentKey(document);
+        document.adjustAmount = writeOff(key);
+        hasOrder.insert(key);
     }
-    for (RetailDocument& document : returns)
-        document.adjustAmount = hasOrder.count(keyOf(document)) ? 0.0 : writeOff(document);
+    for (RetailDocument& document : returns) {
+        const QString key = documentKey(document);
+        document.adjustAmount = hasOrder.contains(key) ? 0.0 : writeOff(key);
+    }
 }
 
 void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)

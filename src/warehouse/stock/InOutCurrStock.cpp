@@ -344,7 +344,10 @@ public:
     // (looked for only when an update missed a line); the lots of the goods
     // then hold their cost price, the rows moved as they are written, any
     // other after them. costs: the goods' new cost prices, written first.
-    void write(const std::vector<std::pair<QString, double>>& costs, std::size_t lineCount)
+    // With linesMayRepeat (lines taken unread), fewer store rows moved than
+    // lines asks whether two lines name one goods: if so it stops there and
+    // says so (false); what it wrote is then to be taken back.
+    bool write(const std::vector<std::pair<QString, double>>& costs, std::size_t lineCount, bool linesMayRepeat = false)
     {
         const QString set = also_.isEmpty()
                                 ? QStringLiteral("%1=IsNull(%1,0)+m.Delta").arg(column_)
@@ -359,12 +362,16 @@ public:
                         .arg(set),
                     &store_, &inStore);
         const QString costPrice = QStringLiteral("(Select IsNull(g.CostPrice,0) From JBGoods g Where g.GoodsNo=m.GoodsNo)");
-        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1,CostPrice=%4 From #StockMoves m "
+        // (the goods joined once for all rows rather than looked up for each)
+        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1,CostPrice=IsNull(g.CostPrice,0) From #StockMoves m "
+                                   "Left Join JBGoods g On g.GoodsNo=m.GoodsNo "
                                    "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=:StoreNo "
                                    "And CKCurrStoreDetail.LotNo=%2 And CKCurrStoreDetail.InDate=%3")
-                        .arg(set, lot(), inDate(), costPrice),
+                        .arg(set, lot(), inDate()),
                     &store_, &inLot);
         updates.run();
+        if (linesMayRepeat && std::size_t(inStore) < lineCount && repeated())
+            return false;
         db::Connection::Batch rest(connection_);
         if (std::size_t(inStore) < lineCount)
             rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,%1) Select m.GoodsNo,:StoreNo,%2 From #StockMoves m "
@@ -387,12 +394,22 @@ public:
                        QStringLiteral("Select Count(*) From #StockMoves m Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo"),
                        [&](const db::Row& row) { lotRows = row.toDouble(0); });
         if (lotRows <= double(lineCount))
-            return;
+            return true;
         // Rows that hold the price already are left as they are.
         connection_.execute(
             QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From #StockMoves m, JBGoods g "
                            "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And g.GoodsNo=m.GoodsNo "
                            "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
+        return true;
+    }
+
+    // Whether two of the lines name one goods (as the server compares them).
+    bool repeated()
+    {
+        bool found = false;
+        db::forEachRow(connection_, QStringLiteral("Select Top 1 GoodsNo From #StockMoves Group By GoodsNo Having Count(*)>1"),
+                       [&](const db::Row&) { found = true; });
+        return found;
     }
 
 private:
@@ -417,8 +434,8 @@ private:
 
 public:
     // The stored lines taken without reading them, where their rows hold no
-    // lot, in-date or shelf life and no two name the same goods (as the
-    // server compares them): their number, or none.
+    // lot, in-date or shelf life: their number, or none. Whether two name the
+    // same goods is not known yet (see repeated()).
     std::optional<std::int64_t> fillStoredOnly()
     {
         const posting::StoredLines& stored = *move_.stored;
@@ -429,12 +446,7 @@ public:
             if (columns->column(QString::fromLatin1(lotColumn)) >= 0)
                 return std::nullopt;
         const std::int64_t taken = insertStored();
-        bool repeated = false;
-        if (taken >= SetBasedLines)
-            db::forEachRow(connection_,
-                           QStringLiteral("Select Top 1 GoodsNo From #StockMoves Group By GoodsNo Having Count(*)>1"),
-                           [&](const db::Row&) { repeated = true; });
-        if (taken < SetBasedLines || repeated)
+        if (taken < SetBasedLines)
             return std::nullopt;   // the rows go with the move
         bySerialNo_ = true;
         return taken;
@@ -950,9 +962,32 @@ bool moveStoredStock(db::Connection& connection, const posting::StockMove& move,
     const std::optional<std::int64_t> lines = large.fillStoredOnly();
     if (!lines)
         return false;
-    if (move.refuseNegative && (shortage = large.shortage(nullptr)))
+    // Lines that share a goods go with the move (one by one), which tells a
+    // shortage by the stock the lines before leave. Looking for them sorts
+    // every line: it is done only where their writes, or a shortage, may
+    // show them. Outside a transaction nothing written can be taken back,
+    // and it is done first.
+    const bool canTakeBack = connection.inTransaction();
+    if (!canTakeBack && large.repeated())
+        return false;
+    if (move.refuseNegative && (shortage = large.shortage(nullptr))) {
+        if (canTakeBack && large.repeated()) {
+            shortage.reset();
+            return false;
+        }
         return true;
-    large.write({}, std::size_t(*lines));
+    }
+    if (!canTakeBack) {
+        large.write({}, std::size_t(*lines));
+        return true;
+    }
+    static constexpr char kMark[] = "korvex_stored_move";
+    connection.savepoint(db::Connection::SavepointAction::Set, kMark);
+    if (!large.write({}, std::size_t(*lines), true)) {
+        connection.savepoint(db::Connection::SavepointAction::RollBack, kMark);
+        return false;
+    }
+    connection.savepoint(db::Connection::SavepointAction::Release, kMark);
     return true;
 }
 

@@ -158,8 +158,11 @@ void TfrmCKCheck::AfterFillGoodsLine()
     setLineDifference();
     if (typing_) {
         // Once the typed value is in, when the line is no longer being written.
+        // The line is remembered: the key that left the cell (Down, a click
+        // on another row) may have moved the cursor by then.
         const QString goodsNo = line.fieldByName(qs("GoodsNo")).asString();
-        QMetaObject::invokeMethod(this, [this, goodsNo] { placeTypedGoods(goodsNo); }, Qt::QueuedConnection);
+        const db::Bookmark typed = line.bookmark();
+        QMetaObject::invokeMethod(this, [this, goodsNo, typed] { placeTypedGoods(goodsNo, typed); }, Qt::QueuedConnection);
     }
 }
 
@@ -176,7 +179,7 @@ void TfrmCKCheck::ResolveGoods(db::Field field)
     typing_ = was;
 }
 
-void TfrmCKCheck::placeTypedGoods(const QString& goodsNo)
+void TfrmCKCheck::placeTypedGoods(const QString& goodsNo, const db::Bookmark& typedLine)
 {
     db::DataSet& lines = *dtsDetail;
     if (!lines.isOpen() || goodsNo.isEmpty() || dbgDetail->isReadOnly())
@@ -185,6 +188,8 @@ void TfrmCKCheck::placeTypedGoods(const QString& goodsNo)
                                                              qs("RealQuantity"), qs("Quantity")});
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
+    if (!typedLine.isNull())
+        lines.gotoBookmark(typedLine);
     const int typed = lines.recNo() - 1;
     const int goods = lines.fieldIndex(qs("GoodsNo")), lot = lines.fieldIndex(qs("LotNo"));
     if (typed < 0 || typed >= lines.rowCount() || lines.value(typed, goods).toString() != goodsNo)

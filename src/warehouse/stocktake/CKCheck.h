@@ -6,6 +6,7 @@
 // (TfrmCheckMethod): a full count first adds a line counted 0 for every goods
 // of the store without a line. Every line posts its difference.
 
+#include "platform/db/DataSet.h"
 #include "warehouse/stocktake/StockBill.h"
 
 #include <QDateTime>
@@ -54,7 +55,8 @@ public:
 private:
     TfrmInpuCheckGoods* countEntry_ = nullptr;   // the count entry while it is open
     bool typing_ = false;                        // a goods typed or picked into a line is being filled
-    void placeTypedGoods(const QString& goodsNo);
+    // The typed line is the one remembered (null: the current one).
+    void placeTypedGoods(const QString& goodsNo, const db::Bookmark& typedLine);
     void setLineDifference();
     // The row (0-based) of the line of that goods, lot, date and validity; -1 when none.
     int countedLineRow(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay) const;

@@ -166,6 +166,40 @@ TEST(Collation, CaseAndTrailingBlanksAreIgnoredAsOnTheServer)
     EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Names where N>'无'")), QStringLiteral("1"));
 }
 
+// Keys that share their first bytes (a long number, a name of several
+// characters) compare by where they part: case and trailing blanks still
+// ignored there, and a character of several bytes told from another that
+// begins with the same bytes.
+TEST(Collation, KeysSharingTheirFirstBytesCompareWhereTheyPart)
+{
+    TsqlFixture fx;
+    fx.exec(QStringLiteral("CREATE TABLE Pair (L TEXT COLLATE TSQLCI, R TEXT COLLATE TSQLCI)"));
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* order;   // of left against right: <, = or >
+    };
+    const Case cases[] = {
+        {"G0000000001", "g0000000001  ", "="},
+        {"G0000000001", "G0000000002", "<"},
+        {"G0000000012", "G0000000002", ">"},
+        {"PREFIX-LONG-a", "prefix-long-B", "<"},
+        {"PREFIX-LONG-", "prefix-long-B", "<"},
+        {"仓库编号甲", "仓库编号申", "<"},   // 甲 and 申 share their first two bytes
+        {"仓库编号申", "仓库编号甲", ">"},
+        {"仓库编号Ä", "仓库编号ä ", "="},
+        {"仓库编号Äb", "仓库编号äC", "<"},
+        {"ABCDEFGH无", "abcdefgh无", "="},
+    };
+    for (const Case& c : cases) {
+        fx.exec(QStringLiteral("DELETE FROM Pair"));
+        fx.exec(QStringLiteral("INSERT INTO Pair VALUES ('%1','%2')").arg(QString::fromUtf8(c.left), QString::fromUtf8(c.right)));
+        EXPECT_EQ(fx.rows(QStringLiteral("select case when L<R then '<' when L=R then '=' else '>' end from Pair")),
+                  QString::fromLatin1(c.order))
+            << c.left << " against " << c.right;
+    }
+}
+
 TEST(Like, TsqlPatterns)
 {
     expectAll({

@@ -13,9 +13,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
+#include "support/ReportProbe.h"
 #include "support/Screenshots.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -114,6 +116,44 @@ TEST_F(PayrollReportsTest, TheEmployeeWageReportsAgreeWithTheSettlementAccount)
     QWidget* document = ui::findMdiForm(QStringLiteral("frmGZInert"));
     ASSERT_NE(document, nullptr) << "the row opens its wage document";
     forms.emplace_back(document);
+}
+
+// The summary maximised, the second employee's row chosen, 明  细: the
+// employee's lines open maximised with their 合计 row below them, summing
+// the lines; 刷新 and 查询 keep it.
+TEST_F(PayrollReportsTest, TheEmployeeDetailDrilledFromTheMaximisedSummaryShowsItsFooter)
+{
+    area.resize(1366, 740);
+    TfrmRootReport* summary = report(QStringLiteral("TfrmQryEmployeeGZTotal"));
+    ASSERT_NE(summary, nullptr);
+    ui::subWindowOf(summary)->showMaximized();
+    testing_support::settle();
+    summary->suiBtQuery->click();
+    const int row = column(summary, "EmployeeCode").indexOf(QStringLiteral("002"));
+    ASSERT_GE(row, 0);
+    summary->dbgReport->setCurrentIndex(summary->dbgReport->model()->index(row, 0));
+    summary->tbB->trigger();
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryEmployeeGZDetail")));
+    ASSERT_NE(detail, nullptr);
+    forms.emplace_back(detail);
+    EXPECT_TRUE(ui::subWindowOf(detail)->isMaximized());
+    EXPECT_EQ(column(detail, "EmployeeCode"), QStringList{"002"});
+    ui::DataGrid& grid = *detail->dbgReport;
+    const auto footerShown = [&](const char* after) {
+        testing_support::settle();
+        EXPECT_TRUE(testing_support::footerShownBelowRows(grid)) << after;
+        EXPECT_EQ(grid.footerText(grid.columnOfField(QStringLiteral("OrderNo"))), QStringLiteral("合计")) << after;
+        for (const char* field : {"Baseamt", "KQAmount", "SFHeJi"})
+            EXPECT_EQ(grid.footerText(grid.columnOfField(QString::fromLatin1(field))).toDouble(), sum(detail, field))
+                << field << ", " << after;
+    };
+    footerShown("drilled");
+    testing_support::saveScreenshot(detail, QStringLiteral("frmQryEmployeeGZDetail-drilled-maximised"));
+    detail->bOtherB->trigger();
+    footerShown("刷新");
+    detail->suiBtQuery->click();
+    footerShown("查询");
 }
 
 namespace {

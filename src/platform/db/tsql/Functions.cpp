@@ -22,6 +22,8 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -1528,6 +1530,29 @@ void fnSearch(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 #endif
 
+// Where two texts' bytes first differ (m when the first m are the same),
+// eight at a time: keys mostly share a long prefix (a day, a store, the
+// letter and zeros of a number), and sorting by several keys compares many
+// that are the same throughout.
+int firstDifference(const unsigned char* a, const unsigned char* b, int m)
+{
+    int i = 0;
+    for (; i + 8 <= m; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(x ^ y) / 8;
+            else
+                return i + std::countl_zero(x ^ y) / 8;
+        }
+    }
+    while (i < m && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 int compareTsqlCi(void*, int n1, const void* p1, int n2, const void* p2)
 {
     const auto* a = static_cast<const unsigned char*>(p1);
@@ -1535,7 +1560,13 @@ int compareTsqlCi(void*, int n1, const void* p1, int n2, const void* p2)
     while (n1 > 0 && a[n1 - 1] == ' ') --n1;
     while (n2 > 0 && b[n2 - 1] == ' ') --n2;
     const int m = std::min(n1, n2);
-    for (int i = 0; i < m; ++i) {
+    // The bytes both share compare equal in any case: the comparison starts
+    // where they part, at the start of the character there (a character of
+    // several bytes may share its first ones with another).
+    int from = firstDifference(a, b, m);
+    while (from > 0 && from < m && (a[from] & 0xC0) == 0x80)
+        --from;
+    for (int i = from; i < m; ++i) {
         unsigned ca = a[i], cb = b[i];
         if ((ca | cb) & 0x80) {
             // The same bytes are the same text in any case (a lot's number

@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 QString stockreportsReportTable();
@@ -261,6 +262,28 @@ TEST_F(StockReportsTest, TheSummaryHandsItsRowsGoodsToTheMovementLinesButNotTheC
     detail->resize(1000, 560);
     testing_support::settle();
     testing_support::saveScreenshot(ui::subWindowOf(detail), QStringLiteral("stockreports_movement_lines"));
+}
+
+// The movement lines' 合计 row sums what comes in and what goes out, in
+// quantities and amounts.
+TEST_F(StockReportsTest, TheMovementLinesFooterSumsTheQuantitiesAndAmountsInAndOut)
+{
+    TfrmRootReport* lines = openReport(QStringLiteral("TfrmQryCKDetail"));
+    ASSERT_NE(lines, nullptr);
+    panelEdit(lines, "edtStoreName")->setText(u("一号仓"));
+    queryMarch(lines);
+    ASSERT_EQ(columnOf(lines, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "XS-2"}));
+    const ui::DataGrid& grid = *lines->dbgReport;
+    const auto footer = [&](const char* field) { return grid.footerText(grid.columnOfField(QString::fromLatin1(field))); };
+    EXPECT_EQ(footer("OrderDate"), u("合计"));
+    // In: 5 received at 2. Out: 3 moved, 1 written off, 2 sold, at 2.
+    const std::pair<const char*, double> sums[] = {{"InQuantity", 5}, {"InAmount", 10}, {"OutQuantity", 6}, {"OutAmount", 12}};
+    for (const auto& [field, sum] : sums)
+        EXPECT_EQ(footer(field).toDouble(), sum) << field;
+    for (const char* field : {"Type", "GoodsCode", "StoreName"})
+        EXPECT_TRUE(footer(field).isEmpty()) << field;
+    lines->dbgReport->horizontalScrollBar()->setValue(lines->dbgReport->horizontalScrollBar()->maximum());
+    testing_support::saveScreenshot(lines, QStringLiteral("stockreports_movement_lines_footer"));
 }
 
 TEST_F(StockReportsTest, AMovementLineOpensTheDocumentItsTypeNames)

@@ -159,6 +159,30 @@ TEST_F(Till, DayEndClosesTheTillIntoAuditedDocumentsWithStockAndCash)
     testing_support::expectReservationsAsRuled(account.connection());
 }
 
+// A till that names a store, an assistant or a goods in another case or
+// with trailing blanks names the same one, as the server compares them: one
+// order of the day, the goods' lines of one price summed into one, the
+// write-offs of both sales on it.
+TEST_F(Till, NamesInAnotherCaseOrWithTrailingBlanksMakeOneGroup)
+{
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0.30);
+    line("T1", 1, "G1", "2", 8, "100", 10);
+    sale("T2", "2024-03-04 10:00:00", "w1 ", "e1", 0.20);
+    line("T2", 1, "g1 ", "1", 8, "100", 10);
+    line("T2", 2, "G1", "1", 7, "100", 10);
+    const dayend::DayEndOutcome outcome = dayend::RunDayEnd(account.connection());
+    EXPECT_EQ(outcome.salesOrders, 1);
+    EXPECT_EQ(account.column("Select Convert(varchar(20),Amount)+'|'+Convert(varchar(20),tmpAdjAmount) From XSOrder"),
+              QStringList{"31.00|0.50"});
+    // the goods at 7, then at 8
+    EXPECT_EQ(account.column("Select Upper(RTrim(GoodsNo))+'|'+Convert(varchar(20),Quantity)+'|'+Convert(varchar(20),Amount) "
+                             "From XSOrderDetail Order By SerialNo"),
+              (QStringList{"G1|1.0000|7.00", "G1|3.0000|24.00"}));
+    EXPECT_EQ(stock("G1", "W1"), 10 - 4);
+    EXPECT_EQ(lotStock("G1", "W1"), 10 - 4);
+    EXPECT_NEAR(retailAccount(), 31 - 0.5, 1e-9);
+}
+
 // Day D, store W1, assistant E1: T1 sells 2 x 50.00 and takes back 1 x 20.00
 // (write-off 0.30), T2 sells 1 x 50.00 (0.20); T3 (1 x 30.00, 0.10) reaches
 // the till after the run took its sales.

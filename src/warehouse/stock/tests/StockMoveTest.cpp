@@ -355,6 +355,12 @@ TEST_F(StockMove, LargeCountsTakenFromTheirRowsEndAsTheirLinesOneByOne)
               "Update #CountLines Set GoodsNo=Case When GoodsNo='B0006' Then 'b0005 ' Else GoodsNo End,"
               "Quantity=Case When Quantity=3 Then 0 Else Quantity End",
               "");
+        // (line by line B0005 alone takes more than its 5; its other line,
+        // before it, takes 4 back first)
+        count("a goods on two lines, the first taking back what lets the second take more than the stock",
+              "Update #CountLines Set GoodsNo=Case When GoodsNo='B0006' Then 'b0005 ' Else GoodsNo End,"
+              "Quantity=Case When GoodsNo='B0006' Then -4 When GoodsNo='B0005' Then 7 When Quantity=3 Then 0 Else Quantity End",
+              "");
         if (lotColumn)
             count("a line with a lot: the lines moved as read",
                   "Update #CountLines Set LotNo=Case When GoodsNo='B0300' Then 'L1' Else '' End,"

@@ -177,12 +177,14 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
     testing_support::saveScreenshot(forms.back(), QStringLiteral("frmCKCheck-maximised"));
 }
 
-// The same typed into the grid's cell and left with Enter, over the line of
-// another goods: the typed line goes, the goods' lots keep their lines.
+// The same typed into the grid's cell and left with Enter, Tab or Down (the
+// cursor then stands on the next line before the typed goods are placed),
+// over the line of another goods: the typed line goes, the goods' lots keep
+// their lines.
 TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLotsOnce)
 {
     const struct {
-        const char* over;   // the goods whose line is typed over
+        const char* over;   // the goods whose line is typed over; empty: a new line
         const char* code;
         int leaveKey;
         QStringList lines;
@@ -190,12 +192,20 @@ TEST_F(StocktakeTest, AGoodsCodeTypedIntoTheGridOverAnotherGoodsLineCountsItsLot
         {"G2", "G01", Qt::Key_Return, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
         {"G3", "G01", Qt::Key_Tab, {"G1 A 10", "G1 B 5", u("G2 无 8")}},
         {"G1", "G03", Qt::Key_Return, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
+        {"G2", "G01", Qt::Key_Down, {"G1 A 10", "G1 B 5", u("G3 无 5")}},
+        {"G1", "G03", Qt::Key_Down, {"G1 B 5", u("G2 无 8"), u("G3 无 5")}},
+        {"", "G01", Qt::Key_Down, {"G1 A 10", "G1 B 5", u("G2 无 8"), u("G3 无 5")}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.code) + " over " + k.over);
         TfrmCKCheck* form = counting();
         db::DataSet& lines = *form->dtsDetail;
-        testing_support::typeIntoCell(form->dbgDetail, rowOf(form, k.over), QStringLiteral("GoodsCode"), QLatin1String(k.code), k.leaveKey);
+        int row = rowOf(form, QLatin1String(k.over));
+        if (!*k.over) {
+            lines.append();
+            row = lines.rowCount() - 1;
+        }
+        testing_support::typeIntoCell(form->dbgDetail, row, QStringLiteral("GoodsCode"), QLatin1String(k.code), k.leaveKey);
         testing_support::settle();
         QStringList found;
         double book = 0;
