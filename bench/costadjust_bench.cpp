@@ -10,21 +10,29 @@
 // process reads it from the disk.
 //
 // The plain side does the same on a connection of SQLite's own: the same
-// union of the three documents' audited lines read once through a prepared
-// statement, ordered in memory by goods, date, number and line, the moving
-// average in C++, the cost prices through one prepared UPDATE each, then
-// the lots and sales lines as UPDATE ... FROM joined to the goods by their
-// key and the stock-outs' totals by the lines' key. `cost_sum`, the sum of
-// the goods' cost prices afterwards, is the same on both sides.
+// union of every kind of audited stock line read once through a prepared
+// statement, ordered in memory by goods, the moment the stock moved
+// (receipts before issues within one), date, number and line, the moving
+// average in C++ with each material issue and return line priced at the
+// cost of its moment; the cost prices and those lines through a prepared
+// UPDATE each (the lines in their table's order), the lots, the sales lines
+// and the unmoved issue lines as UPDATE ... FROM joined to the goods by
+// their key, the documents' totals by the lines' key. After either side the
+// goods' and lots' cost prices, the sales and issue lines' cost amounts and
+// their documents' totals are checked against the figures worked out from
+// the lines written (`wanted`).
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
+#include "Results.h"
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
 
 #include <QDate>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <cmath>
 #include <string>
 #include <strings.h>
@@ -125,6 +133,8 @@ double costSum(sqlite3* h)
     return sum;
 }
 
+bool expectRecalculated(benchmark::State& state, db::Connection& c);
+
 void recalculate(benchmark::State& state)
 {
     static bench::FirstRun first;
@@ -139,28 +149,286 @@ void recalculate(benchmark::State& state)
     }
     first.report(state);
     state.counters["cost_sum"] = costSum(connection.handle());
+    expectRecalculated(state, connection);
 }
 [[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_MaterialCostAdj1MLines", recalculate);
 
+// ---- what either side must leave -----------------------------------------------------------
+
+// A stock line as the replay needs it, and the document it belongs to.
+struct Move {
+    int goods;      // index into the goods not made in-house
+    int document;   // index into the documents met
+    int serial;
+    double quantity;   // negative going out
+    double price;
+    bool priced;       // moves the cost, else the stock only
+};
+
+// The material line tables whose lines take the cost of their moment.
+const char* const MaterialTables[] = {"SCTakeMaterialDetail", "SCReturnMaterialDetail", "WWTakeMaterialDetail",
+                                      "WWReturnMaterialDetail"};
+
+struct Document {
+    std::string moved;   // when its stock moved, "YYYY-MM-DD HH:MM:SS"
+    std::string date;
+    std::string orderNo;
+    int materialTable;   // into MaterialTables, else -1
+};
+
+// A material line's cost at its moment.
+struct MomentCost {
+    int table;
+    int document;
+    int serial;
+    double costPrice;
+};
+
+struct Replayed {
+    std::vector<double> costs;   // each goods' cost price after its last line
+    std::vector<bool> priced;    // whether it met a priced line (else it keeps its own)
+    std::vector<MomentCost> lines;
+};
+
+double asStored(double price)
+{
+    return std::round(price * 10000.0) / 10000.0;
+}
+
+// The moving average per goods, in the order the stock moved: by the
+// moment, within one moment receipts before issues, then by date, number
+// and line. A receipt into a stock of nothing or less, or one that leaves
+// it there, takes its own price; a line met before the goods' first priced
+// one takes the price that line brings, those of a goods without any its
+// own cost price.
+Replayed replayMoves(std::vector<Move>& moves, const std::vector<Document>& documents, const std::vector<double>& ownCosts)
+{
+    std::vector<int> order(documents.size()), rank(documents.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        const Document& a = documents[std::size_t(x)];
+        const Document& b = documents[std::size_t(y)];
+        if (const int byMoment = a.moved.compare(b.moved))
+            return byMoment < 0;
+        if (const int byDate = a.date.compare(b.date))
+            return byDate < 0;
+        return strcasecmp(a.orderNo.c_str(), b.orderNo.c_str()) < 0;
+    });
+    for (std::size_t place = 0; place < order.size(); ++place)
+        rank[std::size_t(order[place])] = int(place);
+    std::sort(moves.begin(), moves.end(), [&](const Move& x, const Move& y) {
+        if (x.goods != y.goods)
+            return x.goods < y.goods;
+        if (x.document != y.document && documents[std::size_t(x.document)].moved != documents[std::size_t(y.document)].moved)
+            return rank[std::size_t(x.document)] < rank[std::size_t(y.document)];
+        if ((x.quantity >= 0) != (y.quantity >= 0))
+            return x.quantity >= 0;
+        if (x.document != y.document)
+            return rank[std::size_t(x.document)] < rank[std::size_t(y.document)];
+        return x.serial < y.serial;
+    });
+    Replayed out{ownCosts, std::vector<bool>(ownCosts.size()), {}};
+    for (std::size_t from = 0; from < moves.size();) {
+        const int goods = moves[from].goods;
+        double stock = 0, cost = 0;
+        bool priced = false;
+        const std::size_t firstLine = out.lines.size();
+        std::size_t next = from;
+        for (; next < moves.size() && moves[next].goods == goods; ++next) {
+            const Move& m = moves[next];
+            if (m.priced) {
+                const double newStock = stock + m.quantity;
+                if (m.quantity > 0 && (stock <= 1e-9 || newStock <= 1e-9))
+                    cost = asStored(m.price);
+                else if (const double newValue = stock * cost + m.quantity * m.price; newStock > 1e-9 && newValue >= 0)
+                    cost = asStored(newValue / newStock);
+                if (!priced)
+                    for (std::size_t line = firstLine; line < out.lines.size(); ++line)
+                        out.lines[line].costPrice = cost;
+                priced = true;
+            } else if (const int table = documents[std::size_t(m.document)].materialTable; table >= 0) {
+                out.lines.push_back({table, m.document, m.serial, cost});
+            }
+            stock += m.quantity;
+        }
+        if (priced) {
+            out.costs[std::size_t(goods)] = cost;
+            out.priced[std::size_t(goods)] = true;
+        } else {
+            for (std::size_t line = firstLine; line < out.lines.size(); ++line)
+                out.lines[line].costPrice = ownCosts[std::size_t(goods)];
+        }
+        from = next;
+    }
+    return out;
+}
+
+double amount(double quantity, double price)
+{
+    return std::round(quantity * price * 100.0) / 100.0;
+}
+
+// The figures the recalculation must leave, worked out from the lines
+// fill() wrote (not read back): the goods' and lots' cost prices, the sales
+// and issue lines' cost amounts and their documents' totals.
+struct Wanted {
+    double costs = 0, lots = 0, salesLines = 0, salesTotals = 0, issueLines = 0, issueTotals = 0;
+};
+
+const Wanted& wanted()
+{
+    static const Wanted figures = [] {
+        const auto bought = [](int g) { return g % 10 != 0; };
+        std::vector<int> index(GoodsCount + 1, -1);
+        std::vector<double> own;
+        for (int g = 1; g <= GoodsCount; ++g)
+            if (bought(g)) {
+                index[std::size_t(g)] = int(own.size());
+                own.push_back(1);
+            }
+        struct Line { int kind, document, serial, goods; double quantity; };
+        std::vector<Line> written;
+        std::vector<Move> moves;
+        std::vector<Document> documents;
+        const int counts[] = {PurchaseDocuments, SalesDocuments, IssueDocuments};
+        const char* prefixes[] = {"JH", "XS", "LL"};
+        for (int kind = 0; kind < 3; ++kind)
+            for (int d = 1; d <= counts[kind]; ++d) {
+                const std::string date = dayOf(d * 7 + kind).toStdString();
+                documents.push_back({date + " 00:00:00", date,
+                                     prefixes[kind] + QByteArray::number(d).rightJustified(6, '0').toStdString(),
+                                     kind == 2 ? 0 : -1});
+                const bool returned = kind < 2 && d % 20 == 0;
+                for (int n = 1; n <= LinesPerDocument; ++n) {
+                    const int g = 1 + (d * 37 + n * 101 + kind) % GoodsCount;
+                    const double quantity = 1 + (d + n) % 9;
+                    written.push_back({kind, int(documents.size()) - 1, n, g, quantity});
+                    if (!bought(g))
+                        continue;
+                    const double signedQuantity = kind == 0 ? (returned ? -quantity : quantity)
+                                                  : kind == 1 ? (returned ? quantity : -quantity)
+                                                              : -quantity;
+                    moves.push_back({index[std::size_t(g)], int(documents.size()) - 1, n, signedQuantity,
+                                     kind == 0 ? 2.5 + (d * n) % 17 : 0.0, kind == 0});
+                }
+            }
+        const Replayed replayed = replayMoves(moves, documents, own);
+        std::map<std::pair<int, int>, double> moment;   // (document, line) -> its cost
+        for (const MomentCost& line : replayed.lines)
+            moment[{line.document, line.serial}] = line.costPrice;
+        Wanted w;
+        for (int g = 1; g <= GoodsCount; ++g) {
+            const double cost = bought(g) ? replayed.costs[std::size_t(index[std::size_t(g)])] : 1.0;
+            w.costs += cost;
+            w.lots += cost;
+        }
+        std::map<int, std::pair<double, bool>> totals;   // document -> its lines' sum, whether it has a bought goods
+        for (const Line& l : written) {
+            double lineAmount = 0;
+            if (l.kind == 1)   // the sales lines of goods made in-house keep what they were written with
+                lineAmount = bought(l.goods) ? amount(l.quantity, replayed.costs[std::size_t(index[std::size_t(l.goods)])]) : l.quantity;
+            else if (l.kind == 2)   // those issue lines keep none
+                lineAmount = bought(l.goods) ? amount(l.quantity, moment.at({l.document, l.serial})) : 0.0;
+            else
+                continue;
+            (l.kind == 1 ? w.salesLines : w.issueLines) += lineAmount;
+            auto& [sum, anyBought] = totals[l.document];
+            sum += lineAmount;
+            anyBought = anyBought || bought(l.goods);
+        }
+        for (const auto& [document, total] : totals)
+            if (total.second)
+                (documents[std::size_t(document)].orderNo.rfind("XS", 0) == 0 ? w.salesTotals : w.issueTotals) += total.first;
+        return w;
+    }();
+    return figures;
+}
+
+// Checks, through the layer, what the side left against the wanted figures.
+bool expectRecalculated(benchmark::State& state, db::Connection& c)
+{
+    const Wanted& w = wanted();
+    // The amounts are kept to two places, a line's own rounding may land
+    // either way of a half cent on either side.
+    constexpr double amounts = 1e-5;
+    return bench::expectRow(state, c, QStringLiteral("Select Sum(CostPrice) From JBGoods"), {{"goods' cost prices", w.costs}}) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CostPrice) From CKCurrStoreDetail"), {{"lots' cost prices", w.lots}}) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From CKXSCheckDetail"),
+                            {{"sales lines' cost", w.salesLines}}, amounts) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From CKXSCheck"), {{"stock-outs' cost", w.salesTotals}},
+                            amounts) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From SCTakeMaterialDetail"),
+                            {{"issue lines' cost", w.issueLines}}, amounts) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From SCTakeMaterial"), {{"issues' cost", w.issueTotals}},
+                            amounts);
+}
+
 // ---- the plain program ----------------------------------------------------------------------
 
+// Every audited stock line of every kind that moves stock: its kind (the
+// place of its SELECT here; 10 to 13 are those of MaterialTables), number, goods, line,
+// quantity (negative going out), price where it moves the cost, date and the
+// moment its stock moved.
+#define PLAIN_NOT_REVERSED " AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
+#define PLAIN_LINES(kind, goods, serial, quantity, price, from, where)                                            \
+    "SELECT " kind ",h.OrderNo," goods "," serial "," quantity "," price ",h.OrderDate,IFNULL(h.CheckDate,h.OrderDate)" \
+    " FROM " from " WHERE h.CheckFlag=1" where
 constexpr const char* PlainStockLines =
-    "SELECT 0,h.OrderNo,d.GoodsNo,d.SerialNo,"
-    "  CASE WHEN h.InOutTypeNo=2 THEN -IFNULL(d.Quantity,0) ELSE IFNULL(d.Quantity,0) END,IFNULL(d.Price,0),h.OrderDate"
-    " FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo"
-    " WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
-    " UNION ALL SELECT 1,h.OrderNo,d.GoodsNo,d.SerialNo,"
-    "  CASE WHEN h.InOutTypeNo=2 THEN IFNULL(d.Quantity,0) ELSE -IFNULL(d.Quantity,0) END,NULL,h.OrderDate"
-    " FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo"
-    " WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
-    " UNION ALL SELECT 2,h.OrderNo,d.GoodsNo,d.SerialNo,-IFNULL(d.Quantity,0),NULL,h.OrderDate"
-    " FROM SCTakeMaterialDetail d JOIN SCTakeMaterial h ON h.OrderNo=d.OrderNo"
-    " WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0";
+    PLAIN_LINES("0", "d.GoodsNo", "d.SerialNo",
+                "CASE WHEN h.InOutTypeNo=2 THEN -IFNULL(d.Quantity,0) ELSE IFNULL(d.Quantity,0) END", "IFNULL(d.Price,0)",
+                "CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("1", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "IFNULL(d.CKPrice,0)",
+                              "WWInStoreOrderDetail d JOIN WWInStoreOrder h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("2", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "IFNULL(d.CKPrice,0)",
+                              "CKInitStoreDetail d JOIN CKInitStore h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("3", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "IFNULL(d.CKPrice,0)",
+                              "CKOtherInOutDetail d JOIN CKOtherInOut h ON h.OrderNo=d.OrderNo",
+                              " AND IFNULL(h.InOutFlag,0)=0" PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("4", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
+                              "CKOtherInOutDetail d JOIN CKOtherInOut h ON h.OrderNo=d.OrderNo", " AND h.InOutFlag=1" PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("5", "h.GoodsNo", "0", "IFNULL(h.Quantity,0)", "IFNULL(h.CKPrice,0)", "CKCombine h", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("6", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
+                              "CKCombineDetail d JOIN CKCombine h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("7", "h.GoodsNo", "0", "-IFNULL(h.Quantity,0)", "NULL", "CKDepart h", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("8", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
+                              "CKDepartDetail d JOIN CKDepart h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("9", "d.GoodsNo", "d.SerialNo",
+                              "CASE WHEN h.InOutTypeNo=2 THEN IFNULL(d.Quantity,0) ELSE -IFNULL(d.Quantity,0) END", "NULL",
+                              "CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("10", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
+                              "SCTakeMaterialDetail d JOIN SCTakeMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("11", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
+                              "SCReturnMaterialDetail d JOIN SCReturnMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("12", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
+                              "WWTakeMaterialDetail d JOIN WWTakeMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("13", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
+                              "WWReturnMaterialDetail d JOIN WWReturnMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("14", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
+                              "CKLoseDetail d JOIN CKLose h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+    " UNION ALL " PLAIN_LINES("15", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
+                              "CKCheckDetail d JOIN CKCheck h ON h.OrderNo=d.OrderNo", "")
+    " UNION ALL " PLAIN_LINES("16", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
+                              "CKWholeCheckDetail d JOIN CKWholeCheck h ON h.OrderNo=d.OrderNo", "");
+constexpr int FirstMaterialKind = 10;
+#undef PLAIN_LINES
+#undef PLAIN_NOT_REVERSED
 
 std::string text(sqlite3_stmt* s, int column)
 {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
     return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, column))) : std::string();
+}
+
+// A stored date or moment as "YYYY-MM-DD HH:MM:SS", so both compare alike.
+std::string moment(std::string stored)
+{
+    if (stored.size() > 10 && stored[10] == 'T')
+        stored[10] = ' ';
+    stored.resize(std::min<std::size_t>(stored.size(), 19));
+    if (stored.size() == 10)
+        stored += " 00:00:00";
+    return stored;
 }
 
 void plainRecalculate(benchmark::State& state)
@@ -173,25 +441,41 @@ void plainRecalculate(benchmark::State& state)
     // Commits as durable as the layer's own: the same syncs on both sides.
     exec("PRAGMA synchronous=EXTRA");
     bench::Plain p{h, {}};
-    sqlite3_stmt* bought = p.prepare("SELECT GoodsNo FROM JBGoods WHERE IFNULL(IsSelfWork,0)=0");
+    sqlite3_stmt* bought = p.prepare("SELECT GoodsNo,IFNULL(CostPrice,0) FROM JBGoods WHERE IFNULL(IsSelfWork,0)=0");
     sqlite3_stmt* lines = p.prepare(PlainStockLines);
     sqlite3_stmt* update = p.prepare("UPDATE JBGoods SET CostPrice=?2 WHERE GoodsNo=?1");
-    struct Move { int goods, document, serial; double quantity, price; bool priced; };
+    std::vector<sqlite3_stmt*> atTheirMoment;
+    for (const char* table : MaterialTables)
+        atTheirMoment.push_back(p.prepare((std::string("UPDATE ") + table +
+                                           " SET CKPrice=?3,CKAmount=ROUND(IFNULL(Quantity,0)*?3,2) WHERE OrderNo=?1 AND SerialNo=?2")
+                                              .c_str()));
+    const auto priceAtLatest = [&](const char* table, const char* narrowed) {
+        std::string header(table);
+        header.erase(header.size() - std::strlen("Detail"));
+        const std::string sql = std::string("UPDATE ") + table + " AS d SET CKPrice=IFNULL(g.CostPrice,0),"
+                                "CKAmount=ROUND(IFNULL(d.Quantity,0)*IFNULL(g.CostPrice,0),2) FROM JBGoods g"
+                                " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0" +
+                                (narrowed ? " AND d.OrderNo IN (SELECT h.OrderNo FROM " + header + " h WHERE " + narrowed + ")"
+                                          : std::string());
+        exec(sql.c_str());
+    };
     for (auto _ : state) {
         first.start();
         exec("BEGIN IMMEDIATE");
         std::unordered_map<std::string, int> goodsIndex;
         std::vector<std::string> goodsNos;
+        std::vector<double> ownCosts;
         while (sqlite3_step(bought) == SQLITE_ROW) {
             goodsNos.push_back(text(bought, 0));
+            ownCosts.push_back(sqlite3_column_double(bought, 1));
             goodsIndex.emplace(goodsNos.back(), int(goodsNos.size()) - 1);
         }
         sqlite3_reset(bought);
         std::vector<Move> moves;
-        std::vector<std::pair<std::string, std::string>> documents;   // date, number
+        std::vector<Document> documents;
         std::unordered_map<std::string, int> documentIndex;
         std::string lastGoods, lastOrderNo;
-        int goods = -1, document = -1, lastSource = -1, rc;
+        int goods = -1, document = -1, lastKind = -2, rc;
         while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
             std::string goodsNo = text(lines, 2);
             if (goodsNo != lastGoods) {
@@ -201,16 +485,19 @@ void plainRecalculate(benchmark::State& state)
             }
             if (goods < 0)
                 continue;
-            const int source = sqlite3_column_int(lines, 0);
+            const int kind = sqlite3_column_int(lines, 0);
             std::string orderNo = text(lines, 1);
-            if (source != lastSource || orderNo != lastOrderNo) {
-                lastSource = source;
-                std::string key = std::to_string(source) + ' ' + orderNo;
+            // A document is its kind of line and its number; its lines mostly
+            // come one after another.
+            if (kind != lastKind || orderNo != lastOrderNo) {
+                lastKind = kind;
+                std::string key = std::to_string(kind) + ' ' + orderNo;
                 const auto found = documentIndex.find(key);
                 if (found != documentIndex.end()) {
                     document = found->second;
                 } else {
-                    documents.emplace_back(text(lines, 6), orderNo);
+                    documents.push_back({moment(text(lines, 7)), moment(text(lines, 6)).substr(0, 10), orderNo,
+                                         kind >= FirstMaterialKind && kind < FirstMaterialKind + 4 ? kind - FirstMaterialKind : -1});
                     document = int(documents.size()) - 1;
                     documentIndex.emplace(std::move(key), document);
                 }
@@ -221,64 +508,51 @@ void plainRecalculate(benchmark::State& state)
         }
         check(rc, h);
         sqlite3_reset(lines);
-        std::vector<int> order(documents.size()), rank(documents.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        std::sort(order.begin(), order.end(), [&](int x, int y) {
-            if (const int byDate = documents[x].first.compare(documents[y].first))
-                return byDate < 0;
-            return strcasecmp(documents[x].second.c_str(), documents[y].second.c_str()) < 0;
-        });
-        for (std::size_t place = 0; place < order.size(); ++place)
-            rank[order[place]] = int(place);
-        std::sort(moves.begin(), moves.end(), [&](const Move& x, const Move& y) {
-            if (x.goods != y.goods)
-                return x.goods < y.goods;
-            if (x.document != y.document)
-                return rank[x.document] < rank[y.document];
-            return x.serial < y.serial;
-        });
-        for (std::size_t from = 0; from < moves.size();) {
-            double stock = 0, cost = 0;
-            bool priced = false;
-            std::size_t next = from;
-            for (; next < moves.size() && moves[next].goods == moves[from].goods; ++next) {
-                const Move& m = moves[next];
-                if (m.priced) {
-                    priced = true;
-                    const double newStock = stock + m.quantity;
-                    const double newValue = stock * cost + m.quantity * m.price;
-                    if (newStock > 1e-9 && newValue >= 0)
-                        cost = std::round(newValue / newStock * 10000.0) / 10000.0;
-                    else if (m.quantity > 0)
-                        cost = std::round(m.price * 10000.0) / 10000.0;
-                }
-                stock += m.quantity;
-            }
-            if (priced) {
-                const std::string& no = goodsNos[std::size_t(moves[from].goods)];
-                sqlite3_bind_text(update, 1, no.data(), int(no.size()), SQLITE_STATIC);
-                sqlite3_bind_double(update, 2, cost);
-                bench::stepDone(update, h);
-            }
-            from = next;
+        Replayed replayed = replayMoves(moves, documents, ownCosts);
+        for (std::size_t g = 0; g < goodsNos.size(); ++g) {
+            if (!replayed.priced[g])
+                continue;
+            sqlite3_bind_text(update, 1, goodsNos[g].data(), int(goodsNos[g].size()), SQLITE_STATIC);
+            sqlite3_bind_double(update, 2, replayed.costs[g]);
+            bench::stepDone(update, h);
         }
         exec("UPDATE CKCurrStoreDetail AS d SET CostPrice=IFNULL(g.CostPrice,0) FROM JBGoods g"
              " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0");
-        for (const char* table : {"CKXSCheckDetail", "QTSaleORderDetail", "SCTakeMaterialDetail", "SCReturnMaterialDetail"}) {
-            const std::string sql = std::string("UPDATE ") + table + " AS d SET CKPrice=IFNULL(g.CostPrice,0),"
-                                    "CKAmount=ROUND(IFNULL(d.Quantity,0)*IFNULL(g.CostPrice,0),2) FROM JBGoods g"
-                                    " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0";
+        priceAtLatest("CKXSCheckDetail", nullptr);
+        priceAtLatest("QTSaleORderDetail", nullptr);
+        const char* notMoved = "NOT (IFNULL(h.CheckFlag,0)=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0)";
+        priceAtLatest("SCTakeMaterialDetail", notMoved);
+        priceAtLatest("SCReturnMaterialDetail", notMoved);
+        // Each material line at its moment's cost, in the order its table keeps them.
+        std::sort(replayed.lines.begin(), replayed.lines.end(), [&](const MomentCost& x, const MomentCost& y) {
+            if (x.table != y.table)
+                return x.table < y.table;
+            if (x.document != y.document)
+                return documents[std::size_t(x.document)].orderNo < documents[std::size_t(y.document)].orderNo;
+            return x.serial < y.serial;
+        });
+        for (const MomentCost& line : replayed.lines) {
+            sqlite3_stmt* s = atTheirMoment[std::size_t(line.table)];
+            const std::string& orderNo = documents[std::size_t(line.document)].orderNo;
+            sqlite3_bind_text(s, 1, orderNo.data(), int(orderNo.size()), SQLITE_STATIC);
+            sqlite3_bind_int(s, 2, line.serial);
+            sqlite3_bind_double(s, 3, line.costPrice);
+            bench::stepDone(s, h);
+        }
+        for (const char* table : {"CKXSCheck", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"}) {
+            const std::string t(table);
+            const std::string sql = "UPDATE " + t + " SET CKAmount=(SELECT IFNULL(SUM(IFNULL(d.CKAmount,0)),0) FROM " + t +
+                                    "Detail d WHERE d.OrderNo=" + t + ".OrderNo) WHERE EXISTS(SELECT 1 FROM " + t +
+                                    "Detail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=" + t +
+                                    ".OrderNo AND IFNULL(g.IsSelfWork,0)=0)";
             exec(sql.c_str());
         }
-        exec("UPDATE CKXSCheck SET CKAmount=(SELECT IFNULL(SUM(IFNULL(d.CKAmount,0)),0) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo)"
-             " WHERE EXISTS(SELECT 1 FROM CKXSCheckDetail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo"
-             " WHERE d.OrderNo=CKXSCheck.OrderNo AND IFNULL(g.IsSelfWork,0)=0)");
         exec("COMMIT");
         first.stop();
     }
     first.report(state);
     state.counters["cost_sum"] = costSum(h);
+    expectRecalculated(state, a.account.connection());
 }
 [[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteMaterialCostAdj1MLines", plainRecalculate);
 

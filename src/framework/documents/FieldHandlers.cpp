@@ -49,15 +49,20 @@ FieldHandlers::Detached::Detached(FieldHandlers& handlers, const QStringList& fi
         const auto it = handlers_.bindings_.find(keyOf(field));
         if (it == handlers_.bindings_.end())
             continue;
-        saved_.push_back({it->first, {it->second.name, it->second.handler}});
-        handlers_.bindings_.erase(it);
+        if (saved_.empty())
+            saved_.reserve(std::size_t(fields.size()));
+        saved_.push_back(handlers_.bindings_.extract(it));
     }
 }
 
 FieldHandlers::Detached::~Detached()
 {
-    for (auto& [key, binding] : saved_)
-        handlers_.bindings_[key] = Binding{binding.first, std::move(binding.second)};
+    // What was bound to a field in the meantime gives way to what it had.
+    for (Bindings::node_type& binding : saved_) {
+        const auto put = handlers_.bindings_.insert(std::move(binding));
+        if (!put.inserted)
+            put.position->second = std::move(put.node.mapped());
+    }
 }
 
 } // namespace framework

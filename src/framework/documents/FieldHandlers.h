@@ -47,19 +47,6 @@ public:
     QString boundName(const QString& field) const;
     bool isBound(const QString& field) const { return !boundName(field).isEmpty(); }
 
-    // Detaches the handlers of the fields for its scope.
-    class Detached {
-    public:
-        Detached(FieldHandlers& handlers, const QStringList& fields);
-        ~Detached();
-        Detached(const Detached&) = delete;
-        Detached& operator=(const Detached&) = delete;
-
-    private:
-        FieldHandlers& handlers_;
-        std::vector<std::pair<QString, std::pair<QString, Handler>>> saved_;
-    };
-
 private:
     struct Binding {
         QString name;
@@ -82,11 +69,30 @@ private:
             return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
         }
     };
+    using Bindings = std::unordered_map<QString, Binding, NoCaseHash, NoCaseEqual>;
+
+public:
+    // Detaches the handlers of the fields for its scope.
+    class Detached {
+    public:
+        Detached(FieldHandlers& handlers, const QStringList& fields);
+        ~Detached();
+        Detached(const Detached&) = delete;
+        Detached& operator=(const Detached&) = delete;
+
+    private:
+        FieldHandlers& handlers_;
+        // The detached bindings themselves, taken out of the map whole and
+        // put back so (a handler runs on every write: nothing is copied).
+        std::vector<Bindings::node_type> saved_;
+    };
+
+private:
     static const QString& keyOf(const QString& field) { return field; }
     void dispatch(const db::Field& field);
 
     db::DataSet& dataSet_;
-    std::unordered_map<QString, Binding, NoCaseHash, NoCaseEqual> bindings_;
+    Bindings bindings_;
 };
 
 } // namespace framework

@@ -149,6 +149,11 @@ struct Connection::Impl {
     std::int64_t spid = 0;
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;
+    // BEGIN and the current database's write lock (beginWriting), prepared
+    // once for the handle: every action that writes begins a transaction.
+    sqlite3_stmt* beginStatement = nullptr;
+    sqlite3_stmt* writeLockStatement = nullptr;
+    void beginWritingTransaction();
     bool checkingCommit = false;
     // Open Connection::OneLook scopes, and whether MSDB's version was read in
     // the one open since the last transaction began or ended.

@@ -202,8 +202,10 @@ void Connection::Impl::finalizeStatements()
     statements.clear();
     ++statementUses;   // what was looked up before is gone (see executeEach)
     ++statementsDropped;
-    sqlite3_finalize(dataVersionStatement);
-    dataVersionStatement = nullptr;
+    for (sqlite3_stmt** kept : {&dataVersionStatement, &beginStatement, &writeLockStatement}) {
+        sqlite3_finalize(*kept);
+        *kept = nullptr;
+    }
     msdbLooked = false;   // a handle opened again looks again
 }
 

@@ -24,6 +24,31 @@ namespace db {
     throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
 }
 
+void Connection::Impl::beginWritingTransaction()
+{
+    // What beginWriting(handle, "main.__columns") runs.
+    const auto run = [this](sqlite3_stmt*& statement, const char* sql) {
+        if (!statement)
+            if (const int rc = sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr); rc != SQLITE_OK)
+                throwSqliteError(handle, rc);
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(statement);
+            return;
+        }
+        const Error e = sqliteError(handle, rc, statement);
+        sqlite3_reset(statement);
+        throw e;
+    };
+    run(beginStatement, "BEGIN");
+    try {
+        run(writeLockStatement, "DELETE FROM main.__columns WHERE 0");
+    } catch (...) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void Connection::Impl::checkKilled()
 {
     if (spid && killSwitch.killed.load())
@@ -285,7 +310,7 @@ void Connection::beginTrans()
         // every login on the machine for as long as the transaction lasts: take
         // the current database's write lock only; MSDB's is taken when the
         // transaction first touches MSDB (lockMsdbForTransaction).
-        d->reportingKill([&] { beginWriting(d->handle, QStringLiteral("main.__columns")); });
+        d->reportingKill([&] { d->beginWritingTransaction(); });
         d->lookAgain();
         // The action's instant, as a PostgreSQL server's BEGIN gives it.
         if (d->oneLooks > 0 && !d->lookInstant.isValid())

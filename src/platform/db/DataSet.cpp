@@ -711,7 +711,9 @@ void DataSet::setIfPresent(const QString& name, const Value& value)
 
 int DataSet::fieldIndex(const QString& name) const
 {
-    const QString n = name.trimmed();
+    // Mostly a name as it stands: trimmed only when it needs it.
+    const bool padded = !name.isEmpty() && (name.front().isSpace() || name.back().isSpace());
+    const QString n = padded ? name.trimmed() : name;
     // Names that differ in length never match (case folds one UTF-16 unit
     // to one), so the length is looked at before the letters.
     for (std::size_t i = 0; i < fields_.size(); ++i) {

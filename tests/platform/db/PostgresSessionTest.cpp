@@ -136,7 +136,9 @@ TEST(PostgresSession, ADeskGivesItsPasswordToNoServerWithoutTls)
     fake.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(ClearTextAsker)});
     if (!fake.waitForStarted(5000))
         GTEST_SKIP() << "no python3";
-    ASSERT_TRUE(fake.waitForReadyRead(5000));
+    // Its port as soon as it listens; an interpreter starting on a machine
+    // busy with other builds and tests may take several seconds to get there.
+    ASSERT_TRUE(fake.waitForReadyRead(30000));
     const int port = fake.readLine().trimmed().toInt();
     ASSERT_GT(port, 0);
     const auto tryLogin = [&](const QString& host) {

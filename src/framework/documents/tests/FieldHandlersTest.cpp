@@ -83,4 +83,15 @@ TEST_F(FieldHandlersTest, AFieldIsReboundToAnotherHandlerExplicitly)
     lines.fieldByName(QStringLiteral("Unit")).setAsString(QStringLiteral("个"));
     EXPECT_EQ(ran, QStringList{"convert"});
     EXPECT_FALSE(handlers.isBound(QStringLiteral("Unit")));
+
+    // A field bound anew while a guard holds it detached gets back what the
+    // guard detached when it ends.
+    handlers.bind(QStringLiteral("Unit"), QStringLiteral("ApplyUnitChange"), [&](db::Field) { ran << QStringLiteral("picker"); });
+    {
+        framework::FieldHandlers::Detached quiet(handlers, {QStringLiteral("unit")});
+        handlers.bind(QStringLiteral("Unit"), QStringLiteral("ConvertUnit"), [&](db::Field) { ran << QStringLiteral("convert"); });
+    }
+    lines.fieldByName(QStringLiteral("Unit")).setAsString(QStringLiteral("箱"));
+    EXPECT_EQ(ran, (QStringList{"convert", "picker"}));
+    EXPECT_EQ(handlers.boundName(QStringLiteral("Unit")), QStringLiteral("ApplyUnitChange"));
 }
