@@ -94,7 +94,8 @@ struct CostingFlow : testing_support::WindowFixture {
         }
     }
 
-    // Material lines from the order's material rows, priced at cost as the save prices them.
+    // Material lines from the order's material rows, linked to them as the line picker
+    // links them, priced at cost as the save prices them.
     void material(const QString& table, const QString& orderNo, const QString& date,
                   const std::vector<std::pair<QString, double>>& rows, const materials::MaterialDocumentSetup& setup)
     {
@@ -104,8 +105,9 @@ struct CostingFlow : testing_support::WindowFixture {
         int serial = 0;
         for (const auto& [autoOrderNo, quantity] : rows)
             account.exec(QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount,"
-                                        "AutoOrderNo) Select '%2',%3,GoodsNo,GoodsCode,GoodsName,%4,CostPrice,CostPrice*%4,'%5' "
-                                        "From JBGoods Where GoodsNo='%6'")
+                                        "AutoOrderNo,RelatedOrderNo,OrderSerialNo) Select '%2',%3,g.GoodsNo,g.GoodsCode,g.GoodsName,%4,"
+                                        "g.CostPrice,g.CostPrice*%4,m.AutoOrderNo,m.OrderNo,m.SerialNo From JBGoods g, SCOrderMaterial m "
+                                        "Where g.GoodsNo='%6' And m.AutoOrderNo='%5'")
                              .arg(table, orderNo)
                              .arg(++serial)
                              .arg(quantity)
