@@ -100,6 +100,19 @@ struct MaterialWindows : MaterialsFixture {
         });
     }
 
+    // An issue of all of SC1's material from S2, picked, saved and audited
+    // in its window; its number.
+    QString issuedThroughTheWindow()
+    {
+        auto* issue = openNew<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"));
+        chooseHeader(issue, "S2");
+        pickMaterial();
+        typeSource(issue, QStringLiteral("SCOrderNo"), QStringLiteral("SC1"));
+        issue->bSave->trigger();
+        issue->bCheck->trigger();
+        return issue->CurrentOrderNo;
+    }
+
     // The next one-document finder: the orders it lists into `listed`, then
     // the one numbered `number` chosen (none: closed without a choice).
     void chooseInFinder(const QString& number, QStringList* listed = nullptr)
@@ -268,13 +281,7 @@ TEST_F(MaterialWindows, TheRedReversalOfAnIssueGivesTheMaterialBackAndIsShown)
 TEST_F(MaterialWindows, NoActionLeavesAnOrderRowIssuedBelowNothing)
 {
     auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
-    auto* issue = openNew<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"));
-    chooseHeader(issue, "S2");
-    pickMaterial();
-    typeSource(issue, QStringLiteral("SCOrderNo"), QStringLiteral("SC1"));
-    issue->bSave->trigger();
-    issue->bCheck->trigger();
-    const QString issueNo = issue->CurrentOrderNo;
+    const QString issueNo = issuedThroughTheWindow();
     // Returns of 1 (audited) and of 25 (saved), as their window stores them.
     const materials::MaterialSchedule back = materials::returnMaterialSetup().schedule;
     materials::MaterialPostings returning(back);
@@ -332,15 +339,7 @@ TEST_F(MaterialWindows, NoActionLeavesAnOrderRowIssuedBelowNothing)
 TEST_F(MaterialWindows, AWindowOpenedBeforeAnotherClerkActedActsOnWhatIsStored)
 {
     auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
-    const auto issued = [&] {
-        auto* issue = openNew<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"));
-        chooseHeader(issue, "S2");
-        pickMaterial();
-        typeSource(issue, QStringLiteral("SCOrderNo"), QStringLiteral("SC1"));
-        issue->bSave->trigger();
-        issue->bCheck->trigger();
-        return issue->CurrentOrderNo;
-    };
+    const auto issued = [&] { return issuedThroughTheWindow(); };
     const auto open = [&](const QString& number) {
         return openByName<TfrmSCTakeMaterial>(QStringLiteral("TfrmSCTakeMaterial"), number);
     };

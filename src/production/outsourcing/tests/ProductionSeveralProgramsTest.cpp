@@ -161,10 +161,7 @@ TEST_F(ProductionSeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
     auditedProductionOrder(QStringLiteral("SC2"), 10);
     storeOrder(QStringLiteral("WW1"), {{bomfixture::Frame, 10}});   // 车架 10: its row 1, 钢管 30
     auditOrder(QStringLiteral("WW1"));
-    double ignored = 0;
-    posting::callInOutCurrStock(c(), bomfixture::Tube, QStringLiteral("S2"), 200, 1, posting::Receipt, posting::Quantity, ignored);
-    posting::callInOutCurrStockDetail(c(), bomfixture::Tube, QStringLiteral("S2"), {}, {}, 0, 200, 1, posting::Receipt,
-                                      posting::Quantity, ignored);
+    tubesInStock(200);
 
     using outsourcing::WWStockKind;
     QStringList numbers = Orders;

@@ -9,6 +9,7 @@
 
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentController.h"
+#include "framework/posting/Posting.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "support/FormFixture.h"
@@ -76,6 +77,16 @@ struct WWFixture : testing_support::WindowFixture {
                              .arg(check));
         }
         postings.saved(c(), orderNo);
+    }
+
+    // 钢管 received into S2 at 1 a piece, with no lot.
+    void tubesInStock(double quantity)
+    {
+        double ignored = 0;
+        posting::callInOutCurrStock(c(), bomfixture::Tube, QStringLiteral("S2"), quantity, 1, posting::Receipt,
+                                    posting::Quantity, ignored);
+        posting::callInOutCurrStockDetail(c(), bomfixture::Tube, QStringLiteral("S2"), {}, {}, 0, quantity, 1,
+                                          posting::Receipt, posting::Quantity, ignored);
     }
 
     // The stored order audited as the window audits it.

@@ -73,10 +73,7 @@ TEST_F(WWSeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
     // 车架 10 at 10 a piece: its row 1, 钢管 30.
     storeOrder(QStringLiteral("WW1"), {{bomfixture::Frame, 10}});
     auditOrder(QStringLiteral("WW1"));
-    double ignored = 0;
-    posting::callInOutCurrStock(c(), bomfixture::Tube, QStringLiteral("S2"), 200, 1, posting::Receipt, posting::Quantity, ignored);
-    posting::callInOutCurrStockDetail(c(), bomfixture::Tube, QStringLiteral("S2"), {}, {}, 0, 200, 1, posting::Receipt,
-                                      posting::Quantity, ignored);
+    tubesInStock(200);
     using outsourcing::WWStockKind;
     QStringList numbers{QStringLiteral("WW1")};
     for (int n = 1; n <= 8; ++n) {
