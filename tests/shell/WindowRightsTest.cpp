@@ -4,6 +4,7 @@
 // without a menu entry, that of the window that opens it; only the windows
 // meant to be free to every operator have none.
 #include "forms/registry/FormRegistry.h"
+#include "platform/db/Value.h"
 #include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
 

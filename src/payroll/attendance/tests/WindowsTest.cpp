@@ -13,6 +13,7 @@
 #include "payroll/attendance/ParameterEditors.h"
 #include "payroll/attendance/WorkDate.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "support/Screenshots.h"
 
