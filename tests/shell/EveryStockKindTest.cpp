@@ -4,7 +4,9 @@
 // document of each kind is stored audited (and one unaudited) on a real
 // account, each line with a goods of its own, and each consumer is asked
 // what it made of it. A stock document added without its declaration, or a
-// declaration one of them does not read, fails here.
+// declaration one of them does not read, fails here. And each declared
+// document, audited, un-audited and reversed through its own window, moves
+// the stores, lots and cost prices as its declaration's rows say.
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/documents/RootOrder.h"
@@ -25,7 +27,6 @@
 #include <QDialog>
 #include <QMap>
 #include <QMdiArea>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
