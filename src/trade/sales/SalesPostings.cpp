@@ -2,6 +2,7 @@
 
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentFlags.h"
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "framework/posting/PostingSteps.h"
@@ -30,12 +31,6 @@ posting::Source readSource(db::Connection& connection, const QString& table, con
     source.partnerNo = source.partnerNo.trimmed();
     source.rePayType = source.rePayType.trimmed();
     return source;
-}
-
-// The stock-out's stock options, in the store given.
-posting::StockPosting stockOutStore(const QString& storeNo)
-{
-    return posting::withAccountOptions(StockOutModule, storeNo);
 }
 
 } // namespace
@@ -191,12 +186,10 @@ bool receiptReversed(db::Connection& connection, const StockOut& s)
 const posting::Steps<StockOut>& stockOutSteps()
 {
     using S = StockOut;
-    const auto goods = [](const S& s) { return s.way(s.ship() ? posting::Issue : posting::Receipt); };
     static const posting::Steps<S> steps = posting::joined<S>({
         {
-            {.post = [goods](db::Connection& c, S& s) {
-                 posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false,
-                                            posting::Quantity);
+            {.post = [](db::Connection& c, S& s) {
+                 posting::postDeclaredStock(c, s, {.document = StockOutTable, .moduleNo = StockOutModule}, &s.lines);
              }},
         },
         // The amount stays on the client's account, either way, also when
