@@ -537,20 +537,36 @@ struct StockCaseRun {
         return all;
     }
 
+    // The stored line of a row: the header's, or the line of its number
+    // joined to the header (h and d, as the declaration's conditions name them).
+    QString storedLine(const posting::StockLines& s, const Written& w)
+    {
+        return s.headerIsLine() ? QStringLiteral("%1 h Where h.OrderNo='%2'").arg(s.document, orderNo)
+                                : QStringLiteral("%1 d Join %2 h On h.OrderNo=d.OrderNo Where h.OrderNo='%3' And d.SerialNo=%4")
+                                      .arg(s.lines, s.document, orderNo)
+                                      .arg(w.serialNo);
+    }
+
     // Whether the declared condition holds for the stored line.
     bool holds(const posting::StockLines& s, const Written& w)
     {
-        const QString from = s.headerIsLine()
-                                 ? QStringLiteral("%1 h Where h.OrderNo='%2'").arg(s.document, orderNo)
-                                 : QStringLiteral("%1 d Join %2 h On h.OrderNo=d.OrderNo Where h.OrderNo='%3' And d.SerialNo=%4")
-                                       .arg(s.lines, s.document, orderNo)
-                                       .arg(w.serialNo);
-        return test.account.scalar(QStringLiteral("Select Count(*) From %1 And (%2)").arg(from, s.condition)).toInt() > 0;
+        return test.account.scalar(QStringLiteral("Select Count(*) From %1 And (%2)").arg(storedLine(s, w), s.condition)).toInt() > 0;
     }
 
-    // The books after the audit as the declaration says: each row's lines
-    // in or out of its store (and lot), the cost price moved at the declared
-    // price column, or not at all where it says cost or the kind is a transfer.
+    // The price the line holds in a column as it stands: an audit may price
+    // its lines before their stock moves (the outsourcing receipt's stock
+    // cost, from its price and the material issued for it).
+    double priceIn(const posting::StockLines& s, const Written& w, const QString& column)
+    {
+        return test.account
+            .scalar(QStringLiteral("Select IsNull(%1.%2,0) From %3").arg(s.headerIsLine() ? QStringLiteral("h") : QStringLiteral("d"), column, storedLine(s, w)))
+            .toDouble();
+    }
+
+    // The books the audit leaves as the declaration says, from the books
+    // before it: each row's lines in or out of its store (and lot), the cost
+    // price moved at the line's declared price column, or not at all where it
+    // says cost or the kind is a transfer.
     QMap<QString, Book> expectedAfterAudit(QMap<QString, Book> books, QStringList& moves)
     {
         using Direction = posting::StockLines::Direction;
@@ -569,14 +585,17 @@ struct StockCaseRun {
                     continue;
                 Book& book = books[w.goods];
                 const QString store = stores.value(s->store);
-                const QString price = out ? s->issuePrice : s->receiptPrice;
-                moves << QStringLiteral("%1 %2 %3 of %4 %5 %6").arg(kindName(*s), out ? QStringLiteral("out of") : QStringLiteral("into"), store)
-                             .arg(q).arg(w.goods, price.isEmpty() || !s->changesGoodsTotal() ? QStringLiteral("at cost") : QStringLiteral("at ") + price);
-                if (s->changesGoodsTotal() && !price.isEmpty()) {
+                const QString column = s->changesGoodsTotal() ? (out ? s->issuePrice : s->receiptPrice) : QString();
+                const double price = column.isEmpty() ? 0 : priceIn(*s, w, column);
+                moves << QStringLiteral("%1 %2 %3 of %4 %5 %6")
+                             .arg(kindName(*s), out ? QStringLiteral("out of") : QStringLiteral("into"), store)
+                             .arg(q)
+                             .arg(w.goods, column.isEmpty() ? QStringLiteral("at cost") : QStringLiteral("at %1 %2").arg(column).arg(price));
+                if (!column.isEmpty()) {
                     double stock = 0;
                     for (const double held : book.stores)
                         stock += held;
-                    book.cost = costAfter(stock, book.cost, !out, q, w.price);
+                    book.cost = costAfter(stock, book.cost, !out, q, price);
                 }
                 // The lots move with the store: a line of no lot (or of a
                 // kind that declares none) in the empty lot.
@@ -642,8 +661,6 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
                       + (kind.column.isEmpty() ? QString() : QStringLiteral(" with %1=%2").arg(kind.column, kind.value)))
                          .toStdString());
         const QMap<QString, Book> before = run.books();
-        QStringList moves;
-        const QMap<QString, Book> audited = run.expectedAfterAudit(before, moves);
 
         const QString type =
             account.scalar(QStringLiteral("Select OrderType From V_JXCAllOrder Where OrderNo='%1'").arg(run.orderNo)).toString();
@@ -671,8 +688,9 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
             return done;
         };
 
+        QStringList moves;
         if (press(form->bCheck, "audit", flag, 1)) {
-            run.expectBooks(audited, "after the audit", moves);
+            run.expectBooks(run.expectedAfterAudit(before, moves), "after the audit", moves);
             if (press(form->bUnCheck, "un-audit", flag, 0))
                 run.expectBooks(before, "after the un-audit", moves);
         }
