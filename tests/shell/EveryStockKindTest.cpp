@@ -374,8 +374,7 @@ QString kindName(const posting::StockLines& s)
 struct StockCaseRun {
     EveryStockKind& test;
     const StockCase& kind;
-    QString orderNo;
-    QString prefix;                       // of its goods
+    QString orderNo;                      // and its goods' prefix
     QMap<QString, QString> stores;        // the header's store column -> its store
     std::vector<Written> header, lines;   // header: the header's line, when a row is the header
 
@@ -413,7 +412,7 @@ struct StockCaseRun {
 
     // The values of a line's columns the table has: goods, quantity, the
     // price columns (the declared ones at the line's price), amounts, lot.
-    void lineValues(const Written& w, const QStringList& has, const QSet<QString>& declared, QStringList& columns, QStringList& values)
+    void fillLine(const Written& w, const QStringList& has, const QSet<QString>& declared, QStringList& columns, QStringList& values)
     {
         const auto set = [&](const QString& column, const QString& value) {
             if (has.contains(column.toCaseFolded()) && !columns.contains(column)) {
@@ -441,13 +440,14 @@ struct StockCaseRun {
         }
     }
 
-    // Stores the document, not audited: each header store column a store of
-    // its own, the header's line (goods H) where a row is the header, two
-    // lines of the line table (goods A in lot L1, goods B in none).
+    // Stores the document, not audited, and its goods in stock: each header
+    // store column a store of its own, the header's line (goods H, in lot L1)
+    // where a row is the header, two lines of the line table (goods A in lot
+    // L1, goods B in none; counted above and below the book where they move
+    // by sign). The goods are numbered after the document.
     void write(int number)
     {
         orderNo = QStringLiteral("KD%1").arg(number);
-        prefix = QStringLiteral("KD%1").arg(number);
         bool bySign = false;
         QSet<QString> declaredHeader, declaredLines;
         QString lineTable;
@@ -462,9 +462,9 @@ struct StockCaseRun {
             if (!stores.contains(s->store))
                 stores[s->store] = stores.isEmpty() ? QStringLiteral("S1") : QStringLiteral("S2");
         }
-        stockGoods(prefix + QLatin1Char('A'), 4, QStringLiteral("L1"));
-        stockGoods(prefix + QLatin1Char('B'), 5, {});
-        stockGoods(prefix + QLatin1Char('H'), 4, QStringLiteral("L1"));
+        stockGoods(orderNo + QLatin1Char('A'), 4, QStringLiteral("L1"));
+        stockGoods(orderNo + QLatin1Char('B'), 5, {});
+        stockGoods(orderNo + QLatin1Char('H'), 4, QStringLiteral("L1"));
 
         const QStringList has = columnsOf(kind.document);
         QStringList columns{QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("CheckFlag")};
@@ -477,9 +477,9 @@ struct StockCaseRun {
                 values << (numeral.match(kind.value).hasMatch() ? kind.value : QLatin1Char('\'') + kind.value + QLatin1Char('\''));
         for (const posting::StockLines* s : kind.rows)
             if (s->headerIsLine() && header.empty()) {
-                header.push_back({.goods = prefix + QLatin1Char('H'), .lot = s->lot.isEmpty() ? QString() : QStringLiteral("L1"),
+                header.push_back({.goods = orderNo + QLatin1Char('H'), .lot = s->lot.isEmpty() ? QString() : QStringLiteral("L1"),
                                   .quantity = 5, .price = 1});
-                lineValues(header.front(), has, declaredHeader, columns, values);
+                fillLine(header.front(), has, declaredHeader, columns, values);
             }
         test.account.exec(QStringLiteral("Insert Into %1(%2) Values(%3)")
                               .arg(kind.document, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
@@ -489,14 +489,14 @@ struct StockCaseRun {
         const bool lots = std::any_of(kind.rows.begin(), kind.rows.end(), [](const posting::StockLines* s) {
             return !s->headerIsLine() && !s->lot.isEmpty();
         });
-        lines = {{.goods = prefix + QLatin1Char('A'), .lot = lots ? QStringLiteral("L1") : QString(), .quantity = 5, .price = 1, .serialNo = 1},
-                 {.goods = prefix + QLatin1Char('B'), .quantity = bySign ? -4.0 : 4.0, .price = 2, .serialNo = 2}};
+        lines = {{.goods = orderNo + QLatin1Char('A'), .lot = lots ? QStringLiteral("L1") : QString(), .quantity = 5, .price = 1, .serialNo = 1},
+                 {.goods = orderNo + QLatin1Char('B'), .quantity = bySign ? -4.0 : 4.0, .price = 2, .serialNo = 2}};
         for (const Written& w : lines) {
             QStringList lineColumns{QStringLiteral("OrderNo"), QStringLiteral("SerialNo")};
-            QStringList lineValues_{QLatin1Char('\'') + orderNo + QLatin1Char('\''), QString::number(w.serialNo)};
-            lineValues(w, lineHas, declaredLines, lineColumns, lineValues_);
+            QStringList lineValues{QLatin1Char('\'') + orderNo + QLatin1Char('\''), QString::number(w.serialNo)};
+            fillLine(w, lineHas, declaredLines, lineColumns, lineValues);
             test.account.exec(QStringLiteral("Insert Into %1(%2) Values(%3)")
-                                  .arg(lineTable, lineColumns.join(QLatin1Char(',')), lineValues_.join(QLatin1Char(','))));
+                                  .arg(lineTable, lineColumns.join(QLatin1Char(',')), lineValues.join(QLatin1Char(','))));
         }
     }
 
@@ -533,7 +533,7 @@ struct StockCaseRun {
     {
         QMap<QString, Book> all;
         for (const QChar g : {QLatin1Char('A'), QLatin1Char('B'), QLatin1Char('H')})
-            all[prefix + g] = bookOf(prefix + g);
+            all[orderNo + g] = bookOf(orderNo + g);
         return all;
     }
 
