@@ -172,18 +172,6 @@ double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, cons
     return p.quantity - p.done;
 }
 
-void registerReservations(const MaterialSchedule& s)
-{
-    QString where = QStringLiteral("IsNull(d.GoodsCode,'')<>''");
-    if (s.reservedThroughOrder == posting::LinkedLines::FromProduction)
-        where += QStringLiteral(" And IsNull(d.AutoOrderNo,'')=''");
-    else if (s.reservedThroughOrder == posting::LinkedLines::FromSourceOrder)
-        where += QStringLiteral(" And IsNull(d.RelatedOrderNo,'')=''");
-    for (const QString& column : s.reservations)
-        posting::registerUnauditedLines(
-            {.kind = s.mainTable, .lineTable = s.detailTable, .column = column, .where = where, .lots = s.reservedLots});
-}
-
 void MaterialPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
     posting::postReservationOf(connection, schedule_.moduleNo, schedule_.mainTable, orderNo,

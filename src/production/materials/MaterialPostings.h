@@ -90,13 +90,6 @@ struct MaterialSchedule {
     QString moduleNo;      // frmXxx: the window's module
     QString mainTable;
     QString detailTable;
-    // The columns the unaudited document reserves in its store.
-    QStringList reservations;
-    // The save skips the lines whose reservation their order made; None:
-    // every line.
-    posting::LinkedLines reservedThroughOrder = posting::LinkedLines::None;
-    // The document's own reservation is kept on the lot rows too.
-    bool reservedLots = false;
     // The order the linked lines came from, whose store their reservation is in.
     QString orderTable = QStringLiteral("SCOrder");
     // The procedure booking a material row's issued quantity (:OrderNo,:SerialNo,:Quantity).
@@ -116,9 +109,6 @@ struct MaterialSchedule {
 // 0 when there is none.
 double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
                         const QString& orderNo, int serialNo);
-
-// The schedule's reservation rules, registered with the stock's.
-void registerReservations(const MaterialSchedule& schedule);
 
 class MaterialPostings : public framework::DocumentPostings {
 public:

@@ -162,8 +162,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                                   }};
     switch (kind) {
     case WWStockKind::Issue:
-        s.reservations = {posting::WillTakeQty, posting::WillOutQty};
-        s.reservedThroughOrder = posting::LinkedLines::FromSourceOrder;
         s.cap = {.table = QStringLiteral("WWOrderMaterial"),
                  .byAutoOrderNo = true,
                  .done = QStringLiteral("TakeQty"),
@@ -174,7 +172,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}};
         break;
     case WWStockKind::Return:
-        s.reservations = {posting::WillInQty};
         s.cap = {.table = QStringLiteral("WWOrderMaterial"),
                  .byAutoOrderNo = true,
                  .done = QStringLiteral("TakeQty"),
@@ -186,8 +183,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:
-        s.reservations = {posting::WillInQty};
-        s.reservedThroughOrder = posting::LinkedLines::FromSourceOrder;
         s.settled = true;
         s.cap = {.table = QStringLiteral("WWOrderDetail"),
                  .done = QStringLiteral("InStoreQty"),

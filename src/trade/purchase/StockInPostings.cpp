@@ -135,17 +135,6 @@ void post(db::Connection& connection, Stored s)
 
 } // namespace
 
-void registerStockInReservations()
-{
-    posting::registerUnauditedLines(
-        {.kind = Table,
-         .lineTable = Lines,
-         .column = posting::WillInQty,
-         .quantity = QStringLiteral("Case When o.InOutTypeNo=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End"),
-         .where = QStringLiteral("IsNull(d.RelatedOrderNo,'')='' And o.InOutTypeNo In (1,2)"),
-         .lots = false});
-}
-
 QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo)
 {
     const QString source = billOrderNo.trimmed();

@@ -54,16 +54,6 @@ void registerPostings()
     posting::registerReturnedOrderLines(2, QStringLiteral("XSOrderDetail"), QStringLiteral("XSReORderDetail"));
     posting::registerOrderReservations(saleOrderDocument());
     posting::registerOrderReservations(saleReturnDocument());
-    // An unaudited stock-out reserves its lines typed by hand (a line taken
-    // from an order or a return is its source's), a shipment as expected
-    // issues of its store, a return lowering them.
-    posting::registerUnauditedLines(
-        {.kind = StockOutTable,
-         .lineTable = StockOutLines,
-         .column = posting::WillOutQty,
-         .quantity = QStringLiteral("Case When IsNull(o.InOutTypeNo,1)=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End"),
-         .where = QStringLiteral("IsNull(d.RelatedOrderNo,'')=''"),
-         .lots = false});
 }
 
 const posting::SettledOrder& saleOrderDocument()

@@ -19,34 +19,9 @@ namespace movement {
 
 namespace {
 
-using posting::Issue;
-using posting::Quantity;
-using posting::Receipt;
-using posting::WillInQty;
-using posting::WillOutQty;
-
 const QString GoodsNameField = QStringLiteral("GoodsName");
 const QString QuantityField = QStringLiteral("Quantity");
 const QString LotNoField = QStringLiteral("LotNo");
-
-StockStep product(const QString& column, int inOutFlag)
-{
-    return {.goods = StockGoods::Product, .column = column, .inOutFlag = inOutFlag};
-}
-
-StockStep parts(const QString& column, int inOutFlag)
-{
-    return {.column = column, .inOutFlag = inOutFlag};
-}
-
-// What assembly and dismantling reserve: the product and the parts, in
-// opposite directions; the audit moves them as their stock table declares.
-StockSteps kitReservations(KitKind kind)
-{
-    if (kind == KitKind::Assembly)
-        return {product(WillInQty, Receipt), parts(WillOutQty, Receipt)};
-    return {product(WillOutQty, Receipt), parts(WillInQty, Receipt)};
-}
 
 } // namespace
 
@@ -70,7 +45,7 @@ StockDocumentSetup kitSetup(KitKind kind)
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
-    return stockDocument({.document = std::move(document)}, {.reserve = kitReservations(kind)},
+    return stockDocument({.document = std::move(document)}, {},
                          assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart"));
 }
 

@@ -12,24 +12,8 @@ namespace movement {
 
 namespace {
 
-using posting::MoveInQty;
-using posting::MoveOutQty;
-using posting::Receipt;
-using posting::WillInQty;
-using posting::WillOutQty;
-
 const QString InStore = QStringLiteral("InStoreNo");
 const QString OutStore = QStringLiteral("OutStoreNo");
-
-StockStep lines(const QString& column, int inOutFlag)
-{
-    return {.column = column, .inOutFlag = inOutFlag};
-}
-
-StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
-{
-    return {.column = column, .inOutFlag = inOutFlag, .storeField = store};
-}
 
 } // namespace
 
@@ -47,8 +31,7 @@ StockDocumentSetup initStoreSetup()
     document.validation = {{.field = QStringLiteral("StoreName"), .message = QStringLiteral("仓库不能为空！ ")}};
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
-    StockDocumentSetup setup = stockDocument({.document = std::move(document)}, {.reserve = {lines(WillInQty, Receipt)}},
-                                             QStringLiteral("frmSelectCKInitStore"));
+    StockDocumentSetup setup = stockDocument({.document = std::move(document)}, {}, QStringLiteral("frmSelectCKInitStore"));
     setup.typedCostPrices = true;
     return setup;
 }
@@ -79,10 +62,8 @@ StockDocumentSetup transferSetup()
         {.field = InStore, .test = Test::DiffersFrom, .message = QStringLiteral("调入仓库与调出仓库不能相同！ "),
          .focus = QStringLiteral("InStoreName"), .other = OutStore},
     };
-    StockSteps reserve = {linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
-                          linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)};
     return stockDocument({.document = std::move(document), .lineRules = {.costPriceSource = framework::CostPriceSource::SalesReference}},
-                         {.linesWording = posting::RefusalWording::CommaAfterMark, .reserve = std::move(reserve)},
+                         {.linesWording = posting::RefusalWording::CommaAfterMark},
                          QStringLiteral("frmSelectCKMove"));
 }
 
@@ -103,7 +84,7 @@ StockDocumentSetup otherInOutSetup()
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
     return stockDocument({.document = std::move(document)},
-                         {.reserve = {lines(WillInQty, Receipt)}, .issueReserve = StockSteps{lines(WillOutQty, Receipt)}},
+                         {},
                          QStringLiteral("frmSelecCKOtherInOut"));
 }
 

@@ -5,39 +5,6 @@
 
 namespace movement {
 
-void registerReservations(const StockSchedule& schedule)
-{
-    const auto reservations = [&](const StockSteps& reserve, const QString& direction) {
-        for (const StockStep& step : reserve) {
-            const QString sign = step.inOutFlag == posting::Receipt ? QString() : QStringLiteral("-");
-            if (step.goods == StockGoods::Lines) {
-                posting::registerUnauditedLines({.kind = schedule.mainTable,
-                                                 .lineTable = schedule.detailTable,
-                                                 .column = step.column,
-                                                 .quantity = sign + QStringLiteral("IsNull(d.Quantity,0)"),
-                                                 .where = direction,
-                                                 .store = step.storeField});
-                continue;
-            }
-            posting::registerReservationRule(
-                {.kind = schedule.mainTable,
-                 .column = step.column,
-                 .select = QStringLiteral("Select o.%1,o.GoodsNo,%2IsNull(o.Quantity,0),o.LotNo,o.InDate From %3 o")
-                               .arg(step.storeField, sign, schedule.mainTable),
-                 .where = QStringLiteral("IsNull(o.GoodsNo,'')<>''") + (direction.isEmpty() ? QString() : QStringLiteral(" And ") + direction),
-                 .open = QStringLiteral("IsNull(o.CheckFlag,0)=0"),
-                 .number = QStringLiteral("o.OrderNo"),
-                 .lots = true});
-        }
-    };
-    if (!schedule.issueReserve) {
-        reservations(schedule.reserve, {});
-        return;
-    }
-    reservations(schedule.reserve, QStringLiteral("IsNull(o.InOutFlag,0)<>1"));
-    reservations(*schedule.issueReserve, QStringLiteral("IsNull(o.InOutFlag,0)=1"));
-}
-
 void StockPostings::run(db::Connection& connection, const QString& orderNo, Which which)
 {
     if (which == Which::Save || which == Which::Delete) {

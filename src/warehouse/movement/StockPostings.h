@@ -3,14 +3,13 @@
 // them. The audit moves what the document's stock table declares
 // (framework/posting's DeclaredStock.h): the lines, or the product of the
 // header, in the store column and direction of each kind of line. What an
-// unaudited document reserves is its kind's reservation rule, made of the
-// steps below: the save posts it, the delete gives it back, the audit
-// releases it and the un-audit makes it again (framework/posting's
-// Reservations.h). The un-audit turns the audit round, the red reversal
-// repeats it over the red copy (framework/posting's PostingSteps.h).
+// unaudited document reserves is declared there too: the save posts it, the
+// delete gives it back, the audit releases it and the un-audit makes it
+// again (framework/posting's Reservations.h). The un-audit turns the audit
+// round, the red reversal repeats it over the red copy.
 //
-//   StockSchedule transfer{.mainTable = "CKMove", .detailTable = "CKMoveDetail",
-//                          .reserve = {{.column = posting::MoveInQty, .storeField = "InStoreNo"}, ...}};
+//   StockSchedule transfer{.moduleNo = "frmCKMove", .mainTable = "CKMove", .detailTable = "CKMoveDetail",
+//                          .linesWording = posting::RefusalWording::CommaAfterMark};
 //
 // Every step reads the stored rows on the connection it is given, inside
 // the frame's transaction; a stock refusal raises posting::StockRefusal and
@@ -22,24 +21,8 @@
 #include "framework/posting/PostingSteps.h"
 
 #include <QString>
-#include <optional>
-#include <vector>
 
 namespace movement {
-
-// Whose stock a reservation step holds.
-enum class StockGoods {
-    Lines,     // every line of the document
-    Product,   // the goods of the header (assembly, dismantling), with its quantity and lot
-};
-
-struct StockStep {
-    StockGoods goods = StockGoods::Lines;
-    QString column = posting::Quantity;     // the CKCurrStore column
-    int inOutFlag = posting::Receipt;
-    QString storeField = QStringLiteral("StoreNo");   // the master column naming the store
-};
-using StockSteps = std::vector<StockStep>;
 
 struct StockSchedule {
     QString moduleNo;      // frmXxx: the window's module, as the cost rule reads it
@@ -48,21 +31,7 @@ struct StockSchedule {
     // How the refusal of a line's stock is worded: the transfer's reads
     // "…！，该商品当前库存为…". A header's product is always worded so.
     posting::RefusalWording linesWording = posting::RefusalWording::Plain;
-    // What the document reserves while unaudited, given as receipts: its
-    // kind's rule (registerReservations), held from the save to the audit and
-    // again from the un-audit. For a document with a direction (InOutFlag of
-    // the master), what its receipts (InOutFlag 0) reserve.
-    StockSteps reserve;
-    // What its issues reserve.
-    std::optional<StockSteps> issueReserve;
 };
-
-// The reservation rules of the schedule's document kind (framework/posting's
-// Reservations.h), one per reservation step: a line step reserves every
-// line with goods, by lot, in the store of its master column, a product
-// step the header's goods; an issue's steps hold for the masters of
-// InOutFlag 1, the others for the rest.
-void registerReservations(const StockSchedule& schedule);
 
 class StockPostings : public framework::DocumentPostings {
 public:

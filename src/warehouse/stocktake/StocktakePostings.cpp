@@ -129,12 +129,6 @@ void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
     reserve(connection, orderNo, posting::Issue);
 }
 
-void LossPostings::registerReservations()
-{
-    posting::registerUnauditedLines(
-        {.kind = QStringLiteral("CKLose"), .lineTable = QStringLiteral("CKLoseDetail"), .column = posting::WillOutQty});
-}
-
 void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
     posting::postReservationOf(connection, LossModule, QStringLiteral("CKLose"), orderNo,

@@ -49,9 +49,6 @@ public:
     // (LoseFlag 1) or to an inspection line whose LoseQty reached its
     // Quantity.
     static bool isAlreadyLost(db::Connection& connection, const QString& orderNo);
-    // What an unaudited loss reserves: its lines' WillOutQty in the header
-    // store, by lot.
-    static void registerReservations();
 
 private:
     // The loss's reservation made (Receipt) or given back (Issue).
