@@ -694,8 +694,13 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
             if (press(form->bUnCheck, "un-audit", flag, 0))
                 run.expectBooks(before, "after the un-audit", moves);
         }
-        if (kind.rows.front()->redCopy && account.scalar(flag).toInt() == 0 && press(form->bCheck, "second audit", flag, 1)
-            && press(form->bRed, "red reversal (冲红)", reversed, 1, ", though its declaration says 'Red copy: yes'"))
+        // A document its declaration says a red copy takes back is reversed
+        // through 冲红 as well; one it says none takes back offers none.
+        if (!kind.rows.front()->redCopy)
+            EXPECT_FALSE(form->bRed->isVisible()) << qPrintable(kind.document)
+                                                  << ": its window offers 冲红, though its declaration says 'Red copy: no'";
+        else if (account.scalar(flag).toInt() == 0 && press(form->bCheck, "second audit", flag, 1)
+                 && press(form->bRed, "red reversal (冲红)", reversed, 1, ", though its declaration says 'Red copy: yes'"))
             run.expectBooks(before, "after the red reversal", moves);
     }
 }
