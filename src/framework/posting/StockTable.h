@@ -12,7 +12,7 @@
 //   # comment
 //   | Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP | Reserves |
 //   |---|---|---|---|---|---|---|---|---|---|---|---|
-//   | `CKJHCheck` | `CKJHCheckDetail` | `StoreNo` | `LotNo` | in, out when `h.InOutTypeNo=2` | purchase | "进货收货", "进货退货" | `Price` | `Price` | yes | "未审核采购入库" under `ChkJHCheck` | `WillInQty` where `IsNull(d.RelatedOrderNo,'')=''` |
+//   | `CKJHCheck` | `CKJHCheckDetail` | `StoreNo` | `LotNo` | in, out when `h.InOutTypeNo=2` | purchase | "进货收货", "进货退货" | `Price` | `Price` | yes | "未审核采购入库" under `ChkJHCheck` | `WillInQty` where `IsNull(d.RelatedOrderNo,'')='' And h.InOutTypeNo In (1,2)` |
 //
 // Document: the header table (h in conditions). Lines: the line table (d),
 //   or "header" when the header row itself is the line (its goods, quantity
@@ -40,7 +40,8 @@
 //   reserve in the row's store (Reservations.h): "<columns>" (a line going
 //   the other way than the row's main direction counted negative) or
 //   "<in columns>, <out columns>" (the lines coming in reserve the first,
-//   those going out the second), columns joined by " + " reserved alike;
+//   those going out the second), columns (WillInQty, WillOutQty,
+//   WillTakeQty, MoveInQty, MoveOutQty) joined by " + " reserved alike;
 //   then "by lot" when the lot rows keep them too, and "where <condition>"
 //   (T-SQL over h and d) for the lines that reserve at all, the others
 //   reserving through the order they came from.
@@ -241,11 +242,18 @@ inline void readReserves(StockLines& s, QString cell, int line)
         cell.chop(7);
     }
     const QStringList groups = cell.split(QLatin1Char(','));
-    const auto columns = [](const QString& group) {
+    const auto columns = [line](const QString& group) {
+        static const QStringList reservations{QStringLiteral("WillInQty"), QStringLiteral("WillOutQty"),
+                                              QStringLiteral("WillTakeQty"), QStringLiteral("MoveInQty"),
+                                              QStringLiteral("MoveOutQty")};
         QStringList names;
-        for (const QString& name : group.split(QLatin1Char('+')))
-            names << bare(name);
-        names.removeAll(QString());
+        for (const QString& name : group.split(QLatin1Char('+'))) {
+            const QString column = bare(name);
+            if (!reservations.contains(column))
+                throw StockTableError(line, QStringLiteral("'%1' is no reservation column (%2)")
+                                                .arg(column, reservations.join(QStringLiteral(", "))));
+            names << column;
+        }
         return names;
     };
     const bool either = s.direction == StockLines::Direction::InUnless || s.direction == StockLines::Direction::OutUnless;
@@ -256,8 +264,6 @@ inline void readReserves(StockLines& s, QString cell, int line)
     s.reserveOut = groups.size() == 2 ? columns(groups.last()) : QStringList();
     if (groups.size() == 1 && !s.comesIn())
         std::swap(s.reserveIn, s.reserveOut);
-    if (s.reserveIn.isEmpty() && s.reserveOut.isEmpty())
-        throw StockTableError(line, QStringLiteral("Reserves names the stock columns reserved"));
     if (s.reserveByLot && s.lot.isEmpty())
         throw StockTableError(line, QStringLiteral("a line without a lot column reserves by lot"));
 }
