@@ -76,7 +76,8 @@ QSet<int> linesGoingOut(db::Connection& connection, const StockLines& s, const Q
 }
 
 // Moves the lines one way, the cost price first at the price declared for it.
-void move(db::Connection& connection, const Lines& lines, StockPosting where, const StockLines& s, bool in, int inOutFlag)
+void move(db::Connection& connection, const Lines& lines, StockPosting where, const StockLines& s, bool in, int inOutFlag,
+          const StoredLines* stored = nullptr)
 {
     if (lines.empty())
         return;
@@ -85,7 +86,10 @@ void move(db::Connection& connection, const Lines& lines, StockPosting where, co
         && price.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) != 0)
         throw std::logic_error("the stock postings move the cost price at Price or CKPrice, not at " + price.toStdString());
     where.costAtStockValue = price.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0;
-    postStockMovement(connection, lines, where, inOutFlag, !price.isEmpty());
+    if (stored)
+        postStockMovement(connection, *stored, lines, where, inOutFlag, !price.isEmpty());
+    else
+        postStockMovement(connection, lines, where, inOutFlag, !price.isEmpty());
 }
 
 } // namespace
@@ -133,6 +137,19 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
     }
     if (!declared)
         throw std::logic_error("no stock lines are declared for " + document.document.toStdString());
+}
+
+void postLinesAsDeclared(db::Connection& connection, const QString& document, bool in, const Lines& lines,
+                         StockPosting where, int inOutFlag, const StoredLines* stored)
+{
+    for (const StockLines& s : stockLines())
+        if (s.document.compare(document, Qt::CaseInsensitive) == 0 && !s.headerIsLine()
+            && (eitherWay(s) || s.comesIn() == in)) {
+            move(connection, lines, std::move(where), s, in, inOutFlag, stored);
+            return;
+        }
+    throw std::logic_error("no stock lines " + std::string(in ? "coming in" : "going out") + " are declared for "
+                           + document.toStdString());
 }
 
 } // namespace posting

@@ -38,4 +38,13 @@ struct DeclaredStock {
 void postDeclaredStock(db::Connection& connection, const Posted& d, const DeclaredStock& document,
                        const Lines* lines = nullptr);
 
+// Moves lines of another document as a line of `document` coming in (in)
+// or going out moves, in where's store, inOutFlag turned round by the
+// caller's un-audit: the goods' cost price first at the price declared. An
+// order settled on the spot moves its own lines so, as the stock document
+// it writes; `stored`, where the lines were read, lets a large move go
+// without them.
+void postLinesAsDeclared(db::Connection& connection, const QString& document, bool in, const Lines& lines,
+                         StockPosting where, int inOutFlag, const StoredLines* stored = nullptr);
+
 } // namespace posting
