@@ -19,15 +19,14 @@
 #include "production/mrp/MrpNetting.h"
 #include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
+#include "support/AnsweringDialogs.h"
 #include "support/FormFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDialog>
 #include <QMap>
 #include <QMdiArea>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -239,39 +238,6 @@ TEST_F(EveryStockKind, ReachesTheStockViewTheRecalculationAndMrp)
 }
 
 // ---- What each kind's audit moves, held to its declaration ---------------------------
-
-// Answers every question yes and every message OK, and keeps their texts:
-// a document's audit, un-audit and reversal ask and report through it.
-class Agreeing : public ui::DialogProvider {
-public:
-    Agreeing() : previous_(ui::setDialogProvider(this)) {}
-    ~Agreeing() override { ui::setDialogProvider(previous_); }
-    Agreeing(const Agreeing&) = delete;
-    Agreeing& operator=(const Agreeing&) = delete;
-    ui::Answer message(const ui::MessageRequest& request) override
-    {
-        texts << request.text;
-        return request.buttons == ui::MessageButtons::Ok || request.buttons == ui::MessageButtons::OkCancel ? ui::Answer::Ok
-                                                                                                             : ui::Answer::Yes;
-    }
-    // A dialog is confirmed with its 确定 as it stands (a stocktake's
-    // method, for one: the goods counted only).
-    int runModal(QDialog& dialog) override
-    {
-        texts << dialog.windowTitle();
-        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btOK"));
-        if (!ok)
-            return QDialog::Rejected;
-        ok->click();
-        return QDialog::Accepted;
-    }
-    QString chooseFile(const ui::FileRequest&) override { return {}; }
-    bool openExternal(const QString&) override { return false; }
-    QStringList texts;
-
-private:
-    ui::DialogProvider* previous_;
-};
 
 // What the stock book holds of one goods: its quantity in each store, in
 // each store's lot ("S1/L1"; the empty lot is "无") and its cost price.
@@ -651,7 +617,8 @@ struct WindowHost {
 TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
 {
     WindowHost host;
-    Agreeing answers;
+    testing_support::AnsweringDialogs answers;
+    answers.onModal = testing_support::AnsweringDialogs::confirm;   // a stocktake's method: the goods counted only
     int number = 0;
     for (const StockCase& kind : stockCases()) {
         StockCaseRun run{*this, kind};
@@ -675,7 +642,7 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
                                  .arg(form->setup().stateFlagField, kind.document, run.orderNo);
         const QString reversed = QStringLiteral("Select IsNull(HasRed,0) From %1 Where OrderNo='%2'").arg(kind.document, run.orderNo);
         const auto press = [&](QAction* action, const char* what, const QString& sql, int expected, const char* why = "") {
-            answers.texts.clear();
+            answers.shown.clear();
             if (!action->isVisible() || !action->isEnabled()) {
                 ADD_FAILURE() << qPrintable(kind.document) << ": its window offers no " << what << why;
                 return false;
@@ -684,7 +651,7 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
             testing_support::settle();
             const bool done = account.scalar(sql).toInt() == expected;
             EXPECT_TRUE(done) << qPrintable(kind.document) << ": the " << what << " did not go through: "
-                              << qPrintable(answers.texts.join(QStringLiteral(" | ")));
+                              << qPrintable(answers.shown.join(QStringLiteral(" | ")));
             return done;
         };
 
