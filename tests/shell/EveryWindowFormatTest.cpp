@@ -11,6 +11,7 @@
 #include "platform/ui/FormHost.h"
 #include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
+#include "support/AnsweringDialogs.h"
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
 
@@ -47,26 +48,6 @@ bool exempt(const QString& form, const QString& field)
             return true;
     return false;
 }
-
-// Answers every question no and every message OK, and leaves every dialog
-// unanswered: a window opened cold may ask, and nothing is to change.
-class Declining : public ui::DialogProvider {
-public:
-    Declining() : previous_(ui::setDialogProvider(this)) {}
-    ~Declining() override { ui::setDialogProvider(previous_); }
-    ui::Answer message(const ui::MessageRequest& request) override
-    {
-        return request.buttons == ui::MessageButtons::Ok || request.buttons == ui::MessageButtons::OkCancel
-                   ? ui::Answer::Ok
-                   : ui::Answer::No;
-    }
-    int runModal(QDialog&) override { return QDialog::Rejected; }
-    QString chooseFile(const ui::FileRequest&) override { return {}; }
-    bool openExternal(const QString&) override { return false; }
-
-private:
-    ui::DialogProvider* previous_;
-};
 
 // "<field> (<caption>)" of each shown number column of the window's grids
 // that has no display format and is not exempt.
@@ -115,7 +96,8 @@ struct EveryWindowFormatTest : ::testing::Test {
 
 TEST_F(EveryWindowFormatTest, EveryNumberColumnOfEveryWindowShowsItsTablesPlaces)
 {
-    Declining clerk;
+    // A window opened cold may ask: every question is answered no, nothing is to change.
+    testing_support::AnsweringDialogs clerk(ui::Answer::No);
     int walked = 0;
     for (const forms::FormClass& form : forms::formClasses()) {
         if (!form.create || form.kind == forms::FormKind::Dialog || form.kind == forms::FormKind::Editor)

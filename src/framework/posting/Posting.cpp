@@ -45,9 +45,10 @@ QString goodsName(db::Connection& connection, const Line& line)
     return name;
 }
 
-[[noreturn]] void refuseNegativeStock(db::Connection& connection, const Line& line, double stock)
+[[noreturn]] void refuseNegativeStock(db::Connection& connection, const Line& line, double stock,
+                                     RefusalWording wording)
 {
-    throw StockRefusal(negativeStockText(goodsName(connection, line), stock));
+    throw StockRefusal(negativeStockText(goodsName(connection, line), stock, wording));
 }
 
 // Whether the document posts this line's expected quantity through the
@@ -92,7 +93,7 @@ void postLinesOneByOne(db::Connection& connection, const Lines& lines, const Sto
                 stock = lotStock;
         }
         if ((storeAnswer == 1 || lotAnswer == 1) && !where.allowNegativeStock && book)
-            refuseNegativeStock(connection, line, stock);
+            refuseNegativeStock(connection, line, stock, where.wording);
     }
 }
 
@@ -127,7 +128,7 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
         std::optional<StockShortage> shortage;
         if (moveStock(connection, posted, move, shortage)) {
             if (shortage)
-                refuseNegativeStock(connection, posted[shortage->first], shortage->second);
+                refuseNegativeStock(connection, posted[shortage->first], shortage->second, where.wording);
             return;
         }
     }
@@ -407,7 +408,7 @@ void postCountedStock(db::Connection& connection, const StoredLines& lines, cons
             const QString line = QStringLiteral("SerialNo=%1").arg(shortage->first);
             const Lines refused = readLines(connection, lines.table, lines.orderNo,
                                             lines.where.isEmpty() ? line : QStringLiteral("(%1) And %2").arg(lines.where, line));
-            refuseNegativeStock(connection, refused.empty() ? Line{} : refused.front(), shortage->second);
+            refuseNegativeStock(connection, refused.empty() ? Line{} : refused.front(), shortage->second, where.wording);
         }
     }
     postLines(connection, readLines(connection, lines.table, lines.orderNo, lines.where), where, inOutFlag, false, Quantity,

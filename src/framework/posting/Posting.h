@@ -249,6 +249,7 @@ struct StockPosting {
     bool allowNegativeStock = false;      // the account option; see withAccountOptions()
     LinkedLines linked = LinkedLines::None;
     bool costAtStockValue = false;        // the cost price moves at CKPrice (the opening stock)
+    RefusalWording wording = RefusalWording::Plain;   // of its negative-stock refusal
 };
 // The same with the open account's option.
 StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines linked = LinkedLines::None);

@@ -89,21 +89,6 @@ void registerReservationRule(ReservationRule rule)
     rules().push_back(std::move(rule));
 }
 
-void registerUnauditedLines(const UnauditedLines& lines)
-{
-    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>''");
-    registerReservationRule(
-        {.kind = lines.kind,
-         .column = lines.column,
-         .select = QStringLiteral("Select o.%1,d.GoodsNo,%2%3 From %4 d Inner Join %5 o On o.OrderNo=d.OrderNo")
-                       .arg(lines.store, lines.quantity, lines.lots ? QStringLiteral(",d.LotNo,d.InDate") : QString(),
-                            lines.lineTable, lines.kind),
-         .where = lines.where.isEmpty() ? goods : goods + QStringLiteral(" And ") + lines.where,
-         .open = QStringLiteral("IsNull(o.CheckFlag,0)=0"),
-         .number = QStringLiteral("o.OrderNo"),
-         .lots = lines.lots});
-}
-
 std::vector<ReservationRule> reservationRules()
 {
     std::lock_guard guard(rulesLock());

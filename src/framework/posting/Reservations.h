@@ -10,7 +10,8 @@
 // P_CheckReservations): a selection of store, goods and quantity (and
 // lot) from its tables, with the condition that makes a document of the
 // kind hold it (an audited order: what it still lacks; an unaudited stock
-// document: its lines not reserved through their order). The postings never
+// document: its lines not reserved through their order, as its stock table
+// declares them, StockTable.h). The postings never
 // write a reservation by hand: they take what the rules give the documents
 // an action touches before it and after it, and post the difference
 // (ReservationChange); the check recomputes every reservation from the
@@ -50,20 +51,6 @@ struct ReservationRule {
 // The first registration of a (kind, column) stands.
 void registerReservationRule(ReservationRule rule);
 std::vector<ReservationRule> reservationRules();
-
-// The rule of a stock document whose lines reserve while it is unaudited:
-// each line with goods, its quantity as `quantity` gives it, in the store of
-// the master's column (d: the line table, o: the master).
-struct UnauditedLines {
-    QString kind;         // the master table
-    QString lineTable;
-    QString column;
-    QString quantity = QStringLiteral("IsNull(d.Quantity,0)");
-    QString where;        // the lines that reserve besides (empty: every line with goods)
-    QString store = QStringLiteral("StoreNo");
-    bool lots = true;     // kept on the lot rows too, by the line's lot and in-date
-};
-void registerUnauditedLines(const UnauditedLines& lines);
 
 // One reservation figure: column, store, goods, and for lot rows lot and in-date.
 struct ReservationKey {

@@ -1,6 +1,7 @@
 #include "framework/posting/SettlementPostings.h"
 
 #include "framework/documents/DocumentFlags.h"
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
@@ -166,7 +167,7 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
                     goodsMoved),
         {.when = goodsMoved,
          .post = [this](db::Connection& c, S& s) {
-             postStockMovement(c, s.stored, s.lines, s.stock, s.way(goods_), order_.purchase);
+             postLinesAsDeclared(c, followUps_.stockTable, goods_ == Receipt, s.lines, s.stock, s.way(goods_), &s.stored);
          },
          .within = followUps_.stockTable},
         {.when = [](const S& s) { return s.settle() == 1; },

@@ -1,5 +1,6 @@
 #include "framework/posting/StockKinds.h"
 
+#include "framework/posting/Reservations.h"
 #include "platform/db/Registrations.h"
 
 #include <algorithm>
@@ -14,6 +15,42 @@ std::vector<StockLines>& registeredStockLines()
     return rows;
 }
 
+// The reservation rules of a row: what its lines, or the header's goods,
+// reserve while the document is unaudited, in the row's store.
+void registerReservations(const StockLines& s)
+{
+    const QString q = QStringLiteral("IsNull(%1,0)").arg(s.column(QStringLiteral("Quantity")));
+    const QString goods = s.column(QStringLiteral("GoodsNo"));
+    const auto rule = [&](const QString& column, const QString& quantity, const QString& lines) {
+        QStringList where{QStringLiteral("IsNull(%1,'')<>''").arg(goods)};
+        if (!lines.isEmpty())
+            where << lines;
+        if (!s.reserveWhere.isEmpty())
+            where << QStringLiteral("(%1)").arg(s.reserveWhere);
+        const QString lot = s.reserveByLot ? QStringLiteral(",%1,%2").arg(s.column(s.lot), s.column(QStringLiteral("InDate")))
+                                           : QString();
+        registerReservationRule({.kind = s.document,
+                                 .column = column,
+                                 .select = QStringLiteral("Select h.%1,%2,%3%4 From %5").arg(s.store, goods, quantity, lot, s.from()),
+                                 .where = where.join(QStringLiteral(" And ")),
+                                 .open = QStringLiteral("IsNull(h.CheckFlag,0)=0"),
+                                 .number = QStringLiteral("h.OrderNo"),
+                                 .lots = s.reserveByLot});
+    };
+    if (!s.reserveIn.isEmpty() && !s.reserveOut.isEmpty()) {
+        for (const QString& column : s.reserveIn)
+            rule(column, q, s.either(QStringLiteral("1"), QStringLiteral("0")) + QStringLiteral("=0"));
+        for (const QString& column : s.reserveOut)
+            rule(column, q, s.either(QStringLiteral("1"), QStringLiteral("0")) + QStringLiteral("=1"));
+        return;
+    }
+    // One set of columns: a line going the other way lowers them.
+    const bool in = !s.reserveIn.isEmpty();
+    const QString signedQuantity = in ? s.either(QLatin1Char('-') + q, q) : s.either(q, QLatin1Char('-') + q);
+    for (const QString& column : in ? s.reserveIn : s.reserveOut)
+        rule(column, signedQuantity, {});
+}
+
 } // namespace
 
 void registerStockTable(const QString& text)
@@ -26,8 +63,10 @@ void registerStockTable(const QString& text)
         });
         if (twice)
             registry::duplicateRegistration("stock lines", row.document + QLatin1Char(' ') + row.lines + QLatin1Char(' ') + row.store);
-        else
+        else {
+            registerReservations(row);
             rows.push_back(std::move(row));
+        }
     }
 }
 

@@ -10,9 +10,9 @@
 // this header.
 //
 //   # comment
-//   | Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP |
-//   |---|---|---|---|---|---|---|---|---|---|---|
-//   | `CKJHCheck` | `CKJHCheckDetail` | `StoreNo` | `LotNo` | in, out when `h.InOutTypeNo=2` | purchase | "进货收货", "进货退货" | `Price` | `Price` | yes | "未审核采购入库" under `ChkJHCheck` |
+//   | Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP | Reserves |
+//   |---|---|---|---|---|---|---|---|---|---|---|---|
+//   | `CKJHCheck` | `CKJHCheckDetail` | `StoreNo` | `LotNo` | in, out when `h.InOutTypeNo=2` | purchase | "进货收货", "进货退货" | `Price` | `Price` | yes | "未审核采购入库" under `ChkJHCheck` | `WillInQty` where `IsNull(d.RelatedOrderNo,'')='' And h.InOutTypeNo In (1,2)` |
 //
 // Document: the header table (h in conditions). Lines: the line table (d),
 //   or "header" when the header row itself is the line (its goods, quantity
@@ -36,6 +36,15 @@
 //   the other direction counted negative) or "<in text>", "<out text>"
 //   under <switch> (a source for each direction). The switch is the
 //   SCMrpSys column that turns it on.
+// Reserves: none, or the stock columns an unaudited document's lines
+//   reserve in the row's store (Reservations.h): "<columns>" (a line going
+//   the other way than the row's main direction counted negative) or
+//   "<in columns>, <out columns>" (the lines coming in reserve the first,
+//   those going out the second), columns (WillInQty, WillOutQty,
+//   WillTakeQty, MoveInQty, MoveOutQty) joined by " + " reserved alike;
+//   then "by lot" when the lot rows keep them too, and "where <condition>"
+//   (T-SQL over h and d) for the lines that reserve at all, the others
+//   reserving through the order they came from.
 //
 // Backticks and double quotes around a value are dropped.
 
@@ -64,6 +73,9 @@ struct StockLines {
     bool redCopy = true;
     QString mrpIn, mrpOut;     // MRP's texts; both empty: none
     QString mrpSwitch;
+    QStringList reserveIn, reserveOut;   // the columns open lines reserve; both empty: none
+    bool reserveByLot = false;
+    QString reserveWhere;      // the lines that reserve; empty: every line with goods
     int line = 0;              // in its table
 
     bool headerIsLine() const { return lines.isEmpty(); }
@@ -216,6 +228,46 @@ inline bool none(const QString& cell)
 
 } // namespace stocktable
 
+// The Reserves cell of a row.
+inline void readReserves(StockLines& s, QString cell, int line)
+{
+    using namespace stocktable;
+    cell = cell.trimmed();
+    if (const qsizetype where = cell.indexOf(QLatin1String(" where ")); where >= 0) {
+        s.reserveWhere = condition(cell.mid(where + 7));
+        cell = cell.left(where).trimmed();
+    }
+    if (cell.endsWith(QLatin1String(" by lot"))) {
+        s.reserveByLot = true;
+        cell.chop(7);
+    }
+    const QStringList groups = cell.split(QLatin1Char(','));
+    const auto columns = [line](const QString& group) {
+        static const QStringList reservations{QStringLiteral("WillInQty"), QStringLiteral("WillOutQty"),
+                                              QStringLiteral("WillTakeQty"), QStringLiteral("MoveInQty"),
+                                              QStringLiteral("MoveOutQty")};
+        QStringList names;
+        for (const QString& name : group.split(QLatin1Char('+'))) {
+            const QString column = bare(name);
+            if (!reservations.contains(column))
+                throw StockTableError(line, QStringLiteral("'%1' is no reservation column (%2)")
+                                                .arg(column, reservations.join(QStringLiteral(", "))));
+            names << column;
+        }
+        return names;
+    };
+    const bool either = s.direction == StockLines::Direction::InUnless || s.direction == StockLines::Direction::OutUnless;
+    if (groups.size() > 2 || (groups.size() == 2 && !either) || s.direction == StockLines::Direction::BySign)
+        throw StockTableError(line, QStringLiteral("Reserves is none, \"columns\" or, for a line of either direction, "
+                                                   "\"in columns, out columns\""));
+    s.reserveIn = columns(groups.first());
+    s.reserveOut = groups.size() == 2 ? columns(groups.last()) : QStringList();
+    if (groups.size() == 1 && !s.comesIn())
+        std::swap(s.reserveIn, s.reserveOut);
+    if (s.reserveByLot && s.lot.isEmpty())
+        throw StockTableError(line, QStringLiteral("a line without a lot column reserves by lot"));
+}
+
 // The rows of a stock table; a row it cannot read throws StockTableError.
 inline std::vector<StockLines> readStockTable(const QString& text)
 {
@@ -235,8 +287,8 @@ inline std::vector<StockLines> readStockTable(const QString& text)
             continue;
         }
         QStringList cells = line.mid(1, line.size() - (line.endsWith(QLatin1Char('|')) ? 2 : 1)).split(QLatin1Char('|'));
-        if (cells.size() != 11)
-            throw StockTableError(i + 1, QStringLiteral("a stock line has 11 cells, not %1").arg(cells.size()));
+        if (cells.size() != 12)
+            throw StockTableError(i + 1, QStringLiteral("a stock line has 12 cells, not %1").arg(cells.size()));
         StockLines s;
         s.line = i + 1;
         s.document = bare(cells[0]);
@@ -292,6 +344,8 @@ inline std::vector<StockLines> readStockTable(const QString& text)
                 std::swap(s.mrpIn, s.mrpOut);
             s.mrpSwitch = bare(mrp.mid(under + 7));
         }
+        if (!none(cells[11]))
+            readReserves(s, cells[11], i + 1);
         if (s.document.isEmpty() || s.store.isEmpty())
             throw StockTableError(i + 1, QStringLiteral("a stock line names its document and its store column"));
         rows.push_back(std::move(s));

@@ -94,9 +94,7 @@ MaterialDocumentSetup takeMaterialSetup()
     MaterialDocumentSetup setup = withSchedule(
         materialDocument(QStringLiteral("frmSCTakeMaterial"), QStringLiteral("生产领料单"), QStringLiteral("生 产 领  料  单"),
                          QStringLiteral("SCTakeMaterial"), QStringLiteral("领料人")),
-        {.reservations = {posting::WillTakeQty, posting::WillOutQty},
-         .reservedThroughOrder = posting::LinkedLines::FromProduction,
-         .cap = {.table = QStringLiteral("SCOrderMaterial"),
+        {.cap = {.table = QStringLiteral("SCOrderMaterial"),
                  .byAutoOrderNo = true,
                  .done = QStringLiteral("TakeQty"),
                  .allowedOver = &common::AllowOverIssue,
@@ -115,9 +113,7 @@ MaterialDocumentSetup returnMaterialSetup()
     MaterialDocumentSetup setup = withSchedule(
         materialDocument(QStringLiteral("frmReturnMaterial"), QStringLiteral("生产退料"), QStringLiteral("退  料 单"),
                          QStringLiteral("SCReturnMaterial"), QStringLiteral("退料人")),
-        {.reservations = {posting::WillInQty},
-         .reservedLots = true,
-         .cap = {.table = QStringLiteral("SCOrderMaterial"),
+        {.cap = {.table = QStringLiteral("SCOrderMaterial"),
                  .byAutoOrderNo = true,
                  .done = QStringLiteral("TakeQty"),
                  .allowedOver = &common::AllowOverIssue,
@@ -160,9 +156,7 @@ MaterialDocumentSetup inStoreSetup()
     document.keyField = QStringLiteral("OrderNo");
     MaterialDocumentSetup setup = withSchedule(
         std::move(document),
-        {.reservations = {posting::WillInQty},
-         .reservedThroughOrder = posting::LinkedLines::FromSourceOrder,
-         .cap = {.table = QStringLiteral("SCOrderDetail"),
+        {.cap = {.table = QStringLiteral("SCOrderDetail"),
                  .done = QStringLiteral("InStoreQty"),
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超生产订单入库，最大可入库数为[")},
@@ -629,8 +623,6 @@ void registerMaterialDocuments()
     forms::registerForm<TfrmSCTakeMaterial>();
     forms::registerForm<TfrmReturnMaterial>();
     forms::registerForm<TfrmSCInStoreOrder>();
-    for (const MaterialDocumentSetup& setup : {takeMaterialSetup(), returnMaterialSetup(), inStoreSetup()})
-        registerReservations(setup.schedule);
     const framework::FinderSetup finders[] = {
         {.name = "frmSelectSCTakeMaterial", .caption = "选择领料单", .dataNo = "SelectSCTakeMaterial",
          .detailDataNo = "SelectSCTakeMaterialDetail", .mainCondition = " 1=1 "},

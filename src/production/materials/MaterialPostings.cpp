@@ -3,7 +3,7 @@
 #include "framework/documents/DocumentController.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/PostingSteps.h"
-#include "framework/posting/StockKinds.h"
+#include "framework/posting/DeclaredStock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "framework/posting/Reservations.h"
@@ -18,17 +18,6 @@ namespace {
 
 using Kind = MaterialStep::Kind;
 using Stored = StoredStockDocument;
-
-QString storeOf(db::Connection& connection, const QString& table, const QString& orderNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    QString store;
-    db::forEachRow(
-        connection, QStringLiteral("Select IsNull(StoreNo,'') From %1 Where OrderNo=:OrderNo").arg(table),
-        [&](const db::Row& row) { store = row.toString(0).trimmed(); }, &params);
-    return store;
-}
 
 posting::Lines goodsLines(db::Connection& connection, const MaterialSchedule& s, const QString& orderNo)
 {
@@ -146,29 +135,13 @@ void updateMaterialTaken(db::Connection& connection, const QString& procedure, c
     }
 }
 
-// The document's lines in its store, as its stock table declares them.
-void postDeclaredStock(db::Connection& connection, Stored& d, const QString& column)
-{
-    bool declared = false;
-    for (const posting::StockLines& s : posting::stockLines()) {
-        if (s.document.compare(d.schedule->mainTable, Qt::CaseInsensitive) != 0)
-            continue;
-        declared = true;
-        const bool in = s.comesIn();
-        posting::postStockMovement(connection, d.lines, posting::withAccountOptions(d.schedule->moduleNo, d.storeNo),
-                                   d.way(in ? posting::Receipt : posting::Issue),
-                                   !(in ? s.receiptPrice : s.issuePrice).isEmpty(), column);
-    }
-    if (!declared)
-        throw std::logic_error("no stock lines are declared for " + d.schedule->mainTable.toStdString());
-}
-
 void post(db::Connection& connection, Stored& d, const MaterialStep& step)
 {
     const bool out = step.inOutFlag == posting::Issue;
     switch (step.kind) {
     case Kind::Stock:
-        postDeclaredStock(connection, d, step.column);
+        posting::postDeclaredStock(connection, d, {.document = d.schedule->mainTable, .moduleNo = d.schedule->moduleNo},
+                                   &d.lines);
         return;
     case Kind::Manufacture:
         posting::updateManuFinish(connection, d.lines, d.up(out));
@@ -199,18 +172,6 @@ double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, cons
     return p.quantity - p.done;
 }
 
-void registerReservations(const MaterialSchedule& s)
-{
-    QString where = QStringLiteral("IsNull(d.GoodsCode,'')<>''");
-    if (s.reservedThroughOrder == posting::LinkedLines::FromProduction)
-        where += QStringLiteral(" And IsNull(d.AutoOrderNo,'')=''");
-    else if (s.reservedThroughOrder == posting::LinkedLines::FromSourceOrder)
-        where += QStringLiteral(" And IsNull(d.RelatedOrderNo,'')=''");
-    for (const QString& column : s.reservations)
-        posting::registerUnauditedLines(
-            {.kind = s.mainTable, .lineTable = s.detailTable, .column = column, .where = where, .lots = s.reservedLots});
-}
-
 void MaterialPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
     posting::postReservationOf(connection, schedule_.moduleNo, schedule_.mainTable, orderNo,
@@ -225,7 +186,6 @@ void MaterialPostings::run(db::Connection& connection, const QString& orderNo, p
     d.orderNo = orderNo;
     d.reversedNo = reversedNo;
     d.schedule = &schedule_;
-    d.storeNo = storeOf(connection, schedule_.mainTable, orderNo);
     d.lines = goodsLines(connection, schedule_, orderNo);
     if (schedule_.settled) {
         d.source = posting::readSource(connection, schedule_.mainTable, QStringLiteral("SupplierNo"), orderNo,

@@ -36,7 +36,6 @@ namespace materials {
 // The stored document as the steps post it.
 struct StoredStockDocument : posting::Posted {
     const struct MaterialSchedule* schedule = nullptr;
-    QString storeNo;
     posting::Lines lines;        // its goods lines
     posting::Source source;      // a settled receipt's supplier, Amount and settlement account
     bool collate = false;        // a settled receipt's 结款
@@ -44,16 +43,14 @@ struct StoredStockDocument : posting::Posted {
 
 struct MaterialStep {
     enum class Kind {
-        Stock,           // `column` in the document's store: each kind of line as its stock
-                         // table declares it (framework/posting/StockTable.h), in its
-                         // direction, a receipt at a declared price moving the cost first
+        Stock,           // the stock, as the document's stock table declares it
+                         // (framework/posting/DeclaredStock.h)
         Manufacture,     // the issued quantity of the source's manufacture-order line or material row
         MaterialTaken,   // the issued quantity of the source's material row (the schedule's takenProcedure)
         OrderReceived,   // InStoreQty of the source's order line (P_UpdateSCOrderFinishi, the schedule's receivedFlag)
         Custom,          // `custom`, a step of the owning module (a receipt's settlement)
     };
     Kind kind = Kind::Stock;
-    QString column = posting::Quantity;
     // Manufacture and MaterialTaken: Issue for material going out to
     // production (the progress rises), Receipt for material coming back.
     int inOutFlag = posting::Issue;
@@ -93,13 +90,6 @@ struct MaterialSchedule {
     QString moduleNo;      // frmXxx: the window's module
     QString mainTable;
     QString detailTable;
-    // The columns the unaudited document reserves in its store.
-    QStringList reservations;
-    // The save skips the lines whose reservation their order made; None:
-    // every line.
-    posting::LinkedLines reservedThroughOrder = posting::LinkedLines::None;
-    // The document's own reservation is kept on the lot rows too.
-    bool reservedLots = false;
     // The order the linked lines came from, whose store their reservation is in.
     QString orderTable = QStringLiteral("SCOrder");
     // The procedure booking a material row's issued quantity (:OrderNo,:SerialNo,:Quantity).
@@ -119,9 +109,6 @@ struct MaterialSchedule {
 // 0 when there is none.
 double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
                         const QString& orderNo, int serialNo);
-
-// The schedule's reservation rules, registered with the stock's.
-void registerReservations(const MaterialSchedule& schedule);
 
 class MaterialPostings : public framework::DocumentPostings {
 public:

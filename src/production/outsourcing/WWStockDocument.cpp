@@ -228,8 +228,6 @@ void TfrmWWStockDocument::ValidateDocument(db::DataSet& master, db::DataSet& lin
 
 void registerWWStockDocuments()
 {
-    for (const WWStockKind kind : {WWStockKind::Issue, WWStockKind::Return, WWStockKind::Receipt})
-        materials::registerReservations(wwStockSchedule(kind));
     framework::registerDocument<TfrmWWStockDocument>(QStringLiteral("TfrmWWTakeMaterial"), &takeMaterialSetup);
     framework::registerDocument<TfrmWWStockDocument>(QStringLiteral("TfrmWWRetureMaterial"), &returnMaterialSetup);
     framework::registerDocument<TfrmWWStockDocument>(QStringLiteral("TfrmWWInStore"), &inStoreSetup);

@@ -124,18 +124,11 @@ void priceAtStockCost(db::Connection& c, Stored& s)
               &params);
 }
 
-// The receipt's stock: in at the stock cost its lines bring (priced at the
-// audit), out again at the same at the un-audit.
-materials::MaterialStep receiptStock()
+// The receipt's stock cost, worked out at its audit before its stock comes
+// in at it; the un-audit takes the stock out at the same.
+materials::MaterialStep receiptPricing()
 {
-    return {.kind = Kind::Custom,
-            .custom = {.post = [](db::Connection& c, Stored& s) {
-                if (!s.back())
-                    priceAtStockCost(c, s);
-                posting::StockPosting where = posting::withAccountOptions(s.schedule->moduleNo, s.storeNo);
-                where.costAtStockValue = true;
-                posting::postStockMovement(c, s.lines, where, s.way(Receipt), true);
-            }}};
+    return {.kind = Kind::Custom, .custom = {.when = [](const Stored& s) { return !s.back(); }, .post = priceAtStockCost}};
 }
 
 QString refusalOf(WWStockKind kind, db::Connection& connection, const QString& orderNo)
@@ -169,8 +162,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                                   }};
     switch (kind) {
     case WWStockKind::Issue:
-        s.reservations = {posting::WillTakeQty, posting::WillOutQty};
-        s.reservedThroughOrder = posting::LinkedLines::FromSourceOrder;
         s.cap = {.table = QStringLiteral("WWOrderMaterial"),
                  .byAutoOrderNo = true,
                  .done = QStringLiteral("TakeQty"),
@@ -181,7 +172,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}};
         break;
     case WWStockKind::Return:
-        s.reservations = {posting::WillInQty};
         s.cap = {.table = QStringLiteral("WWOrderMaterial"),
                  .byAutoOrderNo = true,
                  .done = QStringLiteral("TakeQty"),
@@ -193,15 +183,14 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:
-        s.reservations = {posting::WillInQty};
-        s.reservedThroughOrder = posting::LinkedLines::FromSourceOrder;
         s.settled = true;
         s.cap = {.table = QStringLiteral("WWOrderDetail"),
                  .done = QStringLiteral("InStoreQty"),
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超委外订单入库，最大可入库数为[")};
         s.audit = settlement();
-        s.audit.push_back(receiptStock());
+        s.audit.push_back(receiptPricing());
+        s.audit.push_back({.kind = Kind::Stock});
         s.audit.push_back({.kind = Kind::OrderReceived});
         break;
     }

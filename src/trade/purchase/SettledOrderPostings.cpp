@@ -39,7 +39,6 @@ void registerPostings()
     posting::registerReturnedOrderLines(1, QStringLiteral("JHOrderDetail"), QStringLiteral("JHReORderDetail"));
     posting::registerOrderReservations(purchaseOrder(false));
     posting::registerOrderReservations(purchaseOrder(true));
-    registerStockInReservations();
 }
 
 SettledOrderPostings::SettledOrderPostings(bool isReturn) : SettlementPostings(purchaseOrder(isReturn)) {}

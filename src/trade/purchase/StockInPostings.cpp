@@ -1,6 +1,7 @@
 #include "trade/purchase/StockInPostings.h"
 
 #include "framework/documents/DocumentFlags.h"
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/PostingSteps.h"
 #include "framework/posting/Reservations.h"
@@ -13,8 +14,6 @@ namespace {
 
 using framework::GetDocumentField;
 using framework::IsFlagSetByBillOrderNo;
-using posting::Issue;
-using posting::Receipt;
 
 const QString Table = QStringLiteral("CKJHCheck");
 const QString Lines = QStringLiteral("CKJHCheckDetail");
@@ -27,7 +26,6 @@ struct Stored : posting::Posted {
     bool collate = false;    // 结款
     QString billOrderNo;     // the source document
     posting::Lines lines;
-    posting::StockPosting stock;
     bool receipt() const { return kind == 1; }
 };
 
@@ -43,7 +41,6 @@ Stored readStored(db::Connection& connection, const QString& orderNo, posting::A
     s.collate = GetDocumentField(connection, Table, QStringLiteral("CollateType"), orderNo).toDouble() != 0;
     s.billOrderNo = GetDocumentField(connection, Table, QStringLiteral("BillOrderNo"), orderNo);
     s.lines = posting::readLines(connection, Lines, orderNo);
-    s.stock = posting::withAccountOptions(Module, s.source.storeNo, posting::LinkedLines::FromSourceOrder);
     return s;
 }
 
@@ -96,8 +93,7 @@ const posting::Steps<Stored>& auditSteps()
     static const posting::Steps<S> steps = posting::joined<S>({
         {
             {.post = [](db::Connection& c, S& s) {
-                 posting::postStockMovement(c, s.lines, s.stock, s.way(s.receipt() ? Receipt : Issue), true,
-                                            posting::Quantity);
+                 posting::postDeclaredStock(c, s, {.document = Table, .moduleNo = Module}, &s.lines);
              }},
         },
         // What the stock-in leaves owed goes onto the payable, either way
@@ -138,17 +134,6 @@ void post(db::Connection& connection, Stored s)
 }
 
 } // namespace
-
-void registerStockInReservations()
-{
-    posting::registerUnauditedLines(
-        {.kind = Table,
-         .lineTable = Lines,
-         .column = posting::WillInQty,
-         .quantity = QStringLiteral("Case When o.InOutTypeNo=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End"),
-         .where = QStringLiteral("IsNull(d.RelatedOrderNo,'')='' And o.InOutTypeNo In (1,2)"),
-         .lots = false});
-}
 
 QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo)
 {

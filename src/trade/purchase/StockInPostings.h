@@ -26,10 +26,6 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 };
 
-// What an unaudited stock-in reserves: its lines typed by hand, as WillInQty
-// of its store (not by lot), raised by a receipt and lowered by a return.
-void registerStockInReservations();
-
 // Why a stock-in of the kind (1 receipt, 2 return) filled from the source
 // document may not be audited: the source is finished or stopped. Empty: it may.
 QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo);

@@ -2,6 +2,7 @@
 
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentFlags.h"
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "framework/posting/PostingSteps.h"
@@ -32,12 +33,6 @@ posting::Source readSource(db::Connection& connection, const QString& table, con
     return source;
 }
 
-// The stock-out's stock options, in the store given.
-posting::StockPosting stockOutStore(const QString& storeNo)
-{
-    return posting::withAccountOptions(StockOutModule, storeNo);
-}
-
 } // namespace
 
 namespace {
@@ -59,16 +54,6 @@ void registerPostings()
     posting::registerReturnedOrderLines(2, QStringLiteral("XSOrderDetail"), QStringLiteral("XSReORderDetail"));
     posting::registerOrderReservations(saleOrderDocument());
     posting::registerOrderReservations(saleReturnDocument());
-    // An unaudited stock-out reserves its lines typed by hand (a line taken
-    // from an order or a return is its source's), a shipment as expected
-    // issues of its store, a return lowering them.
-    posting::registerUnauditedLines(
-        {.kind = StockOutTable,
-         .lineTable = StockOutLines,
-         .column = posting::WillOutQty,
-         .quantity = QStringLiteral("Case When IsNull(o.InOutTypeNo,1)=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End"),
-         .where = QStringLiteral("IsNull(d.RelatedOrderNo,'')=''"),
-         .lots = false});
 }
 
 const posting::SettledOrder& saleOrderDocument()
@@ -191,12 +176,10 @@ bool receiptReversed(db::Connection& connection, const StockOut& s)
 const posting::Steps<StockOut>& stockOutSteps()
 {
     using S = StockOut;
-    const auto goods = [](const S& s) { return s.way(s.ship() ? posting::Issue : posting::Receipt); };
     static const posting::Steps<S> steps = posting::joined<S>({
         {
-            {.post = [goods](db::Connection& c, S& s) {
-                 posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false,
-                                            posting::Quantity);
+            {.post = [](db::Connection& c, S& s) {
+                 posting::postDeclaredStock(c, s, {.document = StockOutTable, .moduleNo = StockOutModule}, &s.lines);
              }},
         },
         // The amount stays on the client's account, either way, also when

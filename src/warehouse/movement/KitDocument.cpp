@@ -19,37 +19,9 @@ namespace movement {
 
 namespace {
 
-using posting::Issue;
-using posting::Quantity;
-using posting::Receipt;
-using posting::WillInQty;
-using posting::WillOutQty;
-
 const QString GoodsNameField = QStringLiteral("GoodsName");
 const QString QuantityField = QStringLiteral("Quantity");
 const QString LotNoField = QStringLiteral("LotNo");
-
-StockStep product(const QString& column, int inOutFlag)
-{
-    return {.goods = StockGoods::Product, .column = column, .inOutFlag = inOutFlag};
-}
-
-StockStep parts(const QString& column, int inOutFlag)
-{
-    return {.column = column, .inOutFlag = inOutFlag};
-}
-
-// What assembly and dismantling post: the product and the parts reserved at
-// the save and moved at the audit as their stock table declares, in
-// opposite directions. The product's
-// removal is refused on negative stock wherever it happens, and its lot row
-// follows its store row in every action, the red reversal's included.
-StockActions kitActions(KitKind kind)
-{
-    if (kind == KitKind::Assembly)
-        return reservedThenDeclared({product(WillInQty, Receipt), parts(WillOutQty, Receipt)});
-    return reservedThenDeclared({product(WillOutQty, Receipt), parts(WillInQty, Receipt)});
-}
 
 } // namespace
 
@@ -73,7 +45,7 @@ StockDocumentSetup kitSetup(KitKind kind)
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
-    return stockDocument({.document = std::move(document)}, {.actions = kitActions(kind)},
+    return stockDocument({.document = std::move(document)}, {},
                          assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart"));
 }
 

@@ -21,9 +21,6 @@ void registerModule()
         forms::registerForm<TfrmCKOtherInOut>();
         framework::registerDocument<TfrmKitDocument>(QStringLiteral("TfrmCKCombine"), &assemblySetup);
         framework::registerDocument<TfrmKitDocument>(QStringLiteral("TfrmCKDepart"), &dismantlingSetup);
-        for (const StockDocumentSetup& setup :
-             {initStoreSetup(), transferSetup(), otherInOutSetup(), assemblySetup().stock, dismantlingSetup().stock})
-            registerReservations(setup.schedule);
         posting::registerStockTable(movementStockTable());
         const framework::FinderSetup finders[] = {
             {.name = "frmSelectCKInitStore", .caption = "选择期初库存录入单", .dataNo = "SelectSQLInitStore",

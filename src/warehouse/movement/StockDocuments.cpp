@@ -12,26 +12,8 @@ namespace movement {
 
 namespace {
 
-using posting::Issue;
-using posting::MoveInQty;
-using posting::MoveOutQty;
-using posting::Quantity;
-using posting::Receipt;
-using posting::WillInQty;
-using posting::WillOutQty;
-
 const QString InStore = QStringLiteral("InStoreNo");
 const QString OutStore = QStringLiteral("OutStoreNo");
-
-StockStep lines(const QString& column, int inOutFlag)
-{
-    return {.column = column, .inOutFlag = inOutFlag};
-}
-
-StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
-{
-    return {.column = column, .inOutFlag = inOutFlag, .storeField = store};
-}
 
 } // namespace
 
@@ -49,11 +31,7 @@ StockDocumentSetup initStoreSetup()
     document.validation = {{.field = QStringLiteral("StoreName"), .message = QStringLiteral("仓库不能为空！ ")}};
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
-    StockDocumentSetup setup = stockDocument(
-        {.document = std::move(document)},
-        {.costAtStockValue = true,
-         .actions = reservedThenDeclared({lines(WillInQty, Receipt)})},
-        QStringLiteral("frmSelectCKInitStore"));
+    StockDocumentSetup setup = stockDocument({.document = std::move(document)}, {}, QStringLiteral("frmSelectCKInitStore"));
     setup.typedCostPrices = true;
     return setup;
 }
@@ -84,10 +62,9 @@ StockDocumentSetup transferSetup()
         {.field = InStore, .test = Test::DiffersFrom, .message = QStringLiteral("调入仓库与调出仓库不能相同！ "),
          .focus = QStringLiteral("InStoreName"), .other = OutStore},
     };
-    StockActions actions = reservedThenDeclared({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
-                                                 linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)});
     return stockDocument({.document = std::move(document), .lineRules = {.costPriceSource = framework::CostPriceSource::SalesReference}},
-                         {.route = LineRoute::NamedStore, .actions = std::move(actions)}, QStringLiteral("frmSelectCKMove"));
+                         {.linesWording = posting::RefusalWording::CommaAfterMark},
+                         QStringLiteral("frmSelectCKMove"));
 }
 
 // ---- Other receipts and issues -------------------------------------------------------------
@@ -107,8 +84,7 @@ StockDocumentSetup otherInOutSetup()
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
     return stockDocument({.document = std::move(document)},
-                         {.actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt)}),
-                          .issueActions = reservedThenMoved({lines(WillOutQty, Receipt)}, {lines(Quantity, Issue)})},
+                         {},
                          QStringLiteral("frmSelecCKOtherInOut"));
 }
 

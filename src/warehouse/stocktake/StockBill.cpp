@@ -26,7 +26,7 @@ framework::BillSetup countSetup(CountNames names)
         .sumFields = {qs("GoodsCode"), qs("Quantity"), qs("AccountQuantity"), qs("RealQuantity"), qs("CKAmount")},
         .totalFields = {{qs("Amount"), qs("CKAmount")}},
         .finder = names.finder,
-        .postings = std::make_shared<CountPostings>(names.formName, names.mainTable, names.detailTable),
+        .postings = std::make_shared<CountPostings>(names.formName, names.mainTable),
         .auditWritesLines = false,
     };
     document.addHeaderInput(QStringLiteral("盘点仓库"), qs("StoreName"), qs("Store"))

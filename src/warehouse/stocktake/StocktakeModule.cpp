@@ -38,7 +38,6 @@ void registerModule()
     forms::registerForm<TfrmCKInputCheck>();
     forms::registerForm<TfrmCKAdjPrice>();
     registerLoss();
-    LossPostings::registerReservations();
     static std::once_flag once;
     std::call_once(once, [] { posting::registerStockTable(stocktakeStockTable()); });
     for (const framework::FinderSetup& finder : Finders)

@@ -2,7 +2,7 @@
 
 #include "common/ServerAccess.h"
 #include "framework/documents/DocumentController.h"
-#include "framework/posting/Posting.h"
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
@@ -27,9 +27,18 @@ posting::Lines goodsLines(db::Connection& connection, const QString& table, cons
     return posting::readLines(connection, table, orderNo, QStringLiteral("GoodsNo<>''"));
 }
 
-posting::StockPosting lossStore(db::Connection& connection, const QString& orderNo)
+// The loss's stock, as its stock table declares it.
+void postLoss(db::Connection& connection, const QString& orderNo, posting::Action action, const posting::Lines& lines)
 {
-    return posting::withAccountOptions(LossModule, storedHeader(connection, QStringLiteral("CKLose"), QStringLiteral("StoreNo"), orderNo));
+    posting::Posted d;
+    d.action = action;
+    d.orderNo = orderNo;
+    posting::postDeclaredStock(connection, d, {.document = QStringLiteral("CKLose"), .moduleNo = LossModule}, &lines);
+}
+
+QString lossStore(db::Connection& connection, const QString& orderNo)
+{
+    return storedHeader(connection, QStringLiteral("CKLose"), QStringLiteral("StoreNo"), orderNo);
 }
 
 // CKCurrStore.LoseQty of the store raised by sign × each line's quantity; a
@@ -120,12 +129,6 @@ void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
     reserve(connection, orderNo, posting::Issue);
 }
 
-void LossPostings::registerReservations()
-{
-    posting::registerUnauditedLines(
-        {.kind = QStringLiteral("CKLose"), .lineTable = QStringLiteral("CKLoseDetail"), .column = posting::WillOutQty});
-}
-
 void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
     posting::postReservationOf(connection, LossModule, QStringLiteral("CKLose"), orderNo,
@@ -161,25 +164,23 @@ void LossPostings::audit(db::Connection& connection, const QString& orderNo)
     if (isAlreadyLost(connection, orderNo))
         throw framework::DocumentRefusal(AlreadyLostText);
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
-    const posting::StockPosting store = lossStore(connection, orderNo);
     auto reservations = posting::ReservationChange::ofUnaudited(connection, LossModule, QStringLiteral("CKLose"), orderNo,
                                                                 posting::Action::Audit);
-    posting::postStockMovement(connection, lines, store, posting::Issue, false);
+    postLoss(connection, orderNo, posting::Action::Audit, lines);
     reservations.apply();
-    postLoseQty(connection, store.storeNo, lines, 1);
+    postLoseQty(connection, lossStore(connection, orderNo), lines, 1);
     postInspectionLoss(connection, orderNo, 1);
 }
 
 void LossPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
-    const posting::StockPosting store = lossStore(connection, orderNo);
     auto reservations = posting::ReservationChange::ofUnaudited(connection, LossModule, QStringLiteral("CKLose"), orderNo,
                                                                 posting::Action::Unaudit);
-    posting::postStockMovement(connection, lines, store, posting::Receipt, false);
+    postLoss(connection, orderNo, posting::Action::Unaudit, lines);
     reservations.apply();
     postInspectionLoss(connection, orderNo, -1);
-    postLoseQty(connection, store.storeNo, lines, -1);
+    postLoseQty(connection, lossStore(connection, orderNo), lines, -1);
 }
 
 void LossPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
@@ -187,20 +188,19 @@ void LossPostings::reverse(db::Connection& connection, const framework::RedCopy&
     // The red copy's negative quantities go out: the stock and LoseQty come
     // back; the reservation and the inspection lines stay as they are.
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), red.redNo);
-    const posting::StockPosting store = lossStore(connection, red.redNo);
-    posting::postStockMovement(connection, lines, store, posting::Issue, false);
-    postLoseQty(connection, store.storeNo, lines, 1);
+    postLoss(connection, red.redNo, posting::Action::Reverse, lines);
+    postLoseQty(connection, lossStore(connection, red.redNo), lines, 1);
 }
 
 // ---- stocktakes
 
 void CountPostings::post(db::Connection& connection, const QString& orderNo, bool forward) const
 {
-    const posting::StockPosting store =
-        posting::withAccountOptions(moduleNo_, storedHeader(connection, mainTable_, QStringLiteral("StoreNo"), orderNo));
     // A line counted as booked moves nothing; the others move together.
-    posting::postCountedStock(connection, {detailTable_, orderNo, QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")},
-                              store, forward ? posting::Receipt : posting::Issue);
+    posting::Posted d;
+    d.action = forward ? posting::Action::Audit : posting::Action::Unaudit;
+    d.orderNo = orderNo;
+    posting::postDeclaredStock(connection, d, {.document = mainTable_, .moduleNo = moduleNo_});
     db::Parameters params = byOrderNo(orderNo);
     params.set(QStringLiteral("EndTime"),
                forward ? db::Value(common::GetServerTime(connection).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))

@@ -49,28 +49,23 @@ public:
     // (LoseFlag 1) or to an inspection line whose LoseQty reached its
     // Quantity.
     static bool isAlreadyLost(db::Connection& connection, const QString& orderNo);
-    // What an unaudited loss reserves: its lines' WillOutQty in the header
-    // store, by lot.
-    static void registerReservations();
 
 private:
     // The loss's reservation made (Receipt) or given back (Issue).
     static void reserve(db::Connection& connection, const QString& orderNo, int inOutFlag);
 };
 
-// Both stocktakes: the differences of mainTable's lines move the stock.
+// Both stocktakes: the differences of mainTable's lines move the stock, as
+// its stock table declares.
 class CountPostings : public framework::DocumentPostings {
 public:
-    CountPostings(QString moduleNo, QString mainTable, QString detailTable)
-        : moduleNo_(std::move(moduleNo)), mainTable_(std::move(mainTable)), detailTable_(std::move(detailTable))
-    {
-    }
+    CountPostings(QString moduleNo, QString mainTable) : moduleNo_(std::move(moduleNo)), mainTable_(std::move(mainTable)) {}
     void audit(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;
 
 private:
     void post(db::Connection& connection, const QString& orderNo, bool forward) const;
-    QString moduleNo_, mainTable_, detailTable_;
+    QString moduleNo_, mainTable_;
 };
 
 class CostPricePostings : public framework::DocumentPostings {

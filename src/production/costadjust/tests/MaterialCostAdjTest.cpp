@@ -45,7 +45,7 @@ struct MaterialCostAdjTest : ::testing::Test {
             "Values('XS1',1,'M1',4,30,120,120,1,4)",
             "Insert Into CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Amount,SaleAmount,CKPrice,CKAmount) "
             "Values('XS1',2,'P1',1,40,40,40,40,40)",
-            // 01-20: other receipt 4 @ 10; an other issue of 0 changes nothing
+            // 01-20: other receipt 4, its CKPrice 10 typed: it comes in at cost
             "Insert Into CKOtherInOut(OrderNo,OrderDate,StoreNo,InOutFlag,CheckFlag) Values('QT1','2024-01-20','S1',0,1)",
             "Insert Into CKOtherInOutDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QT1',1,'M1',4,10)",
             // 01-25: outsourcing receipt 10 @ 9
@@ -127,37 +127,38 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
     const QStringList stockBefore = stockLedger();
     account.exec("  Exec P_MaterialCostAdj");
 
-    // M1: 10@5; +10@8 → 6.5 (20); JH2 returns 10@8 → 5 (10); sold 4 (6); +4@10 → 7 (10);
-    //     +10@9 → 8 (20); issued 5 (15); +5@12 → 9 (20)
+    // M1: 10@5; +10@8 → 6.5 (20); JH2 returns 10@8 → 5 (10); sold 4 (6); the other
+    //     receipt of 4 at cost, as its audit moved it → 5 (10); +10@9 → 7 (20);
+    //     issued 5 (15); +5@12 → 165/20 = 8.25 (20)
     // M2: 3@1, +4@2 → 11/7 = 1.5714 (four places)
     // M3: 5@4, sold 5 (0); +2@6 → 6 (2); 2 back at cost (4); +4@3 → 36/8 = 4.5
     // M4: no receipt, keeps 3; P1 made in-house keeps 50
     struct Case { const char* goods; double cost; };
-    for (const Case& c : {Case{"M1", 9}, Case{"M2", 1.5714}, Case{"M3", 4.5}, Case{"M4", 3}, Case{"P1", 50}}) {
+    for (const Case& c : {Case{"M1", 8.25}, Case{"M2", 1.5714}, Case{"M3", 4.5}, Case{"M4", 3}, Case{"P1", 50}}) {
         SCOPED_TRACE(c.goods);
         EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(QLatin1String(c.goods))), c.cost);
     }
 
-    expectLines({{"CKXSCheckDetail", "XS1", 1, 9, 36}, {"CKXSCheckDetail", "XS1", 2, 40, 40},
+    expectLines({{"CKXSCheckDetail", "XS1", 1, 8.25, 33}, {"CKXSCheckDetail", "XS1", 2, 40, 40},
                  {"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, {"CKXSCheckDetail", "XS3", 1, 4.5, 9},
-                 {"QTSaleORderDetail", "LS1", 1, 9, 18}, {"QTSaleORderDetail", "LS1", 2, 9, -9},
+                 {"QTSaleORderDetail", "LS1", 1, 8.25, 16.5}, {"QTSaleORderDetail", "LS1", 2, 8.25, -8.25},
                  {"QTSaleORderDetail", "LS1", 3, 3, 3}, {"QTSaleORderDetail", "LS1", 4, 45, 45}});
-    // the issue at the cost of its moment: M1 stood at 8 when it went, M4 at its own 3
-    expectLines({{"SCTakeMaterialDetail", "LL1", 1, 8, 40}, {"SCTakeMaterialDetail", "LL1", 2, 3, 3}});
+    // the issue at the cost of its moment: M1 stood at 7 when it went, M4 at its own 3
+    expectLines({{"SCTakeMaterialDetail", "LL1", 1, 7, 35}, {"SCTakeMaterialDetail", "LL1", 2, 3, 3}});
 
     // the stock-outs' cost, which the margin reports subtract from the sales
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 73);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS2'")), 22.5);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS3'")), 9);
     // the lots follow their goods' cost; the stock stays as it was
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From CKCurrStoreDetail Where GoodsNo='M1'")), 9);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From CKCurrStoreDetail Where GoodsNo='M1'")), 8.25);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From CKCurrStoreDetail Where GoodsNo='P1'")), 50);
     EXPECT_EQ(stockLedger(), stockBefore);
 
     // run again, nothing moves
     account.exec("Exec P_MaterialCostAdj");
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='M1'")), 9);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='M1'")), 8.25);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 73);
 }
 
 // A production day replayed in the order its stock moved. 车轮 W: the

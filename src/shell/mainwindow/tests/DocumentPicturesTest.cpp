@@ -15,6 +15,7 @@
 #include "platform/print/ReportFixture.h"
 #include "platform/ui/Skin.h"
 #include "support/AccountFixture.h"
+#include "support/AnsweringDialogs.h"
 #include "support/FormFixture.h"
 #include <QFont>
 #include "support/Screenshots.h"
@@ -38,36 +39,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers every question yes and every message OK, closes pickers unanswered,
-// and keeps the texts.
-class Clerk : public ui::DialogProvider {
-public:
-    Clerk() : previous_(ui::setDialogProvider(this)) {}
-    ~Clerk() override { ui::setDialogProvider(previous_); }
-    ui::Answer message(const ui::MessageRequest& request) override
-    {
-        said << request.caption + QStringLiteral(" | ") + request.text;
-        return request.buttons == ui::MessageButtons::Ok || request.buttons == ui::MessageButtons::OkCancel
-                   ? ui::Answer::Ok
-                   : ui::Answer::Yes;
-    }
-    int runModal(QDialog& dialog) override
-    {
-        said << QStringLiteral("modal | ") + dialog.objectName();
-        if (onModal)
-            onModal(dialog);
-        return 0;
-    }
-    std::function<void(QDialog&)> onModal;
-    QString chooseFile(const ui::FileRequest&) override { return {}; }
-    bool openExternal(const QString&) override { return false; }
-
-    QStringList said;
-
-private:
-    ui::DialogProvider* previous_;
-};
 
 // What the clerk types into the header inputs, by their fields: the codes of
 // the demonstration account's stores, partners, department and employee,
@@ -114,7 +85,7 @@ void setIfPresent(db::DataSet& data, const QString& field, const QVariant& value
 // The window's own print template, the system's (IsDefault 1) under the
 // window's name, printed to PDF: the header, a line and the total in capitals
 // read back; for three windows also in the preview, pictured.
-void printDefaultTemplate(framework::TfrmRootOrder& form, Clerk& clerk, const QString& file)
+void printDefaultTemplate(framework::TfrmRootOrder& form, testing_support::AnsweringDialogs& clerk, const QString& file)
 {
     form.BuildPrintMenu();
     QAction* item = nullptr;
@@ -156,6 +127,7 @@ void printDefaultTemplate(framework::TfrmRootOrder& form, Clerk& clerk, const QS
             preview.show();
             testing_support::settle();
             EXPECT_FALSE(testing_support::saveScreenshot(&preview, file + QStringLiteral("-preview")).isEmpty());
+            return int(QDialog::Rejected);
         };
         form.PrintMenuClick(item);
         clerk.onModal = {};
@@ -174,7 +146,7 @@ TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
     };
     for (const char* name : windows) {
         SCOPED_TRACE(name);
-        Clerk clerk;
+        testing_support::AnsweringDialogs clerk;
         QPointer<QWidget> widget = forms::createForm(QString::fromLatin1(name));
         auto* form = qobject_cast<framework::TfrmRootOrder*>(widget.data());
         ASSERT_NE(form, nullptr) << name << " is a document window";
@@ -222,7 +194,7 @@ TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
                         setIfPresent(lines, QString::fromLatin1(price), Lines[i].price);
                 lines.post();
             } catch (const std::exception& e) {
-                clerk.said << QStringLiteral("typing | ") + QString::fromUtf8(e.what());
+                clerk.shown << QStringLiteral("typing | ") + QString::fromUtf8(e.what());
             }
             testing_support::settle();
         }
@@ -244,7 +216,7 @@ TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
         printDefaultTemplate(*form, clerk, file);
         QFile notes(QStringLiteral(KORVEX_SCREENSHOT_DIR "/") + file + QStringLiteral(".txt"));
         if (notes.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            QTextStream(&notes) << clerk.said.join(QLatin1Char('\n')) << '\n';
+            QTextStream(&notes) << clerk.shown.join(QLatin1Char('\n')) << '\n';
         ui::closeForm(form);
         testing_support::settle();
         delete widget.data();

@@ -12,6 +12,7 @@
 #include "warehouse/inspection/InspectionProcedures.h"
 #include "warehouse/stock/StockModule.h"
 #include "warehouse/stocktake/CKLose.h"
+#include "warehouse/stocktake/StocktakeModule.h"
 #include "warehouse/stocktake/StocktakePostings.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ TEST(LossConcurrencyChild, AuditsTheLoss)
     if (!connection)
         GTEST_SKIP() << "runs only as a child of the LossConcurrency test";
     stock::registerModule();
+    stocktake::registerModule();
     inspection::registerProcedures();
     const QString orderNo = QString::fromLocal8Bit(qgetenv(OrderVariable));
     connection->beginTrans();

@@ -1,0 +1,155 @@
+#include "framework/posting/DeclaredStock.h"
+
+#include "framework/posting/StockKinds.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+
+#include <QSet>
+#include <stdexcept>
+
+namespace posting {
+
+namespace {
+
+using Direction = StockLines::Direction;
+
+bool eitherWay(const StockLines& s)
+{
+    return s.direction == Direction::InUnless || s.direction == Direction::OutUnless;
+}
+
+// What the header holds for a declared row: its store, whether the row's
+// lines go out (its condition over the header alone), and the header's goods
+// where the header is the line.
+struct Header {
+    QString storeNo;
+    bool goesOut = false;
+    std::optional<Line> goods;
+};
+
+Header readHeader(db::Connection& connection, const StockLines& s, const QString& orderNo, bool conditionOnHeader)
+{
+    QStringList columns{QStringLiteral("h.") + s.store,
+                        conditionOnHeader ? QStringLiteral("Case When %1 Then 1 Else 0 End").arg(s.goesOut())
+                                          : QStringLiteral("0")};
+    if (s.headerIsLine())
+        columns << QStringLiteral("h.GoodsNo") << QStringLiteral("h.GoodsName") << QStringLiteral("h.Quantity")
+                << QStringLiteral("h.CKPrice") << (s.lot.isEmpty() ? QStringLiteral("''") : QStringLiteral("h.") + s.lot)
+                << QStringLiteral("h.InDate") << QStringLiteral("h.ValiDay");
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    Header header;
+    db::forEachRow(connection,
+                   QStringLiteral("Select %1 From %2 h Where h.OrderNo=:OrderNo").arg(columns.join(QLatin1Char(',')), s.document),
+                   [&](const db::Row& row) {
+                       header.storeNo = row.toString(0).trimmed();
+                       header.goesOut = row.toDouble(1) != 0;
+                       if (!s.headerIsLine() || row.toString(2).trimmed().isEmpty())
+                           return;
+                       Line line;
+                       line.goodsNo = row.toString(2).trimmed();
+                       line.goodsName = row.toString(3);
+                       line.quantity = row.toDouble(4);
+                       line.ckPrice = row.toDouble(5);
+                       line.lotNo = row.toString(6).trimmed();
+                       if (!row.isNull(7))
+                           line.inDate = row.value(7).toDateTime().date();
+                       line.valiDay = static_cast<int>(row.toDouble(8));
+                       line.orderNo = orderNo;
+                       header.goods = std::move(line);
+                   },
+                   &params);
+    return header;
+}
+
+// The serial numbers of the document's lines that go out, where the row's
+// condition reads the lines.
+QSet<int> linesGoingOut(db::Connection& connection, const StockLines& s, const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    QSet<int> out;
+    db::forEachRow(connection,
+                   QStringLiteral("Select d.SerialNo From %1 Where h.OrderNo=:OrderNo And (%2)").arg(s.from(), s.goesOut()),
+                   [&](const db::Row& row) { out.insert(static_cast<int>(row.toDouble(0))); }, &params);
+    return out;
+}
+
+// Moves the lines one way, the cost price first at the price declared for it.
+void move(db::Connection& connection, const Lines& lines, StockPosting where, const StockLines& s, bool in, int inOutFlag,
+          const StoredLines* stored = nullptr)
+{
+    if (lines.empty())
+        return;
+    const QString& price = in ? s.receiptPrice : s.issuePrice;
+    if (!price.isEmpty() && price.compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0
+        && price.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) != 0)
+        throw std::logic_error("the stock postings move the cost price at Price or CKPrice, not at " + price.toStdString());
+    where.costAtStockValue = price.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0;
+    if (stored)
+        postStockMovement(connection, *stored, lines, where, inOutFlag, !price.isEmpty());
+    else
+        postStockMovement(connection, lines, where, inOutFlag, !price.isEmpty());
+}
+
+} // namespace
+
+void postDeclaredStock(db::Connection& connection, const Posted& d, const DeclaredStock& document, const Lines* lines)
+{
+    bool declared = false;
+    Lines read;
+    const auto stored = [&](const StockLines& s) -> const Lines& {
+        if (lines)
+            return *lines;
+        read = readLines(connection, s.lines, d.orderNo, QStringLiteral("GoodsNo<>''"));
+        return read;
+    };
+    for (const StockLines& s : stockLines()) {
+        if (s.document.compare(document.document, Qt::CaseInsensitive) != 0)
+            continue;
+        declared = true;
+        const bool conditionOnHeader = eitherWay(s) && (s.headerIsLine() || !s.condition.contains(QLatin1String("d.")));
+        const Header header = readHeader(connection, s, d.orderNo, conditionOnHeader);
+        StockPosting where = withAccountOptions(document.moduleNo, header.storeNo);
+        where.wording = s.headerIsLine() ? document.headerWording : document.linesWording;
+        if (s.direction == Direction::BySign) {
+            // A line counted above the book comes in, one below it goes out,
+            // one as booked moves nothing.
+            if (!s.headerIsLine())
+                postCountedStock(connection,
+                                 {s.lines, d.orderNo, QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")}, where,
+                                 d.way(Receipt));
+            continue;
+        }
+        const Lines own = s.headerIsLine() ? (header.goods ? Lines{*header.goods} : Lines{}) : Lines{};
+        const Lines& all = s.headerIsLine() ? own : stored(s);
+        if (!eitherWay(s) || conditionOnHeader) {
+            const bool in = eitherWay(s) ? !header.goesOut : s.comesIn();
+            move(connection, all, where, s, in, d.way(in ? Receipt : Issue));
+            continue;
+        }
+        const QSet<int> out = linesGoingOut(connection, s, d.orderNo);
+        Lines ins, outs;
+        for (const Line& line : all)
+            (out.contains(line.serialNo) ? outs : ins).push_back(line);
+        move(connection, ins, where, s, true, d.way(Receipt));
+        move(connection, outs, where, s, false, d.way(Issue));
+    }
+    if (!declared)
+        throw std::logic_error("no stock lines are declared for " + document.document.toStdString());
+}
+
+void postLinesAsDeclared(db::Connection& connection, const QString& document, bool in, const Lines& lines,
+                         StockPosting where, int inOutFlag, const StoredLines* stored)
+{
+    for (const StockLines& s : stockLines())
+        if (s.document.compare(document, Qt::CaseInsensitive) == 0 && !s.headerIsLine()
+            && (eitherWay(s) || s.comesIn() == in)) {
+            move(connection, lines, std::move(where), s, in, inOutFlag, stored);
+            return;
+        }
+    throw std::logic_error("no stock lines " + std::string(in ? "coming in" : "going out") + " are declared for "
+                           + document.toStdString());
+}
+
+} // namespace posting

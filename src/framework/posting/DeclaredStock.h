@@ -1,0 +1,50 @@
+#pragma once
+// The stock step of a stock document, derived from what its module's stock
+// table declares (StockTable.h, registered in StockKinds.h): every stock
+// document moves its stock through this one function, so what it moves is
+// what the stock reports, the cost recalculation and MRP read from the same
+// rows.
+//
+//   {.post = [](db::Connection& c, Stored& s) {
+//        posting::postDeclaredStock(c, s, {.document = "CKJHCheck", .moduleNo = "frmCKJHOrder"}, &s.lines);
+//    }},
+//
+// Each row declared for the document moves its lines (or the header's goods,
+// where the header is the line) in the store its store column names, in its
+// direction, turned round by the un-audit and repeated over the red copy's
+// negated lines by the reversal; a line of either direction goes the way
+// its condition says. A receipt or issue at a declared price moves the
+// goods' moving cost price first: `Price` at the line's price, `CKPrice` at
+// its stock value; "cost" leaves it. Lines counted "by sign" (a stocktake's)
+// move by their signed quantities as they stand in their rows.
+
+#include "framework/posting/Posting.h"
+#include "framework/posting/PostingSteps.h"
+
+namespace posting {
+
+struct DeclaredStock {
+    QString document;        // the header table its stock table names
+    QString moduleNo;        // its window's module, whose account options apply
+    // How the refusal of a line, and of the header's goods, is worded.
+    RefusalWording linesWording = RefusalWording::Plain;
+    RefusalWording headerWording = RefusalWording::CommaAfterMark;
+};
+
+// Moves the stock of the document d.orderNo as declared. `lines` are its
+// stored lines as its postings read them; none: those with goods are read
+// here. A document nothing declares is refused (std::logic_error), so that a
+// new kind cannot audit moving nothing.
+void postDeclaredStock(db::Connection& connection, const Posted& d, const DeclaredStock& document,
+                       const Lines* lines = nullptr);
+
+// Moves lines of another document as a line of `document` coming in (in)
+// or going out moves, in where's store, inOutFlag turned round by the
+// caller's un-audit: the goods' cost price first at the price declared. An
+// order settled on the spot moves its own lines so, as the stock document
+// it writes; `stored`, where the lines were read, lets a large move go
+// without them.
+void postLinesAsDeclared(db::Connection& connection, const QString& document, bool in, const Lines& lines,
+                         StockPosting where, int inOutFlag, const StoredLines* stored = nullptr);
+
+} // namespace posting
