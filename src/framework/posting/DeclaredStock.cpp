@@ -4,7 +4,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
-#include <QSet>
 #include <stdexcept>
 
 namespace posting {
@@ -19,7 +18,7 @@ bool eitherWay(const StockLines& s)
 }
 
 // What the header holds for a declared row: its store, whether the row's
-// lines go out (its condition over the header alone), and the header's goods
+// lines go out (its condition reads the header), and the header's goods
 // where the header is the line.
 struct Header {
     QString storeNo;
@@ -27,11 +26,11 @@ struct Header {
     std::optional<Line> goods;
 };
 
-Header readHeader(db::Connection& connection, const StockLines& s, const QString& orderNo, bool conditionOnHeader)
+Header readHeader(db::Connection& connection, const StockLines& s, const QString& orderNo)
 {
     QStringList columns{QStringLiteral("h.") + s.store,
-                        conditionOnHeader ? QStringLiteral("Case When %1 Then 1 Else 0 End").arg(s.goesOut())
-                                          : QStringLiteral("0")};
+                        eitherWay(s) ? QStringLiteral("Case When %1 Then 1 Else 0 End").arg(s.goesOut())
+                                     : QStringLiteral("0")};
     if (s.headerIsLine())
         columns << QStringLiteral("h.GoodsNo") << QStringLiteral("h.GoodsName") << QStringLiteral("h.Quantity")
                 << QStringLiteral("h.CKPrice") << (s.lot.isEmpty() ? QStringLiteral("''") : QStringLiteral("h.") + s.lot)
@@ -60,19 +59,6 @@ Header readHeader(db::Connection& connection, const StockLines& s, const QString
                    },
                    &params);
     return header;
-}
-
-// The serial numbers of the document's lines that go out, where the row's
-// condition reads the lines.
-QSet<int> linesGoingOut(db::Connection& connection, const StockLines& s, const QString& orderNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    QSet<int> out;
-    db::forEachRow(connection,
-                   QStringLiteral("Select d.SerialNo From %1 Where h.OrderNo=:OrderNo And (%2)").arg(s.from(), s.goesOut()),
-                   [&](const db::Row& row) { out.insert(static_cast<int>(row.toDouble(0))); }, &params);
-    return out;
 }
 
 // Moves the lines one way, the cost price first at the price declared for it.
@@ -108,8 +94,7 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         if (s.document.compare(document.document, Qt::CaseInsensitive) != 0)
             continue;
         declared = true;
-        const bool conditionOnHeader = eitherWay(s) && (s.headerIsLine() || !s.condition.contains(QLatin1String("d.")));
-        const Header header = readHeader(connection, s, d.orderNo, conditionOnHeader);
+        const Header header = readHeader(connection, s, d.orderNo);
         StockPosting where = withAccountOptions(document.moduleNo, header.storeNo);
         where.wording = s.headerIsLine() ? document.headerWording : document.linesWording;
         if (s.direction == Direction::BySign) {
@@ -121,19 +106,9 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
                                  d.way(Receipt));
             continue;
         }
-        const Lines own = s.headerIsLine() ? (header.goods ? Lines{*header.goods} : Lines{}) : Lines{};
-        const Lines& all = s.headerIsLine() ? own : stored(s);
-        if (!eitherWay(s) || conditionOnHeader) {
-            const bool in = eitherWay(s) ? !header.goesOut : s.comesIn();
-            move(connection, all, where, s, in, d.way(in ? Receipt : Issue));
-            continue;
-        }
-        const QSet<int> out = linesGoingOut(connection, s, d.orderNo);
-        Lines ins, outs;
-        for (const Line& line : all)
-            (out.contains(line.serialNo) ? outs : ins).push_back(line);
-        move(connection, ins, where, s, true, d.way(Receipt));
-        move(connection, outs, where, s, false, d.way(Issue));
+        const Lines product = header.goods ? Lines{*header.goods} : Lines{};
+        const bool in = eitherWay(s) ? !header.goesOut : s.comesIn();
+        move(connection, s.headerIsLine() ? product : stored(s), where, s, in, d.way(in ? Receipt : Issue));
     }
     if (!declared)
         throw std::logic_error("no stock lines are declared for " + document.document.toStdString());

@@ -12,8 +12,8 @@
 // Each row declared for the document moves its lines (or the header's goods,
 // where the header is the line) in the store its store column names, in its
 // direction, turned round by the un-audit and repeated over the red copy's
-// negated lines by the reversal; a line of either direction goes the way
-// its condition says. A receipt or issue at a declared price moves the
+// negated lines by the reversal; a kind of either direction goes the way its
+// condition over the header says. A receipt or issue at a declared price moves the
 // goods' moving cost price first: `Price` at the line's price, `CKPrice` at
 // its stock value; "cost" leaves it. Lines counted "by sign" (a stocktake's)
 // move by their signed quantities as they stand in their rows.

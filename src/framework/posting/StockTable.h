@@ -19,7 +19,8 @@
 //   and amount; line number 0).
 // Store: the header's store column. Lot: the lines' lot column, or none.
 // Direction: in; out; "in, out when <condition>"; "out, in when
-//   <condition>" (T-SQL over h and d); or "by sign": the quantity is
+//   <condition>" (T-SQL over the header h: a document goes one way); or
+//   "by sign": the quantity is
 //   signed, a line below nothing goes out, a line of nothing moves nothing.
 // Kind: purchase (1 in the stock reports), sale (3), other (2 in, 4 out) or
 //   transfer (2 in, 4 out, and no goods' total changes: the cost replay
@@ -308,6 +309,8 @@ inline std::vector<StockLines> readStockTable(const QString& text)
             s.direction = StockLines::Direction::OutUnless, s.condition = condition(direction.mid(13));
         else
             throw StockTableError(i + 1, QStringLiteral("unknown direction '%1'").arg(direction));
+        if (s.condition.contains(QLatin1String("d.")))
+            throw StockTableError(i + 1, QStringLiteral("a direction's condition reads the header (h.), not the lines"));
         const QString kind = bare(cells[5]);
         if (kind == QLatin1String("purchase"))
             s.kind = StockLines::Kind::Purchase;

@@ -64,6 +64,8 @@ TEST(StockTable, AReservesCellItCannotReadIsRefusedOnItsLine)
         {"in", "`LotNo`", "`WillInQty`, `WillOutQty`", "for a line of either direction"},
         {"by sign", "`LotNo`", "`WillInQty`", "for a line of either direction"},
         {"in", "none", "`WillInQty` by lot", "a line without a lot column reserves by lot"},
+        // a document goes one way: its direction reads the header
+        {"in, out when `d.Quantity<0`", "`LotNo`", "none", "a direction's condition reads the header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reserves);
