@@ -369,7 +369,8 @@ bool expectRecalculated(benchmark::State& state, db::Connection& c)
 // Every audited stock line of every kind that moves stock: its kind (the
 // place of its SELECT here; 10 to 13 are those of MaterialTables), number, goods, line,
 // quantity (negative going out), price where it moves the cost, date and the
-// moment its stock moved.
+// moment its stock moved. The other receipt comes in at cost, as its audit
+// posts it; the outsourcing documents are never reversed.
 #define PLAIN_NOT_REVERSED " AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
 #define PLAIN_LINES(kind, goods, serial, quantity, price, from, where)                                            \
     "SELECT " kind ",h.OrderNo," goods "," serial "," quantity "," price ",h.OrderDate,IFNULL(h.CheckDate,h.OrderDate)" \
@@ -379,10 +380,10 @@ constexpr const char* PlainStockLines =
                 "CASE WHEN h.InOutTypeNo=2 THEN -IFNULL(d.Quantity,0) ELSE IFNULL(d.Quantity,0) END", "IFNULL(d.Price,0)",
                 "CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
     " UNION ALL " PLAIN_LINES("1", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "IFNULL(d.CKPrice,0)",
-                              "WWInStoreOrderDetail d JOIN WWInStoreOrder h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+                              "WWInStoreOrderDetail d JOIN WWInStoreOrder h ON h.OrderNo=d.OrderNo", "")
     " UNION ALL " PLAIN_LINES("2", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "IFNULL(d.CKPrice,0)",
                               "CKInitStoreDetail d JOIN CKInitStore h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
-    " UNION ALL " PLAIN_LINES("3", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "IFNULL(d.CKPrice,0)",
+    " UNION ALL " PLAIN_LINES("3", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
                               "CKOtherInOutDetail d JOIN CKOtherInOut h ON h.OrderNo=d.OrderNo",
                               " AND IFNULL(h.InOutFlag,0)=0" PLAIN_NOT_REVERSED)
     " UNION ALL " PLAIN_LINES("4", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
@@ -401,9 +402,9 @@ constexpr const char* PlainStockLines =
     " UNION ALL " PLAIN_LINES("11", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
                               "SCReturnMaterialDetail d JOIN SCReturnMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
     " UNION ALL " PLAIN_LINES("12", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
-                              "WWTakeMaterialDetail d JOIN WWTakeMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+                              "WWTakeMaterialDetail d JOIN WWTakeMaterial h ON h.OrderNo=d.OrderNo", "")
     " UNION ALL " PLAIN_LINES("13", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
-                              "WWReturnMaterialDetail d JOIN WWReturnMaterial h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
+                              "WWReturnMaterialDetail d JOIN WWReturnMaterial h ON h.OrderNo=d.OrderNo", "")
     " UNION ALL " PLAIN_LINES("14", "d.GoodsNo", "d.SerialNo", "-IFNULL(d.Quantity,0)", "NULL",
                               "CKLoseDetail d JOIN CKLose h ON h.OrderNo=d.OrderNo", PLAIN_NOT_REVERSED)
     " UNION ALL " PLAIN_LINES("15", "d.GoodsNo", "d.SerialNo", "IFNULL(d.Quantity,0)", "NULL",
