@@ -908,16 +908,14 @@ public:
     quint8 byte()
     {
         need(1);
-        char c = 0;
-        process_.getChar(&c);
-        return quint8(c);
+        return quint8(buffer_.at(at_++));
     }
     quint32 number()
     {
         need(4);
-        uchar bytes[4];
-        process_.read(reinterpret_cast<char*>(bytes), 4);
-        return qFromBigEndian<quint32>(bytes);
+        const quint32 n = qFromBigEndian<quint32>(buffer_.constData() + at_);
+        at_ += 4;
+        return n;
     }
     // One text, never longer than a cell holds.
     QString text()
@@ -928,9 +926,9 @@ public:
         if (bytes % 2 != 0 || bytes > quint32(kMaxCellChars) * 2)
             damaged();
         need(bytes);
-        const QByteArray data = process_.read(bytes);
         QString text(qsizetype(bytes / 2), Qt::Uninitialized);
-        qFromBigEndian<char16_t>(data.constData(), bytes / 2, text.data());
+        qFromBigEndian<char16_t>(buffer_.constData() + at_, bytes / 2, text.data());
+        at_ += bytes;
         return text;
     }
     // A list of `count` texts; a list of another length is damage.
@@ -959,12 +957,21 @@ public:
     }
 
 private:
-    // Waits until `bytes` of the answer have arrived; a reader that ends
-    // before is damage.
+    // Waits until the next `bytes` of the answer have arrived; a reader
+    // that ends before is damage. What arrived is taken from the process as
+    // it comes, and dropped once decoded.
     void need(qint64 bytes)
     {
+        if (buffer_.size() - at_ >= bytes)
+            return;
+        buffer_.remove(0, at_);
+        at_ = 0;
         tick();
-        while (process_.bytesAvailable() < bytes) {
+        while (buffer_.size() < bytes) {
+            if (process_.bytesAvailable() > 0) {
+                buffer_ += process_.read(process_.bytesAvailable());
+                continue;
+            }
             if (process_.state() == QProcess::NotRunning)
                 damaged();
             process_.waitForReadyRead(50);
@@ -1000,6 +1007,8 @@ private:
     QString path_;
     int seconds_ = 0;
     QProcess process_;
+    QByteArray buffer_;   // what arrived and is not yet decoded, from at_
+    qsizetype at_ = 0;
     QElapsedTimer timer_;
     qint64 told_ = 0;
     qint64 rows_ = 0;
