@@ -170,7 +170,7 @@ public:
             if (rows.empty() || rows.back().row != cell.row)
                 rows.push_back({cell.row, i, i, true});
             rows.back().end = i + 1;
-            if (!textOf(cell).trimmed().isEmpty()) {
+            if (!QStringView(text_).mid(cell.offset, cell.length).trimmed().isEmpty()) {
                 rows.back().blank = false;
                 width = std::max(width, cell.column + 1);
             }
