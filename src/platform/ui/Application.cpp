@@ -38,6 +38,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     db::DataSet::setFetchProgress(fetchProgressWindow());
     db::SearchIndex::setBuildProgress(searchIndexProgressWindow());
+    files::setTableReaderProgress(tableReaderProgressWindow());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
