@@ -3,6 +3,7 @@
 #include "framework/posting/Posting.h"
 #include "framework/posting/StockKinds.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Value.h"
@@ -89,6 +90,7 @@ struct Move {
     double quantity;
     double price;
     bool priced;
+    double valueOut = 0;   // a value taken out of the stock at this point (a material return after a receipt)
 };
 
 struct Document {
@@ -116,6 +118,97 @@ std::vector<int> ranked(const std::vector<Document>& documents)
     for (std::size_t place = 0; place < order.size(); ++place)
         rank[order[place]] = int(place);
     return rank;
+}
+
+// Material returned to an outsourcing order after a receipt of its order
+// line, as the return's audit posts it (production/outsourcing's
+// WWStockPostings): the value it brings back comes out of the latest receipt
+// of that line before it and out of the product's stock at the return's
+// moment. The receipt's stored value is what is left after those returns,
+// so it comes in at its value with them added back, and the return takes
+// them out where it stands.
+void returnsAfterReceipts(db::Connection& connection, const std::vector<const posting::StockLines*>& sources,
+                          const QHash<QString, int>& documentIndex, const std::vector<int>& rank,
+                          const QHash<QString, int>& goodsIndex, std::vector<Move>& moves)
+{
+    int receipts = -1, returns = -1;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i]->lines.compare(QLatin1String("WWInStoreOrderDetail"), Qt::CaseInsensitive) == 0)
+            receipts = int(i);
+        else if (sources[i]->lines.compare(QLatin1String("WWReturnMaterialDetail"), Qt::CaseInsensitive) == 0)
+            returns = int(i);
+    }
+    if (receipts < 0 || returns < 0)
+        return;
+    const auto documentOf = [&](int source, const QString& orderNo) {
+        return documentIndex.value(QString::number(source) + QLatin1Char(' ') + orderNo, -1);
+    };
+    // By order line: its receipt lines and the returns of its material.
+    struct Event {
+        int document;
+        int serial = 0;
+        bool receipt = false;
+        int goods = -1;
+        double quantity = 0;
+        double amount = 0;
+        double returned = 0;   // a receipt line: what the returns after it took out
+    };
+    QHash<QString, std::vector<Event>> lines;
+    const QString returnedLines = QStringLiteral(
+        "From WWReturnMaterialDetail rd Join WWReturnMaterial r On r.OrderNo=rd.OrderNo Join WWOrderMaterial m On "
+        "m.OrderNo=rd.RelatedOrderNo And m.SerialNo=rd.OrderSerialNo Where r.CheckFlag=1");
+    db::forEachRow(connection,
+                   QStringLiteral("Select r.OrderNo,m.OrderNo,m.GSerialNo,Sum(IsNull(rd.CKAmount,0)) %1 "
+                                  "Group By r.OrderNo,m.OrderNo,m.GSerialNo")
+                       .arg(returnedLines),
+                   [&](const db::Row& row) {
+                       const int document = documentOf(returns, row.toString(0));
+                       if (document >= 0 && std::abs(row.toDouble(3)) >= 0.005)
+                           lines[db::collatedKey(row.toString(1)) + QLatin1Char('/') + QString::number(row.toInt(2))].push_back(
+                               {.document = document, .amount = row.toDouble(3)});
+                   });
+    if (lines.isEmpty())
+        return;
+    db::forEachRow(connection,
+                   QStringLiteral("Select d.OrderNo,d.SerialNo,d.RelatedOrderNo,d.OrderSerialNo,d.GoodsNo,IsNull(d.Quantity,0),"
+                                  "IsNull(d.CKAmount,0) From WWInStoreOrderDetail d Join WWInStoreOrder a On a.OrderNo=d.OrderNo "
+                                  "Where a.CheckFlag=1 And IsNull(d.Quantity,0)>0 And Exists(Select * %1 And "
+                                  "m.OrderNo=d.RelatedOrderNo And m.GSerialNo=d.OrderSerialNo)")
+                       .arg(returnedLines),
+                   [&](const db::Row& row) {
+                       const int document = documentOf(receipts, row.toString(0));
+                       const auto line = lines.find(db::collatedKey(row.toString(2)) + QLatin1Char('/') + QString::number(row.toInt(3)));
+                       if (document >= 0 && line != lines.end())
+                           line->push_back({.document = document, .serial = int(row.toInt(1)), .receipt = true,
+                                            .goods = goodsIndex.value(row.toString(4).toCaseFolded(), -1),
+                                            .quantity = row.toDouble(5), .amount = row.toDouble(6)});
+                   });
+    QHash<QString, double> receiptPrices;   // by receipt document and line
+    for (std::vector<Event>& events : lines) {
+        std::sort(events.begin(), events.end(), [&](const Event& a, const Event& b) {
+            return a.document != b.document ? rank[a.document] < rank[b.document] : a.serial < b.serial;
+        });
+        Event* latest = nullptr;
+        for (Event& e : events) {
+            if (e.receipt) {
+                latest = &e;
+            } else if (latest && latest->goods >= 0) {
+                latest->returned += e.amount;
+                moves.push_back({latest->goods, e.document, 0, 0, 0, false, e.amount});
+            }
+        }
+        for (const Event& e : events)
+            if (e.receipt && e.returned != 0 && e.quantity != 0)
+                receiptPrices.insert(QString::number(e.document) + QLatin1Char('/') + QString::number(e.serial),
+                                     asStored((e.amount + e.returned) / e.quantity));
+    }
+    if (receiptPrices.isEmpty())
+        return;
+    for (Move& m : moves) {
+        const auto price = receiptPrices.constFind(QString::number(m.document) + QLatin1Char('/') + QString::number(m.serial));
+        if (price != receiptPrices.cend() && m.priced)
+            m.price = *price;
+    }
 }
 
 // One read of every stock line, ordered here by goods, the moment its stock
@@ -158,8 +251,6 @@ Replayed replay(db::Connection& connection)
             lastGoods = goodsNo;
             goods = goodsIndex.value(goodsNo.toCaseFolded(), -1);   // keys compare as the server's collation does
         }
-        if (goods < 0)
-            return;
         const qint64 source = row.toInt(0);
         const QString orderNo = row.toString(1);
         if (source != lastSource || orderNo != lastOrderNo) {
@@ -176,10 +267,13 @@ Replayed replay(db::Connection& connection)
                 documentIndex.insert(key, document);
             }
         }
+        if (goods < 0)   // its document still has its place: a return after a receipt may need it
+            return;
         moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5)});
     });
 
     const std::vector<int> rank = ranked(documents);
+    returnsAfterReceipts(connection, sources, documentIndex, rank, goodsIndex, moves);
     std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
         if (a.goods != b.goods)
             return a.goods < b.goods;
@@ -201,6 +295,11 @@ Replayed replay(db::Connection& connection)
         std::size_t next = first;
         for (; next < moves.size() && moves[next].goods == moves[first].goods; ++next) {
             const Move& m = moves[next];
+            if (m.valueOut != 0) {
+                if (stock > 0)
+                    cost = asStored((stock * cost - m.valueOut) / stock);
+                continue;
+            }
             if (m.priced) {
                 if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
                     cost = asStored(*moved);
