@@ -172,12 +172,13 @@ TEST_F(StockMovedOrder, EachMoveRecordsTheServersTimeAndItsPlaceAndTheUnauditFor
     EXPECT_EQ(moved("CKOtherInOut", "QT1"), QStringLiteral("2024-03-05 10:00:00 000002"));
 
     // Un-audited, the issue's stock has not moved; audited again with the
-    // clock set back, its move still comes after every one before it.
+    // clock set back an hour, its move still comes after every one that
+    // stands (not at 09:00).
     testing_support::auditThroughPostings(c(), otherIssues, QStringLiteral("CKOtherInOut"), QStringLiteral("QT1"), false);
     EXPECT_TRUE(account.scalar("Select StockMoved From CKOtherInOut Where OrderNo='QT1'").isNull());
     db::Server::setClockOverride(Day.addSecs(-3600));
     testing_support::auditThroughPostings(c(), otherIssues, QStringLiteral("CKOtherInOut"), QStringLiteral("QT1"), true);
-    EXPECT_EQ(moved("CKOtherInOut", "QT1"), QStringLiteral("2024-03-05 10:00:00 000003"));
+    EXPECT_EQ(moved("CKOtherInOut", "QT1"), QStringLiteral("2024-03-05 10:00:00 000002"));
     db::Server::setClockOverride(Day.addSecs(61));
     purchase("QR2", "M4", 1, 8);
     EXPECT_EQ(moved("CKJHCheck", "QR2"), QStringLiteral("2024-03-05 10:01:01 000001"));
