@@ -28,8 +28,9 @@ const QString DefaultLot = QStringLiteral("无");
 QSet<QString> columnsOf(db::Connection& connection, const QString& table)
 {
     QSet<QString> columns;
-    db::forEachRow(connection, QStringLiteral("Select name From SysColumns Where id=Object_Id('%1')").arg(table),
-                   [&](const db::Row& row) { columns.insert(row.toString(0).trimmed().toLower()); });
+    if (const std::optional<db::Result> result = db::query(connection, QStringLiteral("Select * From %1 Where 1=0").arg(table)))
+        for (const db::ColumnInfo& column : result->columns)
+            columns.insert(column.name.trimmed().toLower());
     return columns;
 }
 
