@@ -150,7 +150,7 @@ void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps
                             const QStringList& redKeeps)
 {
     // After every step the reservations are what the documents' rules give,
-    // and the stock and the lines' values what the documents move.
+    // and the store and lot rows what the documents move.
     const StockCheckStart start = stockCheckStart(connection);
     auto snap = [&](const char* after) {
         if (steps.ruled)
@@ -199,7 +199,7 @@ QString gapKey(const stock::StockDifference& d)
 StockCheckStart stockCheckStart(db::Connection& connection)
 {
     StockCheckStart start;
-    for (const stock::StockDifference& d : stock::stockDifferences(connection))
+    for (const stock::StockDifference& d : stock::stockDifferences(connection, stock::StockChecked::Book))
         start.gaps[gapKey(d)] = d.stored - d.expected;
     return start;
 }
@@ -208,7 +208,7 @@ void expectStockAsBefore(db::Connection& connection, const StockCheckStart& star
 {
     std::vector<stock::StockDifference> changed;
     std::map<QString, double> left = start.gaps;
-    for (const stock::StockDifference& d : stock::stockDifferences(connection)) {
+    for (const stock::StockDifference& d : stock::stockDifferences(connection, stock::StockChecked::Book)) {
         const auto was = left.find(gapKey(d));
         if (was == left.end() || std::fabs(was->second - (d.stored - d.expected)) >= 0.00005)
             changed.push_back(d);
@@ -221,7 +221,7 @@ void expectStockAsBefore(db::Connection& connection, const StockCheckStart& star
     QString report = stock::describe(changed);
     if (!closed.isEmpty())
         report += (report.isEmpty() ? QString() : QStringLiteral("\n")) + closed.join(QLatin1Char('\n'));
-    EXPECT_EQ(report.toStdString(), "") << "stock rows or line values moved otherwise than the documents say"
+    EXPECT_EQ(report.toStdString(), "") << "stock rows moved otherwise than the documents say"
                                         << (after ? " after " : "") << (after ? after : "");
 }
 

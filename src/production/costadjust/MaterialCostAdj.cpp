@@ -314,6 +314,23 @@ void priceAtTheirPrice(db::Connection& connection)
                                    .arg(s.lines, s.document));
 }
 
+// The audited lines that bring their own CKPrice (opening stock, products,
+// an assembled product) and what comes in at the cost typed on a document
+// that goes either way (typedWhenIn): CKAmount = Quantity × CKPrice.
+void valueAtTheirOwnPrice(db::Connection& connection)
+{
+    for (const posting::StockLines& s : posting::stockLines()) {
+        const bool own = s.receiptPrice.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0;
+        if (!(own && s.direction == posting::StockLines::Direction::In) && !(s.receiptPrice.isEmpty() && typedWhenIn(s)))
+            continue;
+        const QString audited = typedWhenIn(s) ? QStringLiteral("h.CheckFlag=1 And Not (%1)").arg(s.goesOut())
+                                               : QStringLiteral("h.CheckFlag=1");
+        connection.execute(QStringLiteral("Update %1 Set CKAmount=IsNull(Quantity,0)*IsNull(CKPrice,0)"
+                                          " Where OrderNo In (Select h.OrderNo From %2 h Where %3)")
+                               .arg(s.headerIsLine() ? s.document : s.lines, s.document, audited));
+    }
+}
+
 void materialCostAdj(db::ProcedureCall& call)
 {
     MaterialCostAdj(call.connection());
@@ -350,8 +367,9 @@ void MaterialCostAdj(db::Connection& connection)
     // outsourcing and returned from it, sales, other issues, losses, kit
     // parts, stocktake differences) the cost of its moment, so the product
     // costs and margins built from them follow what the goods cost when they
-    // went; a line bringing its own CKPrice keeps it.
+    // went; a line bringing its own CKPrice keeps it, its amount following.
     priceAtTheirPrice(connection);
+    valueAtTheirOwnPrice(connection);
     priceAtTheirMoment(connection, sources, std::move(replayed.lines));
     for (const char* table : {"CKXSCheck", "CKOtherInOut", "CKLose", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial",
                               "WWReturnMaterial"})

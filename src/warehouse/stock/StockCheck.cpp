@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -24,13 +25,24 @@ using posting::StockLines;
 
 const QString DefaultLot = QStringLiteral("无");
 
-// The lower-cased column names of a table.
+// The lower-cased column names of a declared table, read once: which of
+// the lot, in-date and value columns it has is the same on every account.
 QSet<QString> columnsOf(db::Connection& connection, const QString& table)
 {
+    static std::mutex guard;
+    static QHash<QString, QSet<QString>> known;
+    const QString key = table.toLower();
+    {
+        const std::lock_guard lock(guard);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
     QSet<QString> columns;
     if (const std::optional<db::Result> result = db::query(connection, QStringLiteral("Select * From %1 Where 1=0").arg(table)))
         for (const db::ColumnInfo& column : result->columns)
             columns.insert(column.name.trimmed().toLower());
+    const std::lock_guard lock(guard);
+    known.insert(key, columns);
     return columns;
 }
 
@@ -184,7 +196,7 @@ void checkLineValues(db::Connection& connection, std::vector<StockDifference>& d
 
 } // namespace
 
-std::vector<StockDifference> stockDifferences(db::Connection& connection)
+std::vector<StockDifference> stockDifferences(db::Connection& connection, StockChecked checked)
 {
     Figures stores, lots;
     recomputeQuantities(connection, stores, lots);
@@ -194,7 +206,8 @@ std::vector<StockDifference> stockDifferences(db::Connection& connection)
         for (const auto& [key, value] : figures->values)
             if (std::fabs(value.first - value.second) >= 0.00005)
                 differences.push_back({table, figures->shown.value(key), QStringLiteral("Quantity"), value.first, value.second});
-    checkLineValues(connection, differences);
+    if (checked == StockChecked::BookAndValues)
+        checkLineValues(connection, differences);
     return differences;
 }
 

@@ -34,9 +34,13 @@ struct StockDifference {
     double expected = 0;
 };
 
-// Every row of the stock book and every audited line value of the account
-// that differs from what the stored documents give it.
-std::vector<StockDifference> stockDifferences(db::Connection& connection);
+// What the check compares: the book and the lines' values, or the book
+// (store and lot quantities) alone.
+enum class StockChecked { BookAndValues, Book };
+// Every row of the stock book and (BookAndValues) every audited line value
+// of the account that differs from what the stored documents give it.
+std::vector<StockDifference> stockDifferences(db::Connection& connection,
+                                              StockChecked checked = StockChecked::BookAndValues);
 // The differences as lines of text ("" when none), "table|key|column:
 // stored, documents expected".
 QString describe(const std::vector<StockDifference>& differences);
