@@ -155,7 +155,8 @@ void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps
     auto snap = [&](const char* after) {
         if (steps.ruled)
             expectReservationsAsRuled(connection, after);
-        expectStockAsBefore(connection, start, after);
+        if (steps.marked)
+            expectStockAsBefore(connection, start, after);
         return Ledger::snapshot(connection, extra);
     };
     if (steps.save)

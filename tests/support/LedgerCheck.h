@@ -58,6 +58,10 @@ struct LedgerSteps {
     // The reservations follow the documents' rules; false for a test's own
     // document that posts them by hand.
     bool ruled = true;
+    // The steps mark the document audited as its frame does, so that the
+    // stock check reads its lines; false for a test's own document whose
+    // steps post without the mark.
+    bool marked = true;
 };
 
 // save → audit → un-audit brings every figure back to what the save left, and

@@ -61,7 +61,8 @@ void postLinesAsDeclared(db::Connection& connection, const QString& document, co
 // back never puts a move before one made earlier).
 QStringList nextStockMoments(db::Connection& connection, int count = 1);
 // Records that the stock of the documents `orderNos` of `document` (a
-// declared stock document) moved now, one moment each in their order.
+// declared stock document written audited) moved now, one moment each in
+// their order.
 void stampStockMoved(db::Connection& connection, const QString& document, const QStringList& orderNos);
 
 } // namespace posting

@@ -3,7 +3,6 @@
 #include "common/DocumentNumbers.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
-#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
@@ -475,11 +474,6 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
             line.set(QStringLiteral("Amount"), l.amount);
             return true;
         });
-    // Their stock moves with the day-end's, now.
-    QStringList numbers;
-    for (const RetailDocument& d : documents)
-        numbers << d.orderNo;
-    posting::stampStockMoved(connection, table, numbers);
 }
 
 void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
