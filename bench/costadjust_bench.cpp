@@ -120,7 +120,10 @@ void fill(testing_support::AccountFixture& account)
 
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
-    bool existed = bench::keptDatabase(account.connection(), QStringLiteral("costadjust-1m-1"), [this] { fill(account); });
+    // A copy of the kept account: a run's results never reach the next
+    // process's starting figures.
+    bool existed = bench::keptDatabase(account.connection(), QStringLiteral("costadjust-1m-1"), [this] { fill(account); },
+                                       bench::KeptAccount::Copied);
 };
 
 // The sum of the goods' cost prices: the same after either side.

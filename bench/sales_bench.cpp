@@ -83,14 +83,23 @@ void checkRounds(benchmark::State& state, Account& a)
                           {"orders shipped", orders}}) &&
         bench::expectRow(state, c, "Select Count(*),Sum(CKAmount) From CKXSCheckDetail",
                          {{"stock-out lines", orders * lineCount}, {"stock-out lines' cost", orders * lineCount * 2 * 10}}) &&
+        // What left the store, not what is left: a tolerance relative to a
+        // stock of 10^9 would let a round's 600 pass unmoved.
         bench::expectRow(state, c,
-                         "Select Count(*),Min(Quantity),Max(Quantity),Sum(IsNull(WillOutQty,0)) From CKCurrStore",
-                         {{"store rows", lineCount}, {"least stock", 1e9 - shipped}, {"most stock", 1e9 - shipped},
-                          {"reserved", 0}}) &&
+                         "Select Count(*),Min(1000000000-Quantity),Max(1000000000-Quantity),Sum(IsNull(WillOutQty,0)) "
+                         "From CKCurrStore",
+                         {{"store rows", lineCount}, {"least shipped from stock", shipped},
+                          {"most shipped from stock", shipped}, {"reserved", 0}}) &&
         bench::expectRow(state, c,
-                         "Select Count(*),Min(Quantity),Max(Quantity),Sum(IsNull(WillOutQty,0)) From CKCurrStoreDetail",
-                         {{"lot rows", lineCount}, {"least lot stock", 1e9 - shipped}, {"most lot stock", 1e9 - shipped},
-                          {"lots reserved", 0}}) &&
+                         "Select Count(*),Min(1000000000-Quantity),Max(1000000000-Quantity),Sum(IsNull(WillOutQty,0)) "
+                         "From CKCurrStoreDetail",
+                         {{"lot rows", lineCount}, {"least shipped from lots", shipped},
+                          {"most shipped from lots", shipped}, {"lots reserved", 0}}) &&
+        // Each order names its own stock-out, which names the order back.
+        bench::expectRow(state, c,
+                         "Select Count(*) From XSOrder o Where o.CheckFlag=1 And Exists(Select * From CKXSCheck k "
+                         "Where k.OrderNo=o.CKXSCheckOrderNO And k.BillOrderNo=o.OrderNo)",
+                         {{"orders linked to their stock-outs", orders}}) &&
         bench::expectRow(state, c, "Select NeedRecive From JBClient Where ClientNo='C1'", {{"receivable", 500 * orders}});
 }
 

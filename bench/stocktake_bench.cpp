@@ -75,9 +75,26 @@ bool posted(benchmark::State& state, sqlite3* h, const Recount& recount)
         state.SkipWithError(why.c_str());
         return false;
     };
+    // Each line's difference and its money at the cost price 2, against the
+    // 10 every goods had in stock; the stocktake marked audited.
+    const auto is = [&](const char* what, const char* sql, double wanted) {
+        const double got = stepValue(h, sql);
+        if (got == wanted)
+            return true;
+        static std::string why;
+        why = std::string(what) + " " + std::to_string(got) + ", wanted " + std::to_string(wanted);
+        state.SkipWithError(why.c_str());
+        return false;
+    };
+    const double difference = counted - 10.0 * GoodsCount;
     return same("store stock", "SELECT SUM(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") &&
            same("lot stock", "SELECT SUM(Quantity) FROM CKCurrStoreDetail WHERE StoreNo='S1'") &&
-           same("lines counted", "SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'");
+           same("lines counted", "SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'") &&
+           is("lines' differences", "SELECT SUM(Quantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'", difference) &&
+           is("lines' money", "SELECT SUM(CKAmount) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'", 2 * difference) &&
+           is("lines whose money is not their difference at cost",
+              "SELECT COUNT(*) FROM CKWholeCheckDetail WHERE OrderNo='ZP1' AND abs(IFNULL(CKAmount,0)-Quantity*2)>0.001", 0) &&
+           is("stocktakes audited", "SELECT COUNT(*) FROM CKWholeCheck WHERE OrderNo='ZP1' AND CheckFlag=1 AND EndTime IS NOT NULL", 1);
 }
 
 // An account with 20,000 goods in store S1 (each 10 in the lot 无), the
