@@ -296,10 +296,12 @@ void BM_List1M_FirstScreen(benchmark::State& state)
         residentGrowth = resident - before;
         quantity = under->grid.footerText(7);
         amount = under->grid.footerText(9);
-        if (under->grid.model()->rowCount() < screenRows || !under->dataSet.hasMoreRows())
+        if (under->grid.model()->rowCount() < screenRows || !under->dataSet.hasMoreRows()) {
             state.SkipWithError("the list did not open on its first rows");
-        else
-            expectSums(state, shownNumber(quantity), shownNumber(amount));
+            break;
+        }
+        if (!expectSums(state, shownNumber(quantity), shownNumber(amount)))
+            break;
         under.reset();
         state.ResumeTiming();
     }
@@ -343,10 +345,14 @@ void measureJump(benchmark::State& state, bench::FirstRun& first, Jump jump, int
         held = under->dataSet.rowsHeld();
         const int top = under->grid.rowAt(0);
         const QModelIndex shown = under->grid.model()->index(top, 0);
-        if (under->grid.model()->rowCount() != lineCount || (expectedRecNo > 0 && under->dataSet.recNo() != expectedRecNo))
+        if (under->grid.model()->rowCount() != lineCount || (expectedRecNo > 0 && under->dataSet.recNo() != expectedRecNo)) {
             state.SkipWithError("the cursor did not reach the line");
-        else if (top < 0 || shown.data().toString() != orderNoOf(top))
+            break;
+        }
+        if (top < 0 || shown.data().toString() != orderNoOf(top)) {
             state.SkipWithError("the grid does not show the lines there");
+            break;
+        }
         under.reset();
         state.ResumeTiming();
     }

@@ -218,8 +218,10 @@ void saveAndAudit300(benchmark::State& state)
             window.audit();
         }
         state.PauseTiming();
-        if (!auditedWithStockIn(a, last))
+        if (!auditedWithStockIn(a, last)) {
             state.SkipWithError("the order was not saved and audited with its stock-in");
+            break;
+        }
         state.ResumeTiming();
     }
     checkOrders(state, a);
@@ -236,8 +238,10 @@ void auditOne(benchmark::State& state)
         state.ResumeTiming();
         window.audit();
         state.PauseTiming();
-        if (!auditedWithStockIn(a, orderNo))
+        if (!auditedWithStockIn(a, orderNo)) {
             state.SkipWithError("the order was not audited with its stock-in");
+            break;
+        }
         state.ResumeTiming();
     }
     checkOrders(state, a);

@@ -171,8 +171,10 @@ void summarizeAndAudit(benchmark::State& state)
         form.bEdit->trigger();
         form.suibtDistrCheck->click();
         form.bSave->trigger();
-        if (!form.document->auditAction())
+        if (!form.document->auditAction()) {
             state.SkipWithError("the audit failed");
+            break;
+        }
         state.PauseTiming();
         if (!posted(state, a.account.connection().handle(), recount))
             break;
@@ -208,10 +210,13 @@ void plainSummarizeAndAudit(benchmark::State& state)
              "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");
         exec("UPDATE CKCurrStoreDetail SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
              "d.GoodsNo=CKCurrStoreDetail.GoodsNo) WHERE StoreNo='S1' AND LotNo='无'");
-        if (stepValue(h, "SELECT MIN(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") < 0)
-            state.SkipWithError("negative stock");
+        const bool negative = stepValue(h, "SELECT MIN(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") < 0;
         exec("UPDATE CKWholeCheck SET CheckFlag=1,EndTime='2024-03-05 10:00:00' WHERE OrderNo='ZP1'");
         exec("COMMIT");
+        if (negative) {
+            state.SkipWithError("negative stock");
+            break;
+        }
         state.PauseTiming();
         if (!posted(state, h, recount))
             break;
