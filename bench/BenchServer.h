@@ -235,7 +235,9 @@ struct BenchServer {
 // none of the layer's functions (SQLite's built-in LIKE and the rest), the
 // side a plain program runs. The schema's collation TSQLCI, which SQLite
 // asks for whenever it reads a column declared with it, compares as SQLite's
-// NOCASE does, what such a program would declare.
+// NOCASE does, what such a program would declare. Its commits are made as
+// durable as the layer's (the same synchronous setting) and involve the one
+// database file, as a plain program's do.
 class PlainSqlite {
 public:
     explicit PlainSqlite(sqlite3* layerHandle)
@@ -244,6 +246,13 @@ public:
         if (sqlite3_open_v2(file, &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("cannot open ") + file);
         sqlite3_create_collation_v2(h_, "TSQLCI", SQLITE_UTF8, nullptr, &nocase, nullptr);
+        sqlite3_busy_timeout(h_, 10000);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(layerHandle, "PRAGMA main.synchronous", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const std::string same = "PRAGMA main.synchronous=" + std::to_string(sqlite3_column_int(s, 0));
+            sqlite3_exec(h_, same.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(s);
     }
     ~PlainSqlite() { sqlite3_close_v2(h_); }
     PlainSqlite(const PlainSqlite&) = delete;

@@ -5,8 +5,9 @@
 // with its lines at cost and its totals, the goods leaving store and lot,
 // the reservation released, the client's debt, the lines' shipped quantity
 // with the order's finish flag, the order marked audited. The plain side
-// makes the same reads and writes straight through SQLite, statements
-// prepared once and reused.
+// makes the same reads and writes straight through SQLite on a connection
+// of its own to the account's file, statements prepared once and reused,
+// each commit as durable as ours.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -183,7 +184,9 @@ void run(sqlite3_stmt* s, sqlite3* h, std::initializer_list<QByteArray> texts = 
 void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
 {
     Account& a = Account::instance();
-    Plain p{a.account.connection().handle(), {}};
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    Plain p{own.handle(), {}};
     sqlite3* h = p.h;
     sqlite3_stmt* master = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,Operator,ClientNo,ClientName,StoreNo,StoreName,"
                                      "SettleTypeFlag,Amount,SaleAmount,CheckFlag) VALUES(?1,'2024-03-05','a','C1','C1','S1',"
