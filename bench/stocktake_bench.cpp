@@ -4,7 +4,8 @@
 // into the store's and the lot's stock, the end time, the audit mark). The
 // plain side sums the sheets and writes the lines in one transaction (the
 // save), then posts the differences in another (the audit), as set-based
-// statements straight through SQLite.
+// statements straight through SQLite on a connection of its own to the
+// account's file, each commit as durable as ours.
 // Between iterations the stocktake is un-audited and every goods' count on
 // its first sheet moves by one, up and back down in turn (not timed), so that
 // each summary changes all 20,000 lines and each audit posts them anew.
@@ -191,7 +192,9 @@ void summarizeAndAudit(benchmark::State& state)
 
 void plainSummarizeAndAudit(benchmark::State& state)
 {
-    sqlite3* h = Account::instance().account.connection().handle();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(Account::instance().account.connection().handle());
+    sqlite3* h = own.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     Recount recount;
     for (auto _ : state) {
