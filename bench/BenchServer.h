@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -230,6 +233,38 @@ struct BenchServer {
         throw std::runtime_error("this benchmark fills its table through SQLite and does not run on PostgreSQL");
     }
 };
+
+// The factor KORVEX_BENCH_SCALE sets for the sizes the benchmarks that name
+// a size run at (1 when unset): 0.1 runs the million-line list and the
+// recalculation over a million lines at 100,000. Each such benchmark carries
+// the size it ran at in its name and keeps an account of that size.
+inline double benchScale()
+{
+    static const double scale = [] {
+        const char* text = std::getenv("KORVEX_BENCH_SCALE");
+        if (!text || !*text)
+            return 1.0;
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (*end || !(value > 0) || value > 100)
+            throw std::runtime_error(std::string("KORVEX_BENCH_SCALE is a factor such as 0.1, not ") + text);
+        return value;
+    }();
+    return scale;
+}
+inline int scaled(int size)
+{
+    return std::max(1, int(std::lround(size * benchScale())));
+}
+// A size as a benchmark's name holds it: 1M, 100k, 2500.
+inline std::string sizeName(long size)
+{
+    if (size % 1000000 == 0)
+        return std::to_string(size / 1000000) + "M";
+    if (size % 1000 == 0)
+        return std::to_string(size / 1000) + "k";
+    return std::to_string(size);
+}
 
 // A connection of SQLite's own to the database file of a layer's connection:
 // none of the layer's functions (SQLite's built-in LIKE and the rest), the
