@@ -277,6 +277,8 @@ class PlainSqlite {
 public:
     explicit PlainSqlite(sqlite3* layerHandle)
     {
+        if (!layerHandle)
+            throw std::runtime_error("this plain side runs on SQLite's back end only");
         const char* file = sqlite3_db_filename(layerHandle, "main");
         if (sqlite3_open_v2(file, &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("cannot open ") + file);
