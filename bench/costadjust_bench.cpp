@@ -44,9 +44,13 @@ namespace {
 
 constexpr int GoodsCount = 10000;
 constexpr int LinesPerDocument = 100;
-constexpr int PurchaseDocuments = 4000;
-constexpr int SalesDocuments = 4000;
-constexpr int IssueDocuments = 2000;
+// The documents of a million lines, or of as many as KORVEX_BENCH_SCALE
+// makes them (the goods stay 10,000); the benchmarks' names and the kept
+// account carry the lines' count.
+const int PurchaseDocuments = bench::scaled(4000);
+const int SalesDocuments = bench::scaled(4000);
+const int IssueDocuments = bench::scaled(2000);
+const std::string LinesName = bench::sizeName(long(PurchaseDocuments + SalesDocuments + IssueDocuments) * LinesPerDocument);
 
 using bench::check;
 
@@ -120,7 +124,11 @@ void fill(testing_support::AccountFixture& account)
 
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
-    bool existed = bench::keptDatabase(account.connection(), QStringLiteral("costadjust-1m-1"), [this] { fill(account); });
+    // A copy of the kept account: a run's results never reach the next
+    // process's starting figures.
+    bool existed = bench::keptDatabase(account.connection(), (LinesName == "1M" ? QStringLiteral("costadjust-1m-1")
+                                                           : QStringLiteral("costadjust-%1-1").arg(QString::fromStdString(LinesName))), [this] { fill(account); },
+                                       bench::KeptAccount::Copied);
 };
 
 // The sum of the goods' cost prices: the same after either side.
@@ -151,7 +159,7 @@ void recalculate(benchmark::State& state)
     state.counters["cost_sum"] = costSum(connection.handle());
     expectRecalculated(state, connection);
 }
-[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_MaterialCostAdj1MLines", recalculate);
+[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm(("BM_MaterialCostAdj" + LinesName + "Lines").c_str(), recalculate);
 
 // ---- what either side must leave -----------------------------------------------------------
 
@@ -572,7 +580,8 @@ void plainRecalculate(benchmark::State& state)
     state.counters["cost_sum"] = costSum(h);
     expectRecalculated(state, a.account.connection());
 }
-[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteMaterialCostAdj1MLines", plainRecalculate);
+[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm(("BM_PlainSqliteMaterialCostAdj" + LinesName + "Lines").c_str(),
+                                                                              plainRecalculate);
 
 } // namespace
 
