@@ -145,9 +145,6 @@ void DocumentController::openMaster(const QString& sql, const QString& orderNo)
         dtsMain->close();
     dtsMain->setConnection(&connection());
     dtsMain->parameters() = db::Parameters();
-    // A template is read in a reading scope, as a custom report is; the
-    // document's edits are written apart.
-    dtsMain->setReadingOnly(true);
     dtsMain->setCommandText(sql);
     if (sql.contains(QStringLiteral(":OrderNo")))
         dtsMain->parameters().set(QStringLiteral("OrderNo"), orderNo);
@@ -227,7 +224,6 @@ void DocumentController::openDetail(int index)
 void DocumentController::setDetailCommand(int index, db::DataSet& lines)
 {
     lines.parameters() = db::Parameters();
-    lines.setReadingOnly(true);
     if (!hasMasterRow()) {
         lines.setCommandText(detailSql(index) + QStringLiteral(" where 1=2"));
         return;
