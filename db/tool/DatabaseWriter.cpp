@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include "SourceError.h"
+#include "TemplateTempTables.h"
 
 #include "platform/db/Connection.h"
 
@@ -66,6 +67,13 @@ void DatabaseWriter::checkTemplates(const std::vector<Template>& templates)
         for (auto it = marker.globalMatch(sql); it.hasNext();)
             params.set(it.next().captured(1), db::Value());
         try {
+            for (const QString& statement : templateTempTables(sql))
+                connection_.execute(statement);
+            // A template runs in every operator's session: only as one
+            // SELECT reading the account's data.
+            if (!db::isOneReadingSelect(connection_, sql))
+                throw db::Error(db::ErrorCode::General, QStringLiteral("it is not one SELECT reading the account's own tables"));
+            db::Connection::ReadingOnly reading(connection_);
             connection_.execute(sql, &params);
         } catch (const db::Error& e) {
             throw SourceError(t.file, t.sqlLine, QStringLiteral("template %1 does not run: %2").arg(t.dataNo, e.message()));

@@ -2,6 +2,7 @@
 
 #include "ReportChecks.h"
 #include "SourceError.h"
+#include "TemplateTempTables.h"
 
 #include "framework/reports/TemplateColumns.h"
 #include "platform/db/Connection.h"
@@ -235,6 +236,8 @@ std::vector<Row> advancedQueryRows(const AccountSource& source, db::Connection& 
                 break;
             QHash<QString, db::FieldType> types;
             try {
+                for (const QString& statement : templateTempTables(sql))
+                    account.execute(statement);
                 if (const auto result = db::query(account, QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=2 "))))
                     for (const db::ColumnInfo& c : result->columns)
                         types.insert(c.name.toLower(), c.type);

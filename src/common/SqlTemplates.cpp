@@ -1,5 +1,6 @@
 #include "common/SqlTemplates.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/ui/Dialogs.h"
@@ -11,6 +12,7 @@ namespace {
 const QString NoSqlMessage = QStringLiteral("该模块没有SQL语句！");
 const QString AccessErrorMessage = QStringLiteral("存取数据库错误！");
 const QString NoKeyMessage = QStringLiteral("该模块的SQL语句没有设置主键！");
+const QString NotReadingMessage = QStringLiteral("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！");
 
 void showError(const QString& text)
 {
@@ -32,7 +34,14 @@ std::optional<QString> GetModuleSql(db::Connection& connection, const QString& d
             showError(NoSqlMessage);
             return std::nullopt;
         }
-        return query.fieldByName(QStringLiteral("DataSql")).asString();
+        const QString sql = query.fieldByName(QStringLiteral("DataSql")).asString();
+        // A stored text runs in every operator's session: only as one SELECT
+        // of the account's own data.
+        if (!sql.trimmed().isEmpty() && !IsReadingTemplate(connection, sql)) {
+            showError(NotReadingMessage);
+            return std::nullopt;
+        }
+        return sql;
     } catch (const db::Error& e) {
         // A session the server ended is no fault of the template: the
         // window does not open, and the program's handler reconnects.
@@ -76,6 +85,12 @@ QString GetModuleKeyField(db::Connection& connection, const QString& dataNo)
 QString TableFromSql(const QString& sql)
 {
     return db::tsql::firstFromTable(sql);
+}
+
+bool IsReadingTemplate(db::Connection& connection, const QString& sql)
+{
+    QString filled = sql;
+    return db::isOneReadingSelect(connection, filled.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
 }
 
 QString FormatTemplate(const QString& sql, const QString& condition)

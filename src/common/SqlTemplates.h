@@ -14,9 +14,17 @@ class DataSet;
 namespace common {
 
 // The template's DataSql. No row: the error box "该模块没有SQL语句！";
-// database error: "存取数据库错误！". Both give nullopt, so the caller's own
-// text stays as it was.
+// database error: "存取数据库错误！"; a text that is not one SELECT reading
+// the account's own tables (IsReadingTemplate): "该模块的SQL语句不是一条查询
+// 本账套数据的语句，不能执行！". Each gives nullopt, so the caller's own text
+// stays as it was and the template runs nowhere.
 std::optional<QString> GetModuleSql(db::Connection& connection, const QString& dataNo);
+
+// Whether a template's text is one SELECT that only reads the account's own
+// tables and the session's temp tables (db::isOneReadingSelect), its "%s"
+// conditions filled with " 1=1 " as a window fills them. An empty text (a
+// group row's) is not.
+bool IsReadingTemplate(db::Connection& connection, const QString& sql);
 
 // Opens the template's column rows, in SerialNo order, into the caller's data
 // set on the connection, editable in one batch. No rows: the box

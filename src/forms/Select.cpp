@@ -218,6 +218,7 @@ void TfrmSelect::openRows(const QString& condition, const QString& code, const Q
     dtsSelect->setConnection(&connection());
     dtsSelect->setLockType(db::LockType::ReadOnly);
     dtsSelect->setFetchOnDemand(true);   // a long list shows its first screen at once
+    dtsSelect->setReadingOnly(true);      // a template only reads
     dtsSelect->setCommandText(SelectSql + condition);
     dtsSelect->parameters() = db::Parameters();
     if (condition.contains(QLatin1String(":Code")))

@@ -10,6 +10,7 @@
 #include "platform/db/SchemaOutline.h"
 
 #include "AccountVersions.h"
+#include "TemplateTempTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,8 @@ TEST_F(NewAccount, EveryTemplateRunsWithTheNeutralCondition)
             params.set(it.next().captured(1), db::Value());
         QStringList names;
         try {
+            for (const QString& statement : dbbuild::templateTempTables(sql))
+                account().execute(statement);
             if (const auto result = db::query(account(), sql, &params))
                 for (const db::ColumnInfo& c : result->columns)
                     names << c.name;

@@ -237,9 +237,11 @@ TEST_F(ListFixture, ColumnSettingsAreForAdministratorsAndReportsAreForFullLists)
 
 TEST_F(ListFixture, AnInvalidTemplateIsToldAndLeavesTheListEmpty)
 {
+    // A table the account does not hold is no reading of its own data: the
+    // template is refused where the list fetches it.
     account.exec(QStringLiteral("Update XTSqlData Set DataSql='Select * From NoSuchTable Where %s' Where DataNo='SQLSupplier'"));
     ScriptedDialogs script;
-    script.answer(ui::Answer::Ok, QStringLiteral("打开数据失败！原因："));
+    script.answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！"));
     TfrmDemoSupplierInfo* list = open();
     EXPECT_FALSE(list->dtsBaseData->isOpen());
     EXPECT_EQ(script.shown()[0].icon, ui::MessageIcon::Error);

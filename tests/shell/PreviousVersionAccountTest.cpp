@@ -12,8 +12,8 @@
 #include "framework/documents/DocumentController.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SchemaOutline.h"
-#include "platform/db/ScriptRunner.h"
 #include "production/shopfloor/ShopfloorPostings.h"
+#include "support/PreviousVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -22,92 +22,10 @@ namespace {
 using shopfloor::TransferPostings;
 using testing_support::u;
 
-struct Column {
-    QString table, name, type;
-    bool nullable = true;
-};
-
-// "Table Column type null" (or "not null").
-Column columnOf(const QString& line)
-{
-    const QStringList parts = line.split(QLatin1Char(' '));
-    return {parts.value(0), parts.value(1), parts.value(2), !line.endsWith(QStringLiteral(" not null"))};
-}
-
-QString keyOf(const Column& c)
-{
-    return (c.table + QLatin1Char('.') + c.name).toLower();
-}
-
 struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
     TransferPostings postings;
 
     QString sourceRoot() const { return QStringLiteral(KORVEX_SOURCE_DIR); }
-    QStringList versions()
-    {
-        QStringList list;
-        db::forEachRow(account.connection(), QStringLiteral("Select CurrVersion From XTUpgrade Order By CurrVersion"),
-                       [&](const db::Row& row) { list << QString::number(row.toDouble(0), 'f', 2); });
-        return list;
-    }
-
-    QStringList views()
-    {
-        QStringList names;
-        db::forEachRow(account.connection(), QStringLiteral("Select name From SysObjects Where xtype='V'"),
-                       [&](const db::Row& row) { names << row.toString(0); });
-        return names;
-    }
-    void runScript(const QString& script)
-    {
-        for (const QString& batch : db::ScriptRunner::splitBatches(script))
-            if (!batch.trimmed().isEmpty())
-                account.exec(batch);
-    }
-
-    // The account's tables taken back to those of `outline`: columns added
-    // since dropped, changed ones given their old type, tables made since
-    // dropped; the versions since forgotten. The views are dropped meanwhile
-    // (PostgreSQL changes no column a view reads) and made again.
-    void takeBackTo(const QString& version, const QStringList& outline)
-    {
-        const QString makeViews = account.scalar(QStringLiteral("Select ProceViewSQL From XTUpgrade Where CurrVersion=(Select "
-                                                                "Max(CurrVersion) From XTUpgrade)")).toString();
-        for (QStringList left = views(); !left.isEmpty(); left = views()) {
-            // a view another reads goes after it
-            for (const QString& view : left)
-                try {
-                    account.exec(QStringLiteral("Drop View %1").arg(view));
-                } catch (const db::Error&) {
-                }
-            ASSERT_LT(views().size(), left.size());
-        }
-        QHash<QString, Column> old;
-        QSet<QString> oldTables;
-        for (const QString& line : outline) {
-            const Column c = columnOf(line);
-            old.insert(keyOf(c), c);
-            oldTables.insert(c.table.toLower());
-        }
-        QSet<QString> dropped;
-        for (const QString& line : db::schemaOutline(account.connection())) {
-            const Column now = columnOf(line);
-            if (!oldTables.contains(now.table.toLower())) {
-                if (!dropped.contains(now.table.toLower()))
-                    account.exec(QStringLiteral("Drop Table %1").arg(now.table));
-                dropped.insert(now.table.toLower());
-            } else if (!old.contains(keyOf(now))) {
-                account.exec(QStringLiteral("Alter Table %1 Drop Column %2").arg(now.table, now.name));
-            } else if (const Column& was = old.value(keyOf(now)); was.type != now.type || was.nullable != now.nullable) {
-                account.exec(QStringLiteral("Alter Table %1 Alter Column %2 %3 %4")
-                                 .arg(now.table, now.name, was.type, was.nullable ? QStringLiteral("Null") : QStringLiteral("Not Null")));
-            }
-        }
-        runScript(makeViews);
-        account.exec(QStringLiteral("Delete From XTUpgrade Where CurrVersion>") + version);
-        ASSERT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), outline), QString())
-            << "the account stands at version " << version.toStdString();
-    }
 
     QStringList viewColumns(const QString& view)
     {
@@ -135,7 +53,7 @@ struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
 // they wrote, brought through every version since.
 TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAuditAndUnaudit)
 {
-    const QStringList list = versions();
+    const QStringList list = testing_support::accountVersions(account.connection());
     ASSERT_GE(list.size(), 3) << "a new account carries its version and those before";
     const QString newest = list.back(), previous = QStringLiteral("1.00");
     ASSERT_TRUE(list.contains(previous));
@@ -151,7 +69,7 @@ TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAu
     // The account as the previous build left it: its tables, an older view,
     // a count of many places and the stock-in an audited delivery wrote,
     // named by its memo only.
-    takeBackTo(previous, dbbuild::readSchemaOutline(sourceRoot(), previous));
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), previous));
     account.exec(QStringLiteral("Drop View V_CKInOutLine"));
     account.exec(QStringLiteral("Create View V_CKInOutLine As Select OrderNo From SCMove"));
     account.exec(QStringLiteral("Insert Into CKCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('PD1',1,'%1',1.23456789)")
@@ -193,10 +111,10 @@ TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAu
 // withdrawal work on it.
 TEST_F(PreviousVersionAccount, UpgradedAccountKeepsWhatACostApprovalRepriced)
 {
-    const QStringList list = versions();
+    const QStringList list = testing_support::accountVersions(account.connection());
     ASSERT_GE(list.size(), 2);
     const QStringList newOutline = db::schemaOutline(account.connection());
-    takeBackTo(list.at(list.size() - 2), dbbuild::readSchemaOutline(sourceRoot(), list.at(list.size() - 2)));
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), list.at(list.size() - 2)));
     const QString listed = QStringLiteral("Select Count(*) From XTTables Where TableName='CBInStoreValue'");
     account.exec(QStringLiteral("Delete From XTTables Where TableName='CBInStoreValue'"));
 
@@ -230,11 +148,11 @@ TEST_F(PreviousVersionAccount, UpgradedAccountKeepsWhatACostApprovalRepriced)
 // them, and changes no value and no cost price.
 TEST_F(PreviousVersionAccount, UpgradesStockDocumentsThatRecordedNoMomentKeepingEveryValue)
 {
-    const QStringList list = versions();
+    const QStringList list = testing_support::accountVersions(account.connection());
     ASSERT_GE(list.size(), 2) << "a new account carries its version and the one before";
     const QString newest = list.back(), previous = list.at(list.size() - 2);
     const QStringList newOutline = db::schemaOutline(account.connection());
-    takeBackTo(previous, dbbuild::readSchemaOutline(sourceRoot(), previous));
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), previous));
     EXPECT_EQ(account.scalar("Select Count(*) From SysColumns Where id=Object_Id('CKJHCheck') And name='StockMoved'").toInt(), 0);
     // A stock-in and an other issue audited on one day by the previous build.
     account.exec(QStringLiteral("Update JBGoods Set CostPrice=7.5 Where GoodsNo='%1'").arg(bomfixture::Tube));

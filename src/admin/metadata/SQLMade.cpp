@@ -1,5 +1,6 @@
 #include "admin/metadata/SQLMade.h"
 
+#include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
@@ -270,6 +271,14 @@ void TfrmSQLMade::bSaveClick()
             return;
         }
     }
+    // A template runs in every operator's session: each text the save
+    // writes is one SELECT reading the account's own data, or empty (a
+    // group's row).
+    const QString readingProblem = templatesReadingProblem();
+    if (!readingProblem.isEmpty()) {
+        failed(QStringLiteral("保存数据失败！\n原因：") + readingProblem);
+        return;
+    }
     // The column rows are checked before anything is written: the templates
     // are written first, and a column refused after them would leave the
     // window believing the templates saved although the transaction rolled
@@ -305,6 +314,19 @@ void TfrmSQLMade::bSaveClick()
         connection.rollbackTrans();
         failed(QStringLiteral("保存数据失败！"));
     }
+}
+
+QString TfrmSQLMade::templatesReadingProblem()
+{
+    const int noColumn = dtsMaster->fieldIndex(QStringLiteral("DataNo"));
+    const int sqlColumn = dtsMaster->fieldIndex(QStringLiteral("DataSql"));
+    for (int row = 0; row < dtsMaster->rowCount(); ++row) {
+        const QString sql = dtsMaster->value(row, sqlColumn).toString();
+        if (!sql.trimmed().isEmpty() && !common::IsReadingTemplate(connection(), sql))
+            return QStringLiteral("%1的SQL语句只能是一条查询本账套数据的SELECT语句（可以使用临时表），不能修改数据或执行其他语句")
+                .arg(dtsMaster->value(row, noColumn).toString());
+    }
+    return {};
 }
 
 QString TfrmSQLMade::columnRowsProblem() const

@@ -63,6 +63,10 @@ private:
     // Why the column rows cannot be written (a 序号 missing or twice, a
     // 字段名 missing); empty when they can.
     QString columnRowsProblem() const;
+    // Why a template's text of the list cannot be saved (not one SELECT
+    // reading the account's own data, common::IsReadingTemplate); empty
+    // when every text can.
+    QString templatesReadingProblem();
     bool syncing_ = false;
 };
 

@@ -166,6 +166,7 @@ void TfrmRootSelectMutilOrder::OpenDetailLines()
     dtsDetail->setConnection(&connection());
     dtsDetail->setLockType(db::LockType::BatchOptimistic);
     dtsDetail->setLocalOnly(true);
+    dtsDetail->setReadingOnly(true);   // a template only reads
     if (dtsMain->isEmpty()) {
         dtsDetail->setCommandText(common::FormatTemplate(DetailSqlPattern, QStringLiteral(" 1=2 ")));
     } else {

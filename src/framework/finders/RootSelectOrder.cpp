@@ -224,6 +224,7 @@ bool TfrmRootSelectOrder::OpenDocuments(const QString& condition, const QString&
     dtsMain->setConnection(&connection());
     dtsMain->setLockType(db::LockType::ReadOnly);
     dtsMain->setFetchOnDemand(true);
+    dtsMain->setReadingOnly(true);   // a template only reads
     dtsMain->setCommandText(MainSql + separator + QStringLiteral(" where ") + condition);
     try {
         dtsMain->open();
@@ -253,6 +254,7 @@ void TfrmRootSelectOrder::OpenDetailLines()
         return;
     dtsDetail->setConnection(&connection());
     dtsDetail->setLockType(db::LockType::ReadOnly);
+    dtsDetail->setReadingOnly(true);
     if (dtsMain->isEmpty()) {
         dtsDetail->setCommandText(DetailSql + QStringLiteral(" where 1=2 "));
     } else {

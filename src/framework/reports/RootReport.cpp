@@ -209,6 +209,8 @@ void TfrmRootReport::OpenReport(const QString& condition)
         dtsReport->close();
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
+    // A template only reads: it runs in a reading scope, as a custom report does.
+    dtsReport->setReadingOnly(true);
     if (setup_.parameterVariant()) {
         // A quantity that is no number ends the query here, the rows closed.
         if (!ParameterNumbersRead())

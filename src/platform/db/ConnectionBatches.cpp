@@ -4,6 +4,7 @@
 
 #include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace db {
@@ -305,8 +307,32 @@ bool isOneReadingSelect(Connection& connection, const QString& tsql)
                 || table.schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
                 || (!current.isEmpty() && table.schema.compare(current, Qt::CaseInsensitive) == 0);
         };
-        return std::all_of(step.sql.facts.tables.begin(), step.sql.facts.tables.end(), own)
-            && std::all_of(step.sql.facts.objectIds.begin(), step.sql.facts.objectIds.end(), own);
+        if (!std::all_of(step.sql.facts.tables.begin(), step.sql.facts.tables.end(), own)
+            || !std::all_of(step.sql.facts.objectIds.begin(), step.sql.facts.objectIds.end(), own))
+            return false;
+        // A bare name the current database does not hold is resolved by the
+        // server elsewhere (on the embedded server in the attached MSDB): only
+        // the database's own tables and views are read.
+        QSet<QString> named;
+        for (const tsql::TableName& table : step.sql.facts.tables)
+            if (table.schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0
+                && table.name.compare(QLatin1String("SysObjects"), Qt::CaseInsensitive) != 0
+                && table.name.compare(QLatin1String("SysColumns"), Qt::CaseInsensitive) != 0)
+                named.insert(table.name.toLower());
+        if (named.isEmpty())
+            return true;
+        Parameters params;
+        QStringList markers;
+        for (const QString& name : std::as_const(named)) {
+            const QString marker = QStringLiteral("N%1").arg(markers.size());
+            params.set(marker, name);
+            markers << QLatin1Char(':') + marker;
+        }
+        QSet<QString> held;
+        forEachRow(connection,
+                   QStringLiteral("Select Name From SysObjects Where XType In ('U','V') And Name In (%1)").arg(markers.join(QLatin1Char(','))),
+                   [&held](const Row& row) { held.insert(row.toString(0).toLower()); }, &params);
+        return held == named;
     } catch (const Error&) {
         return false;
     }

@@ -6,6 +6,8 @@
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/TableShape.h"
+#include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QCryptographicHash>
@@ -55,6 +57,8 @@ void copyDatabase(sqlite3* source, const char* sourceSchema, sqlite3* target, co
         throw Error(errorCodeFor(rc), QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+void replaceViews(sqlite3* handle);
+
 // Copies the database `source` into a new file made under a partial name and
 // gives it the name `target` only when whole, so neither a kill nor a failure
 // leaves an empty or half-made database under the name. False when `target`
@@ -70,6 +74,7 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
         Handle created;
         openFile(created, partial, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
         copyDatabase(source, "main", created.h, context);
+        replaceViews(created.h);
         sqlite3_exec(created.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     } catch (...) {
         QFile::remove(partial);
@@ -105,9 +110,65 @@ std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql)
 // program).
 struct OwnObjects {
     bool known = false;
-    QSet<QString> tables;                 // lower case
+    QHash<QString, TableShape> tables;    // lower case -> what the template's statement makes
+    QHash<QString, QString> layerTables;  // lower case -> the statement of a table of the layer's own
+    QSet<QString> layerIndexes;           // the statements of the indexes of those tables
     QHash<QString, QString> viewTsql;     // lower-case name -> the T-SQL that makes it
+    std::vector<std::pair<QString, QString>> views;   // name, SQLite statement, in the order the template made them
+    std::vector<std::pair<QString, QString>> keptViews;   // the template's __views rows: name, T-SQL
+    QHash<QString, QHash<QString, QStringList>> catalogue;   // table -> column -> type, identity, pk (lower case)
 };
+
+const QRegularExpression& searchIndexPart()
+{
+    static const QRegularExpression shadow(QStringLiteral("^(__fts_.+)_(data|idx|config|docsize|content)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return shadow;
+}
+
+// A search index's own table's statement with the index's name marked, so
+// that the same table of another index compares equal.
+QString searchIndexPartStatement(const QString& sql, const QString& index)
+{
+    QString marked = sql;
+    return marked.replace(index, QStringLiteral("\x01"));
+}
+
+// The statements of the tables SQLite makes for a search index, in the
+// form searchIndexPartStatement gives: read once from an index the layer's
+// statement makes in memory.
+const QSet<QString>& searchIndexParts()
+{
+    static const QSet<QString> parts = [] {
+        QSet<QString> statements;
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            const QString table = QStringLiteral("T");
+            const QString index = SearchIndex::indexName(table);
+            const QString made = SearchIndex::indexObjects(QString(), table, {QStringLiteral("A")}).front().sql;
+            if (sqlite3_exec(handle, made.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'")))
+                    if (row.at(0) != index)
+                        statements.insert(searchIndexPartStatement(row.at(1), index));
+        }
+        sqlite3_close_v2(handle);
+        return statements;
+    }();
+    return parts;
+}
+
+// The column catalogue of a file: table -> column -> type, identity, pk,
+// "table.column" as written (lower-case keys).
+QHash<QString, QHash<QString, QStringList>> catalogueOf(sqlite3* handle)
+{
+    QHash<QString, QHash<QString, QStringList>> catalogue;
+    for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT tbl, col, lower(type), ifnull(identity,0), ifnull(pk,0) "
+                                                                "FROM __columns")))
+        catalogue[row.at(0).toLower()].insert(row.at(1).toLower(), {row.at(2), row.at(3), row.at(4), row.at(0) + QLatin1Char('.') + row.at(1)});
+    return catalogue;
+}
+
+bool layerTable(const QString& name);
 
 OwnObjects ownObjects()
 {
@@ -125,16 +186,30 @@ OwnObjects ownObjects()
     OwnObjects objects;
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file.absoluteFilePath()).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','view')"))) {
+        // The template's collation must be known to read its columns.
+        tsql::registerFunctions(handle, &Server::now);
+        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,'') FROM sqlite_master "
+                                                                    "WHERE type IN ('table','view') ORDER BY rowid"))) {
             objects.known = true;
-            if (row.at(0) == QLatin1String("table"))
-                objects.tables.insert(row.at(1).toLower());
-            else
+            if (row.at(0) == QLatin1String("table")) {
+                if (layerTable(row.at(1)))
+                    objects.layerTables.insert(row.at(1).toLower(), row.at(2).simplified());
+                else
+                    objects.tables.insert(row.at(1).toLower(), readTableShape(handle, row.at(1)));
+            } else {
                 objects.viewTsql.insert(row.at(1).toLower(), QString());
+                objects.views.emplace_back(row.at(1), row.at(2));
+            }
         }
-        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT name, tsql FROM __views")))
+        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT tbl_name, ifnull(sql,'') FROM sqlite_master WHERE type = 'index'")))
+            if (layerTable(row.at(0)) && !row.at(1).isEmpty())
+                objects.layerIndexes.insert(row.at(1).simplified());
+        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT name, tsql FROM __views ORDER BY rowid"))) {
+            objects.keptViews.emplace_back(row.at(0), row.at(1));
             if (objects.viewTsql.contains(row.at(0).toLower()))
                 objects.viewTsql.insert(row.at(0).toLower(), row.at(1));
+        }
+        objects.catalogue = catalogueOf(handle);
     }
     sqlite3_close_v2(handle);
     readFrom = state;
@@ -181,6 +256,82 @@ std::optional<SearchIndexOf> searchIndexOf(const QString& index, const QString& 
     throw serverError(ServerError::ForeignObject, {file, kind, name});
 }
 
+// Where there is no template to compare with: a column default of a form
+// this system does not write is refused all the same.
+void checkColumnDefaults(sqlite3* handle, const QString& file, const QString& table)
+{
+    for (const QStringList& column :
+         rowsOf(handle, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(%1) WHERE dflt_value IS NOT NULL").arg(quoted(table))))
+        if (!DatabaseFiles::ownDefault(column.at(1)))
+            foreignObject(file, QStringLiteral("列默认值"), table + QLatin1Char('.') + column.at(0));
+}
+
+// The file's column catalogue says what each column is to the layer (its
+// T-SQL type, identity, key), and a PostgreSQL restore makes the tables from
+// it: a column of the system's table keeps its identity and key and the
+// kind of its type (the decimal places tool changes numbers' places, an
+// upgrade widens texts); a column added to it is of a known type, no
+// identity and no key.
+void checkCatalogue(sqlite3* handle, const QString& file, const OwnObjects& own)
+{
+    static const QSet<QString> knownTypes = {
+        QStringLiteral("char"), QStringLiteral("varchar"), QStringLiteral("nchar"), QStringLiteral("nvarchar"),
+        QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("sysname"), QStringLiteral("bigint"),
+        QStringLiteral("int"), QStringLiteral("smallint"), QStringLiteral("tinyint"), QStringLiteral("bit"),
+        QStringLiteral("numeric"), QStringLiteral("decimal"), QStringLiteral("money"), QStringLiteral("smallmoney"),
+        QStringLiteral("float"), QStringLiteral("real"), QStringLiteral("datetime"), QStringLiteral("smalldatetime"),
+        QStringLiteral("date"), QStringLiteral("datetime2"), QStringLiteral("time"), QStringLiteral("image"),
+        QStringLiteral("varbinary"), QStringLiteral("binary"), QStringLiteral("uniqueidentifier"), QStringLiteral("xml"),
+        QStringLiteral("timestamp"), QStringLiteral("rowversion")};
+    const auto kind = [](const QString& type) {
+        const FieldType field = TypeCatalogue::fieldTypeOf(type);
+        return field == FieldType::Integer || field == FieldType::Boolean ? FieldType::Float : field;
+    };
+    const QHash<QString, QHash<QString, QStringList>> catalogue = catalogueOf(handle);
+    for (auto table = catalogue.cbegin(); table != catalogue.cend(); ++table) {
+        const auto mine = own.catalogue.constFind(table.key());
+        for (auto column = table.value().cbegin(); column != table.value().cend(); ++column) {
+            const QStringList& is = column.value();
+            bool fits = knownTypes.contains(is.at(0));
+            if (fits && mine != own.catalogue.cend() && mine->contains(column.key())) {
+                const QStringList& was = mine->value(column.key());
+                fits = kind(is.at(0)) == kind(was.at(0)) && is.at(1).toInt() == was.at(1).toInt() && is.at(2).toInt() == was.at(2).toInt();
+            } else {
+                fits = fits && is.at(1).toInt() == 0 && is.at(2).toInt() == 0;
+            }
+            if (!fits)
+                foreignObject(file, QStringLiteral("列类型"), is.at(3));
+        }
+    }
+}
+
+// The views of a database made anew from the template's, whatever views
+// and view texts a restored or attached file had: every view of the file
+// dropped, the template's made in the order it made them, and the T-SQL it
+// keeps for them (__views) written from the template's. Nothing where there
+// is no template.
+void replaceViews(sqlite3* handle)
+{
+    const OwnObjects own = ownObjects();
+    if (!own.known)
+        return;
+    execSql(handle, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const QStringList& view : rowsOf(handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")))
+            execSql(handle, QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(view.at(0))));
+        for (const auto& [name, sql] : own.views)
+            execSql(handle, sql);
+        execSql(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS __views (name TEXT PRIMARY KEY COLLATE NOCASE, tsql TEXT NOT NULL)"));
+        execSql(handle, QStringLiteral("DELETE FROM __views"));
+        for (const auto& [name, tsql] : own.keptViews)
+            execSql(handle, QStringLiteral("INSERT INTO __views (name, tsql) VALUES (%1, %2)").arg(quoted(name), quoted(tsql)));
+        execSql(handle, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 QByteArray jetHash(const QString& password)
 {
     return QCryptographicHash::hash((QStringLiteral("korvex-jet\n") + password).toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -215,15 +366,19 @@ void DatabaseFiles::checkDatabaseFile(const QString& file)
 
 void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
 {
-    // What the file holds is judged by kind: its tables' columns may differ
-    // (wage items and the decimal places tool alter tables), but a trigger
-    // would act on every later change, and a view or table of its own is no
-    // part of this system. Only the search indexes' objects are the layer's
-    // own, and only in the very form it makes them.
+    // A table of the file is taken only when its statement is one the system
+    // makes for it: its columns may be fewer (a backup of an earlier version)
+    // or more (wage items add columns), and retyped where the catalogue
+    // says so (the decimal places tool), but a generated column, a CHECK, a
+    // collation, a key, an index or a foreign key of its own would act on
+    // every later change. A trigger, view or table of its own is no part of
+    // this system. Only the search indexes' objects are the layer's own,
+    // and only in the very form it makes them. Views are made anew from the
+    // system's own (replaceViews) whatever the file's say.
     const OwnObjects own = ownObjects();
     // A virtual table has no pages of its own, whatever its statement says.
     const std::vector<QStringList> objects =
-        rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,''), ifnull(rootpage,0) > 0 FROM sqlite_master"));
+        rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,''), ifnull(rootpage,0) > 0, tbl_name FROM sqlite_master"));
     QSet<QString> plainTables;
     for (const QStringList& o : objects)
         if (o.at(0) == QLatin1String("table") && o.at(3) == QLatin1String("1"))
@@ -239,21 +394,42 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
             for (const SearchIndex::IndexObject& object : SearchIndex::indexObjects(QString(), index->table, index->columns))
                 indexTriggers.insert(object.name, object.sql);
         }
-    static const QRegularExpression shadow(QStringLiteral("^(__fts_.+)_(data|idx|config|docsize|content)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> comparedTables;   // lower case: their indexes were compared with them
     for (const QStringList& o : objects) {
         const QString& type = o.at(0);
         const QString& name = o.at(1);
         if (type == QLatin1String("index")) {
-            continue;   // of a table of the file, judged with it
+            continue;   // judged below, once every table is
         } else if (type == QLatin1String("table")) {
-            if (indexes.contains(name.toLower()) || layerTable(name))
+            if (indexes.contains(name.toLower()) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                 continue;
-            const QRegularExpressionMatch part = shadow.match(name);
-            if (part.hasMatch() && indexes.contains(part.captured(1).toLower()))
-                continue;   // where the search index keeps its trigrams
-            if (own.known && !own.tables.contains(name.toLower()))
-                foreignObject(file, QStringLiteral("表"), name);
+            const QRegularExpressionMatch part = searchIndexPart().match(name);
+            if (part.hasMatch() && indexes.contains(part.captured(1).toLower())) {
+                // where the search index keeps its trigrams, as SQLite makes it
+                if (!searchIndexParts().contains(searchIndexPartStatement(o.at(2), part.captured(1))))
+                    foreignObject(file, QStringLiteral("表定义"), name);
+                continue;
+            }
+            if (const auto layer = own.layerTables.constFind(name.toLower()); layer != own.layerTables.cend()) {
+                // the layer's own table, in the very form the layer makes it
+                if (layer.value() != o.at(2).simplified())
+                    foreignObject(file, QStringLiteral("表定义"), name);
+                comparedTables.insert(name.toLower());
+                continue;
+            }
+            const auto mine = own.tables.constFind(name.toLower());
+            if (mine == own.tables.cend()) {
+                if (own.known && !layerTable(name))
+                    foreignObject(file, QStringLiteral("表"), name);
+                if (!own.known)
+                    checkColumnDefaults(handle, file, name);
+                else
+                    comparedTables.insert(name.toLower());   // a table of the layer's the template does not hold
+                continue;
+            }
+            if (const std::optional<ShapeDifference> difference = tableDifference(name, o.at(2), readTableShape(handle, name), *mine))
+                foreignObject(file, difference->kind, difference->name);
+            comparedTables.insert(name.toLower());
         } else if (type == QLatin1String("view")) {
             if (own.known && !own.viewTsql.contains(name.toLower()))
                 foreignObject(file, QStringLiteral("视图"), name);
@@ -266,11 +442,21 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
             foreignObject(file, type, name);
         }
     }
-    for (const QStringList& column : rowsOf(handle, QStringLiteral("SELECT t.name, p.name, p.dflt_value FROM sqlite_master t, "
-                                                                   "pragma_table_info(t.name) p WHERE t.type = 'table' AND "
-                                                                   "t.rootpage > 0 AND p.dflt_value IS NOT NULL")))
-        if (!ownDefault(column.at(2)))
-            foreignObject(file, QStringLiteral("列默认值"), column.at(0) + QLatin1Char('.') + column.at(1));
+    // An index of a table compared above is one of the system's table; on
+    // any other (a search index's own tables, the layer's) there is none.
+    for (const QStringList& o : objects) {
+        if (o.at(0) != QLatin1String("index") || !own.known)
+            continue;
+        if (own.layerTables.contains(o.at(4).toLower())) {
+            // a key its statement declares, or an index the layer makes
+            if (!o.at(2).isEmpty() && !own.layerIndexes.contains(o.at(2).simplified()))
+                foreignObject(file, QStringLiteral("索引"), o.at(1));
+        } else if (!comparedTables.contains(o.at(4).toLower())) {
+            foreignObject(file, QStringLiteral("索引"), o.at(1));
+        }
+    }
+    if (own.known)
+        checkCatalogue(handle, file, own);
 }
 
 std::optional<DatabaseFiles::Default> DatabaseFiles::ownDefault(const QString& written)
@@ -324,6 +510,28 @@ std::optional<DatabaseFiles::Default> DatabaseFiles::ownDefault(const QString& w
     if (known == functions.cend())
         return std::nullopt;
     return Default{known.value(), QString()};
+}
+
+std::optional<TableShape> DatabaseFiles::ownTable(const QString& table)
+{
+    const OwnObjects own = ownObjects();
+    const auto found = own.tables.constFind(table.toLower());
+    if (found == own.tables.cend())
+        return std::nullopt;
+    return found.value();
+}
+
+QStringList DatabaseFiles::ownViewsTsql()
+{
+    QStringList views;
+    for (const auto& [name, tsql] : ownObjects().keptViews)
+        views << tsql;
+    return views;
+}
+
+bool DatabaseFiles::ownTemplateKnown()
+{
+    return ownObjects().known;
 }
 
 std::optional<QString> DatabaseFiles::ownViewTsql(const QString& view)
@@ -418,6 +626,7 @@ void DatabaseFiles::restore(const Server& server, const QString& database, const
     sqlite3_busy_timeout(live.h, timeoutMs > 0 ? timeoutMs : INT_MAX);
     sqlite3_exec(live.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     copyDatabase(source.h, "main", live.h, context);
+    replaceViews(live.h);
 }
 
 void DatabaseFiles::attach(const Server& server, const QString& database, const QString& dataFile)

@@ -4,7 +4,10 @@
 // never replaced or unlinked under them), the file list of a backup, attaching
 // a database file, dropping a database, and the Jet stand-in files.
 
+#include "platform/db/TableShape.h"
+
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct sqlite3;
@@ -32,9 +35,20 @@ public:
     // virtual table other than a search index, a table or view the account
     // template beside the program does not hold (any table or view where
     // there is no template), and a column default of a form this system
-    // does not write (ownDefault). Column lists are not compared: accounts
-    // alter their tables in normal use.
+    // does not write (ownDefault). A table of the template is taken only
+    // when its statement is one the system makes for it (TableShape.h:
+    // fewer columns, plain added ones, its defaults; no generated column,
+    // CHECK, collation, key, index or foreign key of its own), and its
+    // column catalogue keeps each column's identity, key and kind of type.
+    // The file's views are not judged by their text: a restore or attach
+    // makes the template's anew.
     static void checkOwnObjects(sqlite3* handle, const QString& file);
+    // The account template's table: what a restore compares a file's with,
+    // and where a back end that makes keys anew takes them from. nullopt
+    // where there is no template or it has no such table.
+    static std::optional<TableShape> ownTable(const QString& table);
+    // Whether the account template is there to compare with.
+    static bool ownTemplateKnown();
     // A column default in one of the forms this system writes (a number, a
     // text, NULL, the current time, a new GUID; in parentheses or not), as
     // SQLite shows it (pragma table_info's dflt_value); nullopt for any
@@ -47,6 +61,8 @@ public:
     // The T-SQL that makes a view of the account template; nullopt where
     // there is no template, empty when the template has no such view.
     static std::optional<QString> ownViewTsql(const QString& view);
+    // The T-SQL of every view of the account template, in the order it made them.
+    static QStringList ownViewsTsql();
     // Where a backup may be written: outside the program's folder, a new
     // file, or over an existing file only when it is a backup of this system
     // (a database file of the server's format, with its column catalogue),

@@ -3,6 +3,7 @@
 // statement files and the built templates run on the real account schema.
 
 #include "Corpus.h"
+#include "TemplateTempTables.h"
 #include "TsqlFixture.h"
 
 #include "platform/db/DataSet.h"
@@ -94,6 +95,8 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
             // A template run with named parameters opens as a report's first
             // opening runs it: each parameter Null.
             const db::StatementLog::Pause notTheProgramsOwn;
+            for (const QString& statement : dbbuild::templateTempTables(t.sql))
+                account->execute(statement);
             db::DataSet rows(account.get());
             rows.setLockType(db::LockType::ReadOnly);
             rows.setCommandText(withNeutralCondition(t.sql));

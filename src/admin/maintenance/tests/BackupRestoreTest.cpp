@@ -13,6 +13,7 @@
 #include "support/AccountFixture.h"
 #include "support/DatabaseFileEdits.h"
 #include "support/FormFixture.h"
+#include "support/PreviousVersion.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -117,10 +118,16 @@ TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessi
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    // A view's T-SQL kept in the file is not what makes the view: the
-    // account template's is.
+    // A view's T-SQL kept in the file is not what makes the view, nor is
+    // the view the file holds: the account template's are.
+    const QString viewColumns = QStringLiteral("Select c.name From SysColumns c Join SysObjects o On o.id=c.id "
+                                               "Where o.name='V_CheckUsedFlag' Order By c.name");
+    const QStringList ownViewColumns = account.column(viewColumns);
+    ASSERT_FALSE(ownViewColumns.isEmpty());
     EXPECT_EQ(testing_support::editDatabaseFile(
-                  file, QStringLiteral("UPDATE __views SET tsql = tsql || ' Update JBUser Set Password=''planted'''")),
+                  file, QStringLiteral("UPDATE __views SET tsql = tsql || ' Update JBUser Set Password=''planted'''; "
+                                       "DROP VIEW V_CheckUsedFlag; CREATE VIEW V_CheckUsedFlag AS SELECT UserCode AS Planted, "
+                                       "Password AS Shown FROM JBUser")),
               QString());
     const QString before = clientName();
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
@@ -151,6 +158,7 @@ TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessi
                                             "Where UserNo='U900'")).toString(),
               QStringLiteral("|0"));
     EXPECT_NO_THROW(account.scalar(QStringLiteral("Select Count(*) From V_CheckUsedFlag")));
+    EXPECT_EQ(account.column(viewColumns), ownViewColumns);
     try {
         other.execute(QStringLiteral("Select Count(*) From JBClient"));
         ADD_FAILURE() << "the other program's session was not ended";
@@ -256,8 +264,40 @@ TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNam
          QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, 'DEFAULT (0)', 'DEFAULT (abs(0))') "
                         "WHERE name = 'JBUser'; PRAGMA writable_schema=OFF;"),
          QStringLiteral("列默认值 'JBUser.StopFlag'")},
+        // A table's statement other than the system's for it: a generated
+        // password, a check no log line passes, a collation, a foreign key
+        // that deletes the log with its operator; indexes of its own that
+        // refuse a second log line; a column catalogue that makes the log's
+        // operator its key (a PostgreSQL restore makes the keys from it).
+        {"generated.dat",
+         QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '\"Password\" TEXT COLLATE TSQLCI "
+                        "DEFAULT ('''')', '\"Password\" TEXT COLLATE TSQLCI GENERATED ALWAYS AS (''planted'') STORED') "
+                        "WHERE name = 'JBUser'; PRAGMA writable_schema=OFF;"),
+         QStringLiteral("表定义 'JBUser.Password'")},
+        {"check.dat",
+         QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '\"ActionContent\" TEXT COLLATE TSQLCI', "
+                        "'\"ActionContent\" TEXT COLLATE TSQLCI CHECK (rowid < 0)') WHERE name = 'XTUserLog'; "
+                        "PRAGMA writable_schema=OFF;"),
+         QStringLiteral("表定义 'XTUserLog'")},
+        {"collation.dat",
+         QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '\"Memo\" TEXT COLLATE TSQLCI', "
+                        "'\"Memo\" TEXT COLLATE BINARY') WHERE name = 'JBUser'; PRAGMA writable_schema=OFF;"),
+         QStringLiteral("表定义 'JBUser.Memo'")},
+        {"reference.dat",
+         QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '\"Computer\" TEXT COLLATE TSQLCI', "
+                        "'\"Computer\" TEXT COLLATE TSQLCI REFERENCES \"JBUser\"(\"UserNo\") ON DELETE CASCADE') "
+                        "WHERE name = 'XTUserLog'; PRAGMA writable_schema=OFF;"),
+         QStringLiteral("外键 'XTUserLog'")},
+        {"unique.dat", QStringLiteral("DELETE FROM XTUserLog; CREATE UNIQUE INDEX Planted ON XTUserLog(UserNo)"),
+         QStringLiteral("索引 'Planted'")},
+        {"expression.dat", QStringLiteral("DELETE FROM XTUserLog; CREATE UNIQUE INDEX Planted ON XTUserLog(abs(0))"),
+         QStringLiteral("索引 'Planted'")},
+        {"catalogue.dat", QStringLiteral("UPDATE __columns SET pk = 1, nullable = 0 WHERE tbl = 'XTUserLog' AND col = 'UserNo'"),
+         QStringLiteral("列类型 'XTUserLog.UserNo'")},
         // a column the system's table did not have, as a wage item adds one
-        {"column.dat", QStringLiteral("ALTER TABLE JBClient ADD COLUMN Extra numeric DEFAULT 0"), QString()},
+        {"column.dat", QStringLiteral("ALTER TABLE JBClient ADD COLUMN \"Extra\" REAL DEFAULT (0)"), QString()},
+        // a column it has not yet, as in a backup of an earlier version
+        {"earlier.dat", QStringLiteral("ALTER TABLE XTUserLog DROP COLUMN Computer"), QString()},
     };
     run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
         for (const Case& c : cases) {
@@ -280,4 +320,39 @@ TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNam
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(pollingPaused, 0);
     EXPECT_EQ(clientName(), content);
+}
+
+// A clerk restores the backup taken before the upgrade the program offered:
+// the account goes back to the earlier version's tables (columns fewer,
+// numbers of other types) and rows, as the backup holds them.
+TEST_F(BackupRestoreFixture, ABackupTakenBeforeAnUpgradeIsRestored)
+{
+    const QStringList versions = testing_support::accountVersions(account.connection());
+    ASSERT_GE(versions.size(), 2);
+    const QString previous = versions.at(versions.size() - 2);
+    const QString outline = QStringLiteral("Select Count(*) From SysColumns c Join SysObjects o On o.id=c.id Where o.xtype='U'");
+    const int columnsNow = account.scalar(outline).toInt();
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), previous));
+    const int columnsBefore = account.scalar(outline).toInt();
+    ASSERT_NE(columnsBefore, columnsNow);
+    const QString file = elsewhere.filePath(QStringLiteral("before-upgrade.dat"));
+    backUp(file);
+    const QString before = clientName();
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
+
+    run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
+        dialog.edtPath->setText(file);
+        script.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？"))
+            .answer(ui::Answer::Ok, QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！"));
+        dialog.suibtackUp->click();
+    });
+    EXPECT_TRUE(script.allUsed()) << script.messageTexts().join('|').toStdString();
+    EXPECT_EQ(programEnds, 1);
+    common::UseDatabase(account.connection(), common::CurrentDBName);
+    EXPECT_EQ(clientName(), before);
+    EXPECT_EQ(account.scalar(outline).toInt(), columnsBefore);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Max(CurrVersion) From XTUpgrade")).toDouble(), previous.toDouble());
+    // The system's keys came back with the tables.
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U900','U900','后来的操作员')"));
+    EXPECT_ANY_THROW(account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U901','U900','另一个')")));
 }

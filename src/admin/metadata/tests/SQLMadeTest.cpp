@@ -3,6 +3,7 @@
 // SELECT that does not translate refused with the reason; the search taking
 // typed text literally; deleting a template with its columns.
 
+#include "TemplateTempTables.h"
 #include "admin/metadata/SQLMade.h"
 #include "admin/operators/UserInfo.h"
 #include "common/SqlTemplates.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -234,4 +236,92 @@ TEST_F(SQLMadeFixture, ColumnRowsThatCannotBeWrittenStopTheSaveBeforeAnythingIsW
     EXPECT_EQ(account.scalar(QStringLiteral("Select Name From XTSqlData Where DataNo='SQLUser'")).toString(), QStringLiteral("操作员"));
     EXPECT_EQ(account.scalar(QStringLiteral("Select SqFieldName From XTSqlField Where DataNo='SQLUser' And SerialNo=7")).toString(),
               QStringLiteral("Password"));
+}
+
+// A template runs in every operator's session: a text that is not one
+// SELECT reading the account's data (a write appended to 进货订单's) is not
+// saved and the message says why; a group's row keeps its empty text. A
+// text stored around the editor does not run where a window fetches it.
+TEST_F(SQLMadeFixture, ATextThatIsNotOneReadingSelectIsNotSavedAndDoesNotRun)
+{
+    const QString dataNo = QStringLiteral("SQLJHOrder");
+    const QString before = account.scalar(QStringLiteral("Select DataSql From XTSqlData Where DataNo='SQLJHOrder'")).toString();
+    const QString hacked = QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'");
+    const QString appended = QStringLiteral("; update XTUserLog set ActionContent='HACKED-BY-TEMPLATE' --");
+    const QString refused = QStringLiteral("保存数据失败！\n原因：SQLJHOrder的SQL语句只能是一条查询本账套数据的SELECT语句（可以使用临时表），"
+                                           "不能修改数据或执行其他语句");
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("单据"));
+        ASSERT_TRUE(toTemplate(editor, dataNo));
+        EXPECT_EQ(editor.edtName->text(), QStringLiteral("进货订单"));
+        for (const QString& text : {before + appended, QStringLiteral("Update XTUserLog Set ActionContent='HACKED-BY-TEMPLATE'"),
+                                    QStringLiteral("Select * Into #Copy From XTUserLog"),
+                                    QStringLiteral("Select * From XTUserLog Where %s Select * From JBUser")}) {
+            editor.memSql->setPlainText(text);
+            script.answer(ui::Answer::Ok, refused);
+            editor.btnSave->click();
+        }
+        // A text reading the session's temp tables is one the windows run.
+        editor.memSql->setPlainText(QStringLiteral("Select a.* From XTUserLog a Left Join #Picked p On p.LogID=a.LogID"));
+        editor.btnSave->click();
+        editor.memSql->setPlainText(before);
+        editor.btnSave->click();
+        // a group's row, whose text is empty
+        editor.btnAdd->click();
+        editor.edtDataNo->setText(QStringLiteral("XTGroupNew"));
+        emit editor.edtDataNo->textEdited(editor.edtDataNo->text());
+        editor.edtName->setText(QStringLiteral("新分组"));
+        emit editor.edtName->textEdited(editor.edtName->text());
+        editor.cbxDataType->setCurrentText(QStringLiteral("0"));
+        editor.btnSave->click();
+    });
+    EXPECT_TRUE(script.allUsed()) << script.messageTexts().join('|').toStdString();
+    EXPECT_EQ(script.messageTexts().size(), 4) << script.messageTexts().join('|').toStdString();
+    EXPECT_EQ(account.scalar(QStringLiteral("Select DataSql From XTSqlData Where DataNo='SQLJHOrder'")).toString(), before);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select IsNull(DataSql,'') From XTSqlData Where DataNo='XTGroupNew'")).toString(), QString());
+    EXPECT_EQ(account.scalar(hacked).toInt(), 0);
+
+    account.exec(QStringLiteral("Update XTSqlData Set DataSql=DataSql+'%1' Where DataNo='SQLJHOrder'")
+                     .arg(QString(appended).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    script.answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！"));
+    EXPECT_FALSE(common::GetModuleSql(account.connection(), dataNo).has_value());
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar(hacked).toInt(), 0);
+}
+
+// Every template the account ships is one reading SELECT and runs, its
+// conditions neutral and its parameters Null, in the reading scope a
+// window's template runs in; the temp tables a template reads are there, as
+// the window that runs it makes them first.
+TEST_F(SQLMadeFixture, EveryShippedTemplateReadsInTheReadingScope)
+{
+    db::DataSet templates(&account.connection());
+    templates.setCommandText(QStringLiteral("Select DataNo,DataSql From XTSqlData Order By DataNo"));
+    templates.open();
+    int opened = 0;
+    static const QRegularExpression parameter(QStringLiteral("'[^']*'|(?<![:\\w]):([A-Za-z_]\\w*)"));
+    for (templates.first(); !templates.eof(); templates.next()) {
+        const QString dataNo = templates.fieldByName(QStringLiteral("DataNo")).asString();
+        const QString sql = templates.fieldByName(QStringLiteral("DataSql")).asString();
+        if (sql.trimmed().isEmpty())
+            continue;
+        SCOPED_TRACE(dataNo.toStdString());
+        for (const QString& statement : dbbuild::templateTempTables(sql))
+            account.exec(statement);
+        EXPECT_TRUE(common::IsReadingTemplate(account.connection(), sql));
+        db::DataSet rows(&account.connection());
+        rows.setLockType(db::LockType::ReadOnly);
+        rows.setReadingOnly(true);
+        rows.setCommandText(QString(sql).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        for (auto m = parameter.globalMatch(sql); m.hasNext();)
+            if (const QString name = m.next().captured(1); !name.isEmpty())
+                rows.parameters().set(name, db::Value());
+        try {
+            rows.open();
+            ++opened;
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    EXPECT_GT(opened, 0);
 }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 #include <sqlite3.h>
@@ -130,13 +131,9 @@ std::optional<QString> pgDefault(const QString& text)
     return std::nullopt;
 }
 
-// What the file's tables declare beside their columns: unique keys and
-// indexes, column defaults, then foreign keys (once every table is there).
-std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& schema, const QString& table)
+// The file's own indexes, where there is no account template to take them from.
+void fileIndexes(const BackupFile& file, const QString& target, const QString& sqliteName, std::vector<Statement>& out)
 {
-    std::vector<Statement> out;
-    const QString target = quoted(schema) + QLatin1Char('.') + quoted(table);
-    const QString sqliteName = QString(table).replace(QLatin1Char('\''), QLatin1String("''"));
     sqlite3_stmt* indexes = file.prepare(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin <> 'pk'").arg(sqliteName));
     while (sqlite3_step(indexes) == SQLITE_ROW) {
         const QString index = columnText(indexes, 0);
@@ -154,6 +151,48 @@ std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& 
                            {}});
     }
     sqlite3_finalize(indexes);
+}
+
+// The restored tables' columns: lower-case table -> lower-case column names.
+using RestoredColumns = QHash<QString, QSet<QString>>;
+
+bool restoredHas(const RestoredColumns& restored, const QString& table, const QStringList& columns)
+{
+    const auto found = restored.constFind(table.toLower());
+    if (found == restored.cend())
+        return false;
+    for (const QString& column : columns)
+        if (!found->contains(column.toLower()))
+            return false;
+    return true;
+}
+
+// The keys and indexes of a table, as the system's own table has them
+// (never the file's), over the columns the restored table has (a backup of
+// an earlier version may lack some); the file's own only where there is no
+// account template to take them from. Then the column defaults, written
+// anew from the forms the file's statement was checked to have.
+std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& schema, const QString& table,
+                                         const RestoredColumns& restored)
+{
+    std::vector<Statement> out;
+    const QString target = quoted(schema) + QLatin1Char('.') + quoted(table);
+    const QString sqliteName = QString(table).replace(QLatin1Char('\''), QLatin1String("''"));
+    if (const std::optional<TableShape> own = DatabaseFiles::ownTable(table)) {
+        for (const TableShape::Index& index : own->plainIndexes) {
+            if (!restoredHas(restored, table, index.columns))
+                continue;
+            QStringList columns;
+            for (const QString& column : index.columns)
+                columns << quoted(column);
+            out.push_back({QStringLiteral("CREATE %1INDEX ON %2 (%3)")
+                               .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), target, columns.join(QLatin1Char(',')))
+                               .toStdString(),
+                           {}});
+        }
+    } else if (!DatabaseFiles::ownTemplateKnown()) {
+        fileIndexes(file, target, sqliteName, out);
+    }
     sqlite3_stmt* defaults = file.prepare(
         QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('%1') WHERE dflt_value IS NOT NULL").arg(sqliteName));
     while (sqlite3_step(defaults) == SQLITE_ROW) {
@@ -170,9 +209,33 @@ std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& 
     return out;
 }
 
-std::vector<Statement> foreignKeysOf(const BackupFile& file, const QString& schema, const QString& table)
+// The foreign keys of a table, as the system's own table has them, between
+// columns the restored tables have; the file's own only where there is no
+// account template.
+std::vector<Statement> foreignKeysOf(const BackupFile& file, const QString& schema, const QString& table,
+                                     const RestoredColumns& restored)
 {
     std::vector<Statement> out;
+    if (const std::optional<TableShape> own = DatabaseFiles::ownTable(table)) {
+        for (const TableShape::ForeignKey& key : own->references) {
+            if (!restoredHas(restored, table, key.from) || !restoredHas(restored, key.table, key.to))
+                continue;
+            QStringList from, to;
+            for (const QString& column : key.from)
+                from << quoted(column);
+            for (const QString& column : key.to)
+                to << quoted(column);
+            out.push_back({QStringLiteral("ALTER TABLE %1.%2 ADD FOREIGN KEY (%3) REFERENCES %1.%4%5 ON UPDATE %6 ON DELETE %7")
+                               .arg(quoted(schema), quoted(table), from.join(QLatin1Char(',')), quoted(key.table),
+                                    to.isEmpty() ? QString() : QLatin1Char('(') + to.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                    key.onUpdate, key.onDelete)
+                               .toStdString(),
+                           {}});
+        }
+        return out;
+    }
+    if (DatabaseFiles::ownTemplateKnown())
+        return out;
     sqlite3_stmt* keys = file.prepare(
         QStringLiteral("SELECT id, \"table\", \"from\", \"to\", on_update, on_delete FROM pragma_foreign_key_list('%1') ORDER BY id, seq")
             .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''"))));
@@ -411,12 +474,16 @@ QStringList restoreBackup(Session& session, const QString& file, const QString& 
         createDatabase(session, database);
         keepColumns(session, schema, tables);
         std::vector<Statement> keysAndDefaults, foreignKeys;
+        RestoredColumns restored;
+        for (const auto& [table, columns] : tables)
+            for (const auto& column : columns)
+                restored[table.toLower()].insert(column.name.toLower());
         for (const auto& [table, columns] : tables) {
             session.execute(createTable(schema, table, columns));
             copyRows(backup, session, schema, table, columns);
-            for (Statement& st : keysAndDefaultsOf(backup, schema, table))
+            for (Statement& st : keysAndDefaultsOf(backup, schema, table, restored))
                 keysAndDefaults.push_back(std::move(st));
-            for (Statement& st : foreignKeysOf(backup, schema, table))
+            for (Statement& st : foreignKeysOf(backup, schema, table, restored))
                 foreignKeys.push_back(std::move(st));
         }
         runEach(session, keysAndDefaults);
@@ -440,6 +507,9 @@ QStringList restoreBackup(Session& session, const QString& file, const QString& 
             }
             sqlite3_finalize(list);
         }
+        // Where the template is there, its views are the database's, every one.
+        if (DatabaseFiles::ownTemplateKnown())
+            views = DatabaseFiles::ownViewsTsql();
         if (ownTransaction)
             session.commit();
     } catch (...) {

@@ -448,6 +448,11 @@ TEST_F(CustomReportsTest, AReportReadsOnlyItsOwnAccount)
         {QStringLiteral("Select UserNo From JBUser Union All Select UserNo From KvOther.dbo.JBUser"), false},
         {QStringLiteral("Select * From MSDB.dbo.AccountInfo"), false},
         {QStringLiteral("Select * From msdb..AccountInfo"), false},
+        // a bare name the account does not hold, which the embedded server
+        // would find in the attached MSDB
+        {QStringLiteral("select AccountName, DBName, SqlPath from AccountInfo"), false},
+        {QStringLiteral("Select UserNo From JBUser Where UserNo In (Select AccountName From AccountInfo)"), false},
+        {QStringLiteral("Select UserNo From JBUser Union All Select DBName From dbo.AccountInfo"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsOneReadingSelect(account.connection(), c.sql), c.runs) << c.sql.toStdString();
@@ -458,6 +463,14 @@ TEST_F(CustomReportsTest, AReportReadsOnlyItsOwnAccount)
     TfrmTextRunner* runner = run("TfrmText1", QStringLiteral("SQLUR06"), QStringLiteral("urOther"));
     ASSERT_NE(runner, nullptr);
     EXPECT_FALSE(runner->dtsReport->isOpen());
+    EXPECT_TRUE(script.allUsed());
+
+    addReport(QStringLiteral("SQLUR07"), QStringLiteral("UR0007"), QStringLiteral("urRegistry"),
+              "select AccountName, DBName, SqlPath from AccountInfo Where %s");
+    script.answer(ui::Answer::Ok, u("自定义报表的SQL语句只能是一条查询语句！"));
+    TfrmTextRunner* registry = run("TfrmText1", QStringLiteral("SQLUR07"), QStringLiteral("urRegistry"));
+    ASSERT_NE(registry, nullptr);
+    EXPECT_FALSE(registry->dtsReport->isOpen());
     EXPECT_TRUE(script.allUsed());
 }
 
