@@ -83,6 +83,11 @@ struct StockLines {
     bool changesGoodsTotal() const { return kind != Kind::Transfer; }
     bool inMrp() const { return !mrpIn.isEmpty() || !mrpOut.isEmpty(); }
     bool comesIn() const { return direction == Direction::In || direction == Direction::InUnless; }
+    // Whether any of its lines comes in (in) or goes out.
+    bool moves(bool in) const { return in ? direction != Direction::Out : direction != Direction::In; }
+    // The line column whose price moves the goods' cost when a line comes in
+    // (in) or goes out; empty: the goods' own cost.
+    const QString& movingPrice(bool in) const { return in ? receiptPrice : issuePrice; }
 
     // The table the lines are read from, the header as h and the lines as d.
     QString from() const
