@@ -430,8 +430,8 @@ void insertStockDocumentLines(db::Connection& connection, const QString& table, 
                               const QString& orderNo)
 {
     const GeneratedStockDocument& d = stockDocument(table);
-    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, !linesAtTheirPrice(d.lineTable, fromReturn), d.namesGoods,
-                     lines, orderNo);
+    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, !linesAtTheirPrice(d.lineTable, fromReturn),
+                     d.namesGoods, lines, orderNo);
 }
 
 QString partnerNameColumn(const QString& partnerColumn)

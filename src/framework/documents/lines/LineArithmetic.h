@@ -11,10 +11,10 @@
 //
 // Each typed field runs the steps of its own row of one table (editSteps in
 // LineArithmetic.cpp). The figures are the doubles computed; the line's data
-// set stores each at its column's scale (db::DataSet), so what the line
-// shows is what the save stores. A step that would divide by 0 refuses the whole edit, as the
-// refusals with a message do: the typed value stays and nothing else
-// changes, so no inf or NaN ever reaches a line.
+// set holds each at its column's scale (db::DataSet), so what the line shows
+// is what the save stores. A step that would divide by 0 refuses the whole
+// edit, as the refusals with a message do: the typed value stays and nothing
+// else changes, so no inf or NaN ever reaches a line.
 //
 // Columns:
 //   Quantity      quantity in the goods' base unit (Q)
