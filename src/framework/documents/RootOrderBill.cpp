@@ -6,6 +6,7 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "framework/documents/RootOrderBillParts.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -58,6 +59,9 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     : TfrmRootOrder(setup.document, parent), masterHandlers(new FieldHandlers(*dtsMain)),
       lineHandlers(new FieldHandlers(*dtsDetail)), billSetup_(std::move(setup))
 {
+    // Lines whose stock moves at their price are worth it, as their stock
+    // declaration says.
+    billSetup_.lineRules.worthTheirPrice = posting::linesWorthTheirPrice(billSetup_.document.detailTable);
     const bool goodsAndProcesses = billSetup_.goodsAndProcessLinesOnly;
     if (!goodsAndProcesses) {
         pnlBottom->hide();

@@ -20,7 +20,7 @@ namespace {
 
 const QStringList AmountFields = {qs("Quantity"),  qs("UnitQuantity"), qs("UnitPrice"), qs("OrigPrice"),
                                   qs("Price"),     qs("Discount"),     qs("TaxRate"),   qs("TaxAmount"),
-                                  qs("BuyAmount"), qs("SaleAmount"),   qs("Amount")};
+                                  qs("BuyAmount"), qs("SaleAmount"),   qs("Amount"),    qs("CKPrice")};
 
 } // namespace
 
@@ -36,8 +36,9 @@ const LineRules& TfrmRootOrderBill::currentLineRules()
 
 void TfrmRootOrderBill::BindAmountHandlers()
 {
+    // A typed cost price keeps the cost amount at Quantity x CKPrice.
     for (const char* name : {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount", "BuyAmount",
-                             "SaleAmount", "Amount"})
+                             "SaleAmount", "Amount", "CKPrice"})
         bindLineHandler(QString::fromLatin1(name), qs("RecalcLineAmounts"), &TfrmRootOrderBill::RecalcLineAmounts);
     for (const char* name : {"TaxRate", "TaxAmount"})
         bindLineHandler(QString::fromLatin1(name), qs("RecalcLineTax"), &TfrmRootOrderBill::RecalcLineTax);

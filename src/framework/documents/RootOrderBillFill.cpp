@@ -44,7 +44,7 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
     FieldHandlers::Detached quietLines(*lineHandlers,
                                        {qs("GoodsCode"), qs("GoodsName"), qs("OrigPrice"), qs("Price"), qs("UnitPrice"),
                                         qs("UnitQuantity"), qs("Unit"), qs("Discount"), qs("TaxRate"), qs("TaxAmount"),
-                                        qs("Quantity"), qs("BuyAmount"), qs("SaleAmount"), qs("Amount")});
+                                        qs("Quantity"), qs("BuyAmount"), qs("SaleAmount"), qs("Amount"), qs("CKPrice")});
     dtsDetail->disableControls();
     struct Unfreeze {
         db::DataSet& lines;
@@ -83,6 +83,9 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
             dtsDetail->setIfPresent(field, lines->value(row, field));
         if (fill.fillLine)
             fill.fillLine(SourceLine{*lines, row}, *dtsDetail);
+        // A line worth its price takes its stock value from it.
+        const LineFigures filled = readLineFigures(*dtsDetail);
+        writeLineFigures(*dtsDetail, filled, valuedAtPrice(filled, billSetup_.lineRules));
         dtsDetail->post();
     }
     if (linesFilled)

@@ -6,6 +6,7 @@
 #include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/OrderProgress.h"
+#include "framework/posting/StockKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
 #include "platform/db/Registrations.h"
@@ -135,6 +136,18 @@ void insertStockMaster(db::Connection& connection, const QString& table, const Q
                        ":DepartmentName,:EmployeeName,:RePayName)")
             .arg(table, partnerColumn, partnerNameColumn(partnerColumn)),
         &p);
+}
+
+// A generated line is worth the stock it moves: its own price where its kind
+// moves the goods' cost at the line's Price the way the document goes (a
+// purchase stock-in, received or returned), else the goods' cost (a sales
+// stock-out). A table no stock row declares goes at its price.
+bool linesAtTheirPrice(const QString& lineTable, bool fromReturn)
+{
+    for (const StockLines& s : stockLines())
+        if (!s.headerIsLine() && s.lines.compare(lineTable, Qt::CaseInsensitive) == 0)
+            return s.movingPrice(s.comesIn() != fromReturn).compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0;
+    return true;
 }
 
 void insertStockLines(db::Connection& connection, const QString& masterTable, const QString& table,
@@ -417,8 +430,8 @@ void insertStockDocumentLines(db::Connection& connection, const QString& table, 
                               const QString& orderNo)
 {
     const GeneratedStockDocument& d = stockDocument(table);
-    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, d.alwaysAtCost || fromReturn, d.namesGoods,
-                     lines, orderNo);
+    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, !linesAtTheirPrice(d.lineTable, fromReturn),
+                     d.namesGoods, lines, orderNo);
 }
 
 QString partnerNameColumn(const QString& partnerColumn)

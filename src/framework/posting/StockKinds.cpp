@@ -107,4 +107,21 @@ QStringList stockDocuments()
     return documents;
 }
 
+bool linesWorthTheirPrice(const QString& lineTable)
+{
+    bool declared = false;
+    for (const StockLines& s : registeredStockLines()) {
+        if (s.headerIsLine() || s.lines.compare(lineTable, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const bool in : {true, false}) {
+            if (!s.moves(in))
+                continue;
+            if (s.movingPrice(in).compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0)
+                return false;
+            declared = true;
+        }
+    }
+    return declared;
+}
+
 } // namespace posting

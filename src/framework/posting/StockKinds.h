@@ -50,4 +50,11 @@ void registerLineCostReplay(LineCostReplay replay);
 // The registered replay's costs; none registered: nullopt.
 std::optional<std::vector<LineCost>> replayedLineCosts(db::Connection& connection);
 
+// Whether the lines of the line table are worth their own price: every way
+// its rows move a line, the goods' cost moves at the line's Price (the
+// purchase stock-in's lines, received and returned). Such a line stores
+// the stock value it moved: CKPrice = Price and CKAmount its amount without
+// tax. False for a table no row declares.
+bool linesWorthTheirPrice(const QString& lineTable);
+
 } // namespace posting

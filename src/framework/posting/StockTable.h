@@ -29,7 +29,10 @@
 //   direction depends on the line.
 // Receipt price / Issue price: the line column whose price moves the goods'
 //   cost when the line comes in / goes out, or "cost": it moves at the cost
-//   the goods stands at.
+//   the goods stands at. Lines moved at `Price` whichever way they go are
+//   worth their price: they store CKPrice = Price and CKAmount their amount
+//   without tax (linesWorthTheirPrice, StockKinds.h), in the document's
+//   window and in the documents an audit writes.
 // Red copy: yes when the document is taken back by a red copy (the replay
 //   leaves the reversed document and its copy out), else no.
 // MRP: none, or what the open (unaudited) documents bring to MRP's netting:
@@ -83,6 +86,11 @@ struct StockLines {
     bool changesGoodsTotal() const { return kind != Kind::Transfer; }
     bool inMrp() const { return !mrpIn.isEmpty() || !mrpOut.isEmpty(); }
     bool comesIn() const { return direction == Direction::In || direction == Direction::InUnless; }
+    // Whether any of its lines comes in (in) or goes out.
+    bool moves(bool in) const { return in ? direction != Direction::Out : direction != Direction::In; }
+    // The line column whose price moves the goods' cost when a line comes in
+    // (in) or goes out; empty: the goods' own cost.
+    const QString& movingPrice(bool in) const { return in ? receiptPrice : issuePrice; }
 
     // The table the lines are read from, the header as h and the lines as d.
     QString from() const

@@ -5,6 +5,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/DataSetStorage.h"
 #include "platform/db/DataSetWriter.h"
+#include "platform/db/Decimals.h"
 #include "platform/db/FilterExpression.h"
 
 #include <QElapsedTimer>
@@ -146,9 +147,22 @@ std::optional<NumberRange> columnRange(const ColumnInfo& info)
     return std::nullopt;
 }
 
+// The places a number column keeps: the scale of a numeric or decimal
+// column; none for the others.
+std::optional<int> columnScale(const ColumnInfo& info)
+{
+    const QString type = info.declaredType.toLower();
+    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && info.scale >= 0)
+        return info.scale;
+    return std::nullopt;
+}
+
 // The value as the column stores it: a number its column cannot hold is
 // refused here, where the user typed it, rather than saved as something else
-// or failing at the server with no field named.
+// or failing at the server with no field named; a number of a decimal column
+// is held at the column's scale, rounded as the server stores it (half away
+// from zero on the decimal value), so that what a line shows, sums and
+// prints before it is saved is the figure the save stores.
 Value coerceToColumn(const Value& v, const ColumnInfo& info)
 {
     const Value converted = coerce(v, info.type);
@@ -160,6 +174,11 @@ Value coerceToColumn(const Value& v, const ColumnInfo& info)
         throw Error(ErrorCode::General, QStringLiteral("'%1' 超出字段 '%2' 能保存的范围").arg(v.toString(), info.name),
                     8115)   // the server's arithmetic overflow
             .about(info.name, v.toString());
+    if (const std::optional<int> scale = columnScale(info); scale && info.type == FieldType::Float) {
+        const double stored = roundDecimal(number, *scale);
+        if (stored != number)
+            return Value(stored);
+    }
     return converted;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/DataSetDisplayFormat.h"
 
+#include "platform/db/Decimals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,7 +67,10 @@ QString formatWithDisplayFormat(double value, const QString& format)
     const int minDecimals = static_cast<int>(fractionPart.count(u'0'));
     const int maxDecimals = minDecimals + static_cast<int>(fractionPart.count(u'#'));
 
-    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    // Rounded on the decimal value the double stands for, half away from
+    // zero, as a decimal column stores it: 1.065 (a double a hair below it)
+    // shows 1.07, the figure the server keeps.
+    QString digits = QString::number(roundDecimal(std::fabs(value), maxDecimals), 'f', maxDecimals);
     if (maxDecimals > minDecimals) {
         qsizetype end = digits.size();
         const qsizetype point = digits.indexOf(u'.');

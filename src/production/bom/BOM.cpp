@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <cmath>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -337,26 +336,6 @@ void TfrmBOM::AfterFillGoodsLine()
         common::ShowInfo(QStringLiteral("子件物料不能与父件物料相同！"));
         line.deleteRecord();
     }
-}
-
-void TfrmBOM::BindAmountHandlers()
-{
-    TfrmRootOrderBill::BindAmountHandlers();
-    lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
-}
-
-void TfrmBOM::RecalcLineAmounts(db::Field field)
-{
-    TfrmRootOrderBill::RecalcLineAmounts(field);
-    db::DataSet& line = lines();
-    if (&line != dtsDetail || line.fieldIndex(QStringLiteral("CKAmount")) < 0)
-        return;
-    const QString name = field.name();
-    if (name.compare(QStringLiteral("Quantity"), Qt::CaseInsensitive) != 0 && name.compare(QStringLiteral("CKPrice"), Qt::CaseInsensitive) != 0)
-        return;
-    const double amount = line.fieldByName(QStringLiteral("Quantity")).asFloat() * line.fieldByName(QStringLiteral("CKPrice")).asFloat();
-    ui::beginEditing(line);
-    line.fieldByName(QStringLiteral("CKAmount")).setAsFloat(std::round(amount * 100.0) / 100.0);
 }
 
 void TfrmBOM::ProcessRowClick()

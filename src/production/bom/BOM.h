@@ -57,9 +57,6 @@ public:
     // ---- Hooks of the base ----------------------------------------------------------
     void ValidateDocumentDetails(db::DataSet& master, const framework::DetailSets& details, QString& errorText) override;
     void AfterFillGoodsLine() override;
-    // 参考金额 follows 参考单价 × quantity on the component lines.
-    void BindAmountHandlers() override;
-    void RecalcLineAmounts(db::Field field) override;
     void dtsMainAfterOpen() override;
     void detailAfterOpen(int detail, db::DataSet& lines) override;
     // A new bill numbers its steps from 1; a copy from its own.

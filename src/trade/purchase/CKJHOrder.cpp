@@ -2,16 +2,15 @@
 #include "common/Text.h"
 
 #include "common/DataSetRows.h"
-#include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Decimals.h"
 #include "platform/ui/DataControls.h"
 #include "trade/purchase/PurchaseBill.h"
 #include "trade/purchase/StockInPostings.h"
 
 #include <QComboBox>
-#include <cmath>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,15 +28,11 @@ const QString GiveBack = QStringLiteral("进货退回");
 const QString OpenQuantity = QStringLiteral("(Case when a.CGQtyCheck='免检' then a.Quantity-isnull(InStoreQty,0) else "
                                             "isnull(HGQty,0)-isnull(InStoreQty,0)end) >0");
 
-// Figures at the scale their columns store: amounts to cents, prices to
-// four places, so that the lines shown are the lines stored.
+// Amounts to cents, as their columns store them (half a cent away from
+// zero on the decimal value), before the tax is taken from them.
 double cents(double value)
 {
-    return std::round(value * 100) / 100;
-}
-double places4(double value)
-{
-    return std::round(value * 10000) / 10000;
+    return db::roundDecimal(value, 2);
 }
 
 } // namespace
@@ -193,21 +188,18 @@ void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
         const double price = value("Price").toDouble();
         const double received = value("InStoreQty").toDouble();
         double quantity = value("Quantity").toDouble() - received;
-        double ckPrice = price;
-        if (fromReturn)
-            ckPrice = places4(common::GetGoodsPrice(connection(), qs("0"), value("GoodsNo").toString(), 1));
-        else if (value("CGQtyCheck").toString() != QStringLiteral("免检"))
+        if (!fromReturn && value("CGQtyCheck").toString() != QStringLiteral("免检"))
             quantity = value("HGQty").toDouble() - received;
         const double buyAmount = cents(quantity * price);
         const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
+        // The stock value (CKPrice, CKAmount) the base takes from the price:
+        // the lines are worth what they were bought or returned at.
         line.setIfPresent(qs("Price"), price);
-        line.setIfPresent(qs("CKPrice"), ckPrice);
         line.setIfPresent(qs("Quantity"), quantity);
         line.setIfPresent(qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
         line.setIfPresent(qs("BuyAmount"), buyAmount);
         line.setIfPresent(qs("TaxAmount"), tax);
         line.setIfPresent(qs("Amount"), tax + buyAmount);
-        line.setIfPresent(qs("CKAmount"), cents(ckPrice * quantity));
         line.setIfPresent(qs("RelatedOrderNo"), orderNo);
         line.setIfPresent(qs("OrderSerialNo"), value("SerialNo"));
     };

@@ -36,8 +36,7 @@ framework::BillSetup withStockPostings(StockDocumentSetup setup)
 }
 
 TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
-    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent),
-      typedCostPrices_(setup.typedCostPrices)
+    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent)
 {
 }
 
@@ -53,22 +52,6 @@ void TfrmStockDocument::RecalcLineAmounts(db::Field field)
         ui::beginEditing(line);
         amount.setAsFloat(quantity.asFloat() * price.asFloat());
     }
-    if (!typedCostPrices_)
-        return;
-    const db::Field price = line.findField(QStringLiteral("CKPrice"));
-    db::Field amount = line.findField(QStringLiteral("CKAmount"));
-    if (!quantity.isValid() || !price.isValid() || !amount.isValid())
-        return;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("CKAmount")});
-    amount.setAsFloat(quantity.asFloat() * price.asFloat());
-}
-
-void TfrmStockDocument::dtsDetailAfterOpen()
-{
-    TfrmWarehouseBill::dtsDetailAfterOpen();
-    if (typedCostPrices_)
-        lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"),
-                           [this](db::Field field) { RecalcLineAmounts(field); });
 }
 
 bool TfrmStockDocument::editing() const

@@ -20,9 +20,6 @@ namespace movement {
 struct StockDocumentSetup {
     framework::BillSetup bill;
     StockSchedule schedule;
-    // The lines' cost prices are typed: a line's cost amount (CKAmount)
-    // follows its quantity times its cost price (CKPrice).
-    bool typedCostPrices = false;
 };
 
 // The setup of a stock document: its steps work for the document's window
@@ -51,12 +48,10 @@ public:
     // columns round (a cost price of many decimals) show as stored, so the
     // audit that follows finds what it shows.
     void SaveDocument(int flag, QString& errorText) override;
-    // The base's arithmetic, then a line with a price and an amount (the
-    // transfer's) gets Amount := Quantity × Price, whichever was typed, and,
-    // with typed cost prices, the cost amount follows the quantity and the
-    // cost price.
+    // The base's arithmetic (which keeps CKAmount = Quantity × CKPrice, a
+    // typed cost price included), then a line with a price and an amount
+    // (the transfer's) gets Amount := Quantity × Price, whichever was typed.
     void RecalcLineAmounts(db::Field field) override;
-    void dtsDetailAfterOpen() override;
 
 protected:
     // The document's header rules, after the date: the refusal text (empty:
@@ -67,9 +62,6 @@ protected:
     virtual QString afterLinesRefusal() { return {}; }
     // The text shown in the header input of the column, trimmed.
     QString headerText(const QString& field) const;
-
-private:
-    bool typedCostPrices_ = false;
 };
 
 } // namespace movement

@@ -31,9 +31,7 @@ StockDocumentSetup initStoreSetup()
     document.validation = {{.field = QStringLiteral("StoreName"), .message = QStringLiteral("仓库不能为空！ ")}};
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
-    StockDocumentSetup setup = stockDocument({.document = std::move(document)}, {}, QStringLiteral("frmSelectCKInitStore"));
-    setup.typedCostPrices = true;
-    return setup;
+    return stockDocument({.document = std::move(document)}, {}, QStringLiteral("frmSelectCKInitStore"));
 }
 
 // ---- Transfer -------------------------------------------------------------------------------

@@ -6,7 +6,8 @@ namespace stock {
 
 void registerFollowUps()
 {
-    // A purchase return's lines go at the goods' cost price, an order's at its price.
+    // The lines' stock value follows the stock declaration: a purchase
+    // stock-in's lines at their price, a sales stock-out's at the goods' cost.
     posting::registerGeneratedStockDocument({.table = QStringLiteral("CKJHCheck"),
                                              .lineTable = QStringLiteral("CKJHCheckDetail"),
                                              .partnerColumn = QStringLiteral("SupplierNo"),
@@ -15,7 +16,6 @@ void registerFollowUps()
                                              .lineTable = QStringLiteral("CKXSCheckDetail"),
                                              .partnerColumn = QStringLiteral("ClientNo"),
                                              .goodsAmountColumn = QStringLiteral("SaleAmount"),
-                                             .alwaysAtCost = true,
                                              .namesGoods = true});
     posting::registerSettledDocument(posting::Party::Supplier, posting::StockDocument, QStringLiteral("CKJHCheck"));
     posting::registerSettledDocument(posting::Party::Client, posting::StockDocument, QStringLiteral("CKXSCheck"));

@@ -181,7 +181,8 @@ void TfrmCKAllCheck::suibtCreateGoodsClick()
         return;
     }
     db::DataSet& lines = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("Quantity")});
+    // The goods come in uncounted, their cost amount not worked out yet.
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("Quantity"), qs("CKPrice")});
     lines.disableControls();
     common::DeleteAllRows(lines);
     LastSerialNo = 0;

@@ -84,8 +84,9 @@ void TfrmCKCheck::PickStore()
 
 void TfrmCKCheck::LoadStoreLots(const QString& storeNo)
 {
-    framework::FieldHandlers::Detached quiet(*lineHandlers,
-                                             {qs("GoodsCode"), qs("GoodsName"), qs("LotNo"), qs("RealQuantity"), qs("Quantity")});
+    // The lots come in counted 0, their cost amount not worked out yet.
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("LotNo"), qs("RealQuantity"),
+                                                             qs("Quantity"), qs("CKPrice")});
     db::DataSet& lines = *dtsDetail;
     lines.disableControls();
     common::DeleteAllRows(lines);
@@ -398,7 +399,7 @@ void TfrmCKCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
 
 void TfrmCKCheck::AddUncountedGoods()
 {
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity"), qs("GoodsCode"), qs("GoodsName")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity"), qs("GoodsCode"), qs("GoodsName"), qs("CKPrice")});
     db::DataSet& lines = *dtsDetail;
     lines.disableControls();
     db::DataSet stock(&connection());

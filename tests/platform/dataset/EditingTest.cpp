@@ -2,6 +2,7 @@
 
 #include "LocalDataSet.h"
 
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/db/Rows.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,23 @@ TEST(DataSetFields, DisplayFormatsAndLabels)
     EXPECT_EQ(set->displayText(1, 1), QStringLiteral("0.00"));   // no "-0.00"
     EXPECT_EQ(set->field(2).displayLabel(), QStringLiteral("金额"));
     EXPECT_EQ(set->field(0).displayLabel(), QStringLiteral("Qty"));
+}
+
+// A figure shows rounded as a decimal column stores it, half away from zero
+// on the decimal value the double stands for (3 × 0.355 is a hair below
+// 1.065, 10 × 0.1075 a hair below 1.075), so the screen and the print show
+// what the server keeps.
+TEST(DataSetFields, AFormatRoundsTheDecimalValueHalfAwayFromZero)
+{
+    const struct {
+        double value;
+        const char* format;
+        const char* shown;
+    } cases[] = {{3 * 0.355, "0.00", "1.07"},        {-10 * 0.1075, "0.00", "-1.08"}, {2.675, "#,##0.00", "2.68"},
+                 {-1234.565, "#,##0.00", "-1,234.57"}, {0.00049, "0.000", "0.000"},   {1.0045, "0.###", "1.005"}};
+    for (const auto& k : cases)
+        EXPECT_EQ(db::formatWithDisplayFormat(k.value, QString::fromLatin1(k.format)), QString::fromLatin1(k.shown))
+            << k.value << " " << k.format;
 }
 
 TEST(DataSetEditing, AnUntouchedNewRowIsDroppedWhenTheCursorLeaves)

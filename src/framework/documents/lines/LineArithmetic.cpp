@@ -70,6 +70,12 @@ bool costAmount(Work& w)
     return true;
 }
 
+bool atPrice(Work& w)
+{
+    w.line = valuedAtPrice(w.line, w.rules.document);
+    return true;
+}
+
 bool quantityNotZero(Work& w)
 {
     return w.get(LineField::Quantity) != 0 || w.refuse(linemessages::ZeroQuantity);
@@ -243,6 +249,7 @@ const EditRow editSteps[] = {
     {LineField::SaleAmount, {quantityNotZero, fromNetAmount<LineField::SaleAmount>, unitPriceFromPrice}, true},
     {LineField::Amount, {taxBasePositive, quantityNotZero, fromAmount, unitPriceFromPrice}, true},
     {LineField::OrigPrice, {}, true},
+    {LineField::CKPrice, {costAmount}, false},
     {LineField::TaxRate, {taxFromRate}, false},
     {LineField::TaxAmount, {rateFromTax}, false},
     {LineField::NowCollated, {paymentAmount}, false},
@@ -289,6 +296,8 @@ bool runRow(Work& w, LineField field, double typed)
             }
         }
     }
+    if (done)
+        atPrice(w);
     if (done && !allFinite(w.line))
         done = false;
     if (!done) {
@@ -528,6 +537,18 @@ LineFigures convertUnit(const LineFigures& line, const std::optional<GoodsUnits>
 }
 
 // ---- Edits -------------------------------------------------------------------
+
+LineFigures valuedAtPrice(const LineFigures& line, const LineDocumentRules& rules)
+{
+    if (!rules.worthTheirPrice)
+        return line;
+    LineFigures valued = line;
+    if (valued.has(LineField::CKPrice))
+        valued.CKPrice = line.Price;
+    if (valued.has(LineField::CKAmount))
+        valued.CKAmount = line.has(LineField::BuyAmount) ? line.BuyAmount : line.Quantity * line.Price;
+    return valued;
+}
 
 LineEdit applyEdit(const LineFigures& before, LineField field, double typed, const LineRules& rules)
 {

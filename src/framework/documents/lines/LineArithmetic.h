@@ -10,10 +10,11 @@
 // handlers of the amount columns detached.
 //
 // Each typed field runs the steps of its own row of one table (editSteps in
-// LineArithmetic.cpp). No result is rounded: every figure is the double
-// computed. A step that would divide by 0 refuses the whole edit, as the
-// refusals with a message do: the typed value stays and nothing else
-// changes, so no inf or NaN ever reaches a line.
+// LineArithmetic.cpp). The figures are the doubles computed; the line's data
+// set holds each at its column's scale (db::DataSet), so what the line shows
+// is what the save stores. A step that would divide by 0 refuses the whole
+// edit, as the refusals with a message do: the typed value stays and nothing
+// else changes, so no inf or NaN ever reaches a line.
 //
 // Columns:
 //   Quantity      quantity in the goods' base unit (Q)
@@ -30,7 +31,9 @@
 //   SaleAmount    amount without tax of a sales line (N)
 //   TaxAmount     N x r
 //   Amount        N x (1 + r); on a payment line NowCollated + Adjust
-//   CKPrice, CKAmount   cost price and cost amount (CKPrice x Q)
+//   CKPrice, CKAmount   cost price and cost amount (CKPrice x Q, kept so
+//                 when either changes); on lines worth their price
+//                 Price and the amount without tax
 //   RealQuantity  the counted quantity of a line that counts
 //   NowCollated, Adjust the settled part and the adjustment of a payment line
 
@@ -176,6 +179,11 @@ struct LineDocumentRules {
     // The lines are counts: a typed unit quantity is the counted quantity
     // (RealQuantity), and the line import reads counts.
     bool countsUnitQuantity = false;
+    // The lines are worth their price: the stock they move is valued at the
+    // line's Price (the purchase stock-in's, received or returned), so
+    // CKPrice is the price and CKAmount the amount without tax, whatever was
+    // typed. The document base reads it from the lines' stock declaration.
+    bool worthTheirPrice = false;
 
     bool operator==(const LineDocumentRules&) const = default;
 };
@@ -219,9 +227,15 @@ struct LineEdit {
 
 // The user typed `typed` into `field` of the line `before`: the line after
 // the steps of the field's row. Number fields only (a unit choice is
-// applyUnitChoice); fields without steps (UnitRate, CKPrice, …) only take
-// the value.
+// applyUnitChoice); fields without steps (UnitRate, …) only take the value.
+// Every edit ends with the cost columns of a line worth its price set from
+// its price (valuedAtPrice).
 LineEdit applyEdit(const LineFigures& before, LineField field, double typed, const LineRules& rules);
+
+// The line with its stock value as its document's rules keep it: on a line
+// worth its price CKPrice := Price and CKAmount := BuyAmount (Quantity x
+// Price where the line has no BuyAmount); any other line as it is.
+LineFigures valuedAtPrice(const LineFigures& line, const LineDocumentRules& rules);
 
 // The unit chosen in the picker became the line's Unit: UnitRate, and through
 // the UnitPrice and UnitQuantity rows the price, quantity and amounts, from

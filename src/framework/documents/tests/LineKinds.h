@@ -10,6 +10,7 @@ using framework::PriceSide;
 inline const LineDocumentRules Other{};
 inline const LineDocumentRules PurchaseOrder{.priceSide = PriceSide::Purchase, .warnsAboveHighestPrice = true};
 inline const LineDocumentRules Purchase{.priceSide = PriceSide::Purchase};
+inline const LineDocumentRules StockIn{.priceSide = PriceSide::Purchase, .worthTheirPrice = true};
 inline const LineDocumentRules Sale{.priceSide = PriceSide::Sale};
 inline const LineDocumentRules Stocktake{.keepsZeroQuantities = true, .countsUnitQuantity = true};
 inline const LineDocumentRules Transfer{.costPriceSource = CostPriceSource::SalesReference};

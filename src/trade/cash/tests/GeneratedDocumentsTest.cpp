@@ -48,7 +48,7 @@ TEST(GeneratedDocuments, StockDocumentsAreBornAuditedWithTheirLinesTotals)
     const std::vector<Case> cases = {
         {"a purchase order settled in full", false, 3, 1, 1, 13, 105},
         {"a purchase order cleared", false, 1, 1, 0, 13, 105},
-        {"a purchase return: stock value at cost", true, 2, 2, 0, 10, 50},
+        {"a purchase return: at its price, which moves the cost", true, 2, 2, 0, 13, 105},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -69,10 +69,11 @@ TEST_F(ClerkFlow, OrderReceiveAndReturnOneLine)
     EXPECT_EQ(number("Select NeedPay From JBSupplier Where SupplierNo='SP1'"), 168 - 36);
     EXPECT_EQ(number("Select ReturnQty From JHOrderDetail Where OrderNo='" + orderNo + "' And SerialNo=1"), 3);
     EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
-    // The goods left on a stock-out of kind 2 valued at the cost price of the day.
+    // The goods left on a stock-out of kind 2 valued at the price they went
+    // back at, the 3 × 12 the cost price lost.
     const QString outNo = text("Select CKJHCheckOrderNO From JHReOrder");
     EXPECT_EQ(number("Select InOutTypeNo From CKJHCheck Where OrderNo='" + outNo + "'"), 2);
-    EXPECT_NEAR(number("Select CKAmount From CKJHCheck Where OrderNo='" + outNo + "'"), 32, 0.01);
+    EXPECT_EQ(number("Select CKAmount From CKJHCheck Where OrderNo='" + outNo + "'"), 36);
     EXPECT_EQ(number("Select Count(*) From CKCurrStoreDetail Where Quantity<0"), 0);
     testing_support::expectReservationsAsRuled(account.connection());
 }

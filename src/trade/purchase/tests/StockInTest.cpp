@@ -5,6 +5,8 @@
 
 #include "framework/finders/RootSelectOrder.h"
 #include "warehouse/stock/ReservationCheck.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 
 using namespace purchasetest;
@@ -49,6 +51,108 @@ TEST_F(StockIn, EachKindKeepsTheLedgerThroughUnauditAndRedReversal)
                                   k.collate);
         testing_support::expectLedgerRoundTrips(c(), steps(form, script), {}, k.redKeeps);
     }
+}
+
+// What a stock-in line is worth is what its posting moved: the goods' cost
+// moves by the line's price coming in and going out, so every line, typed,
+// taken from an order or a return or written by a settlement, received or
+// returned, stores CKPrice = Price and CKAmount = BuyAmount (its document's
+// CKAmount their sum), through the audit, the un-audit and the red copy.
+// G1 stands at a cost of 10 (then 10.6667 once 5 @ 12 came in): a line at
+// that cost would be worth something else than what it moved.
+TEST_F(StockIn, EveryLineIsWorthWhatItsPostingMovedReceivedOrReturned)
+{
+    const auto worth = [&](const QString& number) {
+        QStringList lines;
+        db::Parameters p;
+        p.set(QStringLiteral("OrderNo"), number);
+        db::forEachRow(c(),
+                       QStringLiteral("Select d.GoodsNo,d.CKPrice,d.CKAmount From CKJHCheckDetail d Join CKJHCheck h On "
+                                      "h.OrderNo=d.OrderNo Where h.OrderNo=:OrderNo Or h.BillOrderNo=:OrderNo Order By "
+                                      "d.OrderNo,d.SerialNo"),
+                       [&](const db::Row& row) {
+                           lines << QStringLiteral("%1:%2:%3").arg(row.toString(0)).arg(row.toDouble(1)).arg(row.toDouble(2));
+                       },
+                       &p);
+        return lines;
+    };
+    const auto expectEveryLineWorthItsPrice = [&](const char* after) {
+        EXPECT_EQ(number("Select Count(*) From CKJHCheckDetail Where Abs(IsNull(CKPrice,0)-IsNull(Price,0))>0.00005 "
+                         "Or Abs(IsNull(CKAmount,0)-IsNull(BuyAmount,0))>0.005"),
+                  0)
+            << "lines not worth their price after " << after;
+        EXPECT_EQ(number("Select Count(*) From CKJHCheck h Where Abs(IsNull(h.CKAmount,0)-(Select IsNull(Sum(d.CKAmount),0) "
+                         "From CKJHCheckDetail d Where d.OrderNo=h.OrderNo))>0.005"),
+                  0)
+            << "documents not worth their lines after " << after;
+    };
+    const struct {
+        const char* what;
+        std::function<framework::TfrmRootOrderBill*()> document;   // the document whose audit writes the lines
+        QStringList worth;                                        // its stock lines after the audit
+        QStringList redKeeps;
+    } cases[] = {
+        {"typed, received", [&] { return addedStockIn(1, {{"G1", 3, 12}, {"G2", 2, 4.5}}); }, {"G1:12:36", "G2:4.5:9"},
+         {"CKCurrStore|G1,S1|WillInQty", "CKCurrStore|G2,S1|WillInQty"}},
+        {"typed, returned", [&] { return addedStockIn(2, {{"G1", 3, 12}}); }, {"G1:12:36"}, {"CKCurrStore|G1,S1|WillInQty"}},
+        {"from an order",
+         [&] {
+             const QString order = auditedOrder(0, {{"G1", 6, 12.5}});
+             auto* form = addedStockIn(1, {});
+             form->FillFromPurchaseOrder(order);
+             return form;
+         },
+         {"G1:12.5:75"}, {"CKCurrStore|G1,S1|WillInQty", "CKCurrStoreDetail|G1,S1"}},
+        {"from a return",
+         [&] {
+             const QString received = auditedOrder(1, {{"G1", 5, 12}});
+             auto* back = added<TfrmBuyReturnOrder>(0, {});
+             back->FillFromPurchaseOrder(received);
+             back->bSave->trigger();
+             back->bCheck->trigger();
+             auto* form = addedStockIn(2, {});
+             form->FillFromPurchaseReturn(back->CurrentOrderNo);
+             return form;
+         },
+         {"G1:12:60"}, {"CKCurrStore|G1,S1|WillInQty", "CKCurrStoreDetail|G1,S1"}},
+        {"written by an order's settlement", [&] { return added<TfrmBuyOrder>(1, {{"G2", 4, 3.25}}); }, {"G2:3.25:13"},
+         {"JHOrder|CG", "JHOrderDetail|CG", "CKJHCheck|RK"}},
+        {"written by a return's settlement",
+         [&] {
+             const QString received = auditedOrder(1, {{"G1", 5, 12}});
+             auto* back = added<TfrmBuyReturnOrder>(1, {});
+             back->FillFromPurchaseOrder(received);
+             back->dtsDetail->setRecNo(1);
+             back->dtsDetail->fieldByName("Quantity").setAsString("3");
+             back->dtsDetail->post();
+             return back;
+         },
+         {"G1:12:36"}, {"JHReOrder|CT", "JHReOrderDetail|CT", "CKJHCheck|RK", "JHOrderDetail|CG"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        framework::TfrmRootOrderBill* form = k.document();
+        testing_support::LedgerSteps ledger = steps(form, script);
+        const testing_support::LedgerSteps plain = ledger;
+        bool first = true;
+        ledger.audit = [&] {
+            plain.audit();
+            expectEveryLineWorthItsPrice("the audit");
+            if (first)
+                EXPECT_EQ(worth(form->CurrentOrderNo), k.worth);
+            first = false;
+        };
+        ledger.unaudit = [&] {
+            plain.unaudit();
+            expectEveryLineWorthItsPrice("the un-audit");
+        };
+        ledger.reverse = [&] {
+            plain.reverse();
+            expectEveryLineWorthItsPrice("the red reversal");
+        };
+        testing_support::expectLedgerRoundTrips(c(), ledger, {}, k.redKeeps);
+    }
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(StockIn, ATypedLineReservesAtSaveAnOrderLineThroughItsOrder)
@@ -148,7 +252,7 @@ TEST_F(StockIn, ReturnsKeepTheLedgerForEachSettlementType)
     }
 }
 
-TEST_F(StockIn, AReturnOf3ShipsAtCostLowersThePayableAndRaisesReturnQty)
+TEST_F(StockIn, AReturnOf3ShipsAtItsPriceLowersThePayableAndRaisesReturnQty)
 {
     const QString order = auditedOrder(1, {{"G1", 5, 12}, {"G2", 2, 4}});
     const double willIn = number("Select WillInQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'");
@@ -175,7 +279,10 @@ TEST_F(StockIn, AReturnOf3ShipsAtCostLowersThePayableAndRaisesReturnQty)
     const QString back = text("Select CKJHCheckOrderNO From JHReOrder");
     EXPECT_EQ(number("Select InOutTypeNo From CKJHCheck Where OrderNo='" + back + "'"), 2);
     EXPECT_EQ(text("Select BillOrderNo From CKJHCheck Where OrderNo='" + back + "'"), form->CurrentOrderNo);
-    EXPECT_NEAR(number("Select CKPrice From CKJHCheckDetail Where OrderNo='" + back + "' And GoodsNo='G1'"), cost, 1e-4);
+    // The goods went back at their price, which moved the cost.
+    EXPECT_EQ(number("Select CKPrice From CKJHCheckDetail Where OrderNo='" + back + "' And GoodsNo='G1'"), 12);
+    EXPECT_EQ(number("Select CKAmount From CKJHCheckDetail Where OrderNo='" + back + "' And GoodsNo='G1'"), 36);
+    EXPECT_NEAR(number("Select CostPrice From JBGoods Where GoodsNo='G1'"), (15 * cost - 36) / 12, 1e-4);
 }
 
 TEST_F(StockIn, ReturnPrepaymentAndSettlementMoveTheAccountNotTheBalances)
@@ -289,6 +396,29 @@ TEST_F(StockIn, LinesShowTheirNumbersWithTheirColumnsPlaces)
         EXPECT_EQ(const_cast<db::DataSet&>(lines).fieldByName(QString::fromLatin1(k.field)).displayText(),
                   QString::fromLatin1(k.shown))
             << k.field;
+}
+
+// Half a fen of a line shows and sums as the save stores it: 3 @ 0.355 are
+// 1.065 (a hair below it as a double), held as 1.07 from the moment they are
+// typed, the line's stock value with it.
+TEST_F(StockIn, HalfAFenOfALineShowsAsTheSaveStoresIt)
+{
+    auto* form = addedStockIn(1, {{"G2", 3, 0.355}});
+    const auto shown = [&](const char* field) {
+        const int column = form->dbgDetail->columnOfField(QString::fromLatin1(field));
+        return form->dbgDetail->model()->index(0, column).data().toString() + "/" + form->dbgDetail->footerText(column);
+    };
+    for (const char* when : {"typed", "saved"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(shown("BuyAmount"), QStringLiteral("1.07/1.07"));
+        EXPECT_EQ(shown("Amount"), QStringLiteral("1.07/1.07"));
+        EXPECT_EQ(form->dtsDetail->value(0, form->dtsDetail->fieldIndex("CKAmount")).toDouble(), 1.07);
+        if (form->bSave->isEnabled())
+            form->bSave->trigger();
+    }
+    EXPECT_EQ(number("Select BuyAmount From CKJHCheckDetail"), 1.07);
+    EXPECT_EQ(number("Select CKAmount From CKJHCheckDetail"), 1.07);
+    EXPECT_EQ(number("Select CKAmount From CKJHCheck"), 1.07);
 }
 
 // After each step the expected incoming quantity of S1, by store and by

@@ -297,6 +297,34 @@ TEST_F(StockWindows, TheDirectionBoxSetsTheDirectionAndNarrowsTheTypes)
     EXPECT_EQ(form->suidblkbInOutType->currentText(), QString()) << "no type of the document shown before";
 }
 
+// A cost price typed into an other receipt's line makes its cost amount at
+// once, the figure the save stores: 50 washers (at a cost of 0.5) given at a
+// typed 2 are worth 100.00. The document moves no cost price.
+TEST_F(StockWindows, ACostPriceTypedOnAnOtherReceiptMakesItsCostAmountAtOnce)
+{
+    auto* form = added<movement::TfrmCKOtherInOut>("TfrmCKOtherInOut");
+    form->suiCmbStoreType->setCurrentText(QStringLiteral("入库类"));
+    form->suidblkbInOutType->setCurrentIndex(form->suidblkbInOutType->findText(QStringLiteral("盘盈入库")));
+    emit form->suidblkbInOutType->activated(form->suidblkbInOutType->currentIndex());
+    enter(form, "StoreName", QStringLiteral("S1"));
+    ui::DataSetModel& cells = *form->dbgDetail->dataModel();
+    const auto cell = [&](const char* field) { return cells.index(0, cells.columnOfField(QString::fromLatin1(field))); };
+    ASSERT_TRUE(cells.setData(cell("GoodsCode"), QStringLiteral("G3"), Qt::EditRole));
+    ASSERT_TRUE(cells.setData(cell("Quantity"), QStringLiteral("50"), Qt::EditRole));
+    EXPECT_EQ(cells.data(cell("CKAmount"), Qt::DisplayRole).toString(), QStringLiteral("25.00")) << "at the goods' cost";
+    ASSERT_TRUE(cells.setData(cell("CKPrice"), QStringLiteral("2"), Qt::EditRole));
+    EXPECT_EQ(cells.data(cell("CKAmount"), Qt::DisplayRole).toString(), QStringLiteral("100.00"));
+    form->bSave->trigger();
+    const QString number = form->CurrentOrderNo;
+    EXPECT_EQ(figure("Select CKPrice From CKOtherInOutDetail Where OrderNo='" + number + "'"), 2);
+    EXPECT_EQ(figure("Select CKAmount From CKOtherInOutDetail Where OrderNo='" + number + "'"), 100);
+    EXPECT_EQ(figure("Select CKAmount From CKOtherInOut Where OrderNo='" + number + "'"), 100);
+    form->bCheck->trigger();
+    EXPECT_EQ(quantityOf("G3", "S1"), 130);
+    EXPECT_EQ(costOf("G3"), 0.5) << "the receipt moves no cost price";
+    EXPECT_TRUE(script.allUsed());
+}
+
 // ---- Kits ---------------------------------------------------------------------------------------
 
 TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)

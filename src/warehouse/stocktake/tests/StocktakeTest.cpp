@@ -274,6 +274,35 @@ TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
     }
 }
 
+// Half a fen shows as the save stores it: of two lots of 300 and 100 at a
+// cost of 0.1075, 290 and 90 are counted, −10 each worth −1.075, which the
+// lines hold as −1.08 (half away from zero) and the footer sums to −2.16, as
+// the stored document has it, before the save and after it. (The lots
+// nobody counted yet stand at nothing.)
+TEST_F(StocktakeTest, HalfAFenShowsAsTheSaveStoresIt)
+{
+    account.exec(u("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,StopFlag) Values('G4','G04','垫片','个',0.1075,0)"));
+    account.exec("Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity,CostPrice,Amount) Values('S1','G4',400,0.1075,43)");
+    for (const char* lot : {"('S1','G4','L2','2024-02-01',0,300,0.1075)", "('S1','G4','L3','2024-02-02',0,100,0.1075)"})
+        account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) Values")
+                     + QLatin1String(lot));
+    TfrmCKCheck* form = counting();
+    type(form, rowOf(form, "G4", "L2"), "RealQuantity", QStringLiteral("290"));
+    type(form, rowOf(form, "G4", "L3"), "RealQuantity", QStringLiteral("90"));
+    const auto expectShown = [&](const char* when) {
+        EXPECT_EQ(shownLine(form, rowOf(form, "G4", "L2")), QStringLiteral("300.0000/290.0000/-10.0000/-1.08")) << when;
+        EXPECT_EQ(shownLine(form, rowOf(form, "G4", "L3")), QStringLiteral("100.0000/90.0000/-10.0000/-1.08")) << when;
+        EXPECT_EQ(shownLine(form, -1), QStringLiteral("428.0000/380.0000/-48.0000/-2.16")) << when;
+    };
+    expectShown("typed");
+    form->bSave->trigger();
+    expectShown("saved");
+    const QString number = form->CurrentOrderNo;
+    EXPECT_EQ(account.scalar("Select Sum(CKAmount) From CKCheckDetail Where GoodsNo='G4' And OrderNo='" + number + "'").toDouble(),
+              -2.16);
+    EXPECT_EQ(stored("Amount", number).toDouble(), -2.16);
+}
+
 // The lots keep the goods' cost price as the postings leave it, so a
 // count 2 below the book of goods costing 95 is a loss of 190.
 TEST_F(StocktakeTest, ADifferenceIsValuedAtTheCostPriceItsLotKeeps)
