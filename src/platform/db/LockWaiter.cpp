@@ -201,6 +201,8 @@ int LockWaiter::onBusy(void* self, int count)
             return 0;
         }
     }
+    if (w->notice_)
+        w->notice_->stillWaiting();
     std::int64_t pause = count < 4 ? 1 + count * 2 : 20;
     if (w->timeoutMs_ != INT_MAX)
         pause = std::min<std::int64_t>(pause, std::max<std::int64_t>(1, w->timeoutMs_ - elapsed));

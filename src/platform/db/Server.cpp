@@ -67,7 +67,8 @@ bool createDatabaseFile(const QString& file)
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "PRAGMA synchronous=FULL; PRAGMA user_version=1", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(handle, "PRAGMA synchronous=FULL; PRAGMA user_version=1; PRAGMA journal_mode=WAL", nullptr,
+                          nullptr, nullptr);
     const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_close(handle);
     if (rc != SQLITE_OK) {
@@ -75,6 +76,9 @@ bool createDatabaseFile(const QString& file)
         throw serverError(ServerError::CreateDatabaseFailed, {file});
     }
     DurableFile::sync(partial);
+    // (closed, the handle left no log beside the partial file)
+    if (!QFileInfo::exists(file))
+        DatabaseFiles::removeLogFiles(file);   // a dropped database's
     return DurableFile::publish(partial, file);
 }
 

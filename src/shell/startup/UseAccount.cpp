@@ -363,6 +363,7 @@ void TfrmUseAccount::ChooseAccount()
     LoadAccountOptions(*dtsAccounts);
     AccountChosen = true;
     setActivePage(LoginPage);
+    common::FollowAccountOrganisationMark(connection);
     common::EnsureOrganisationMark(connection);
     LoadUserNames();
     edtPassword->setFocus();

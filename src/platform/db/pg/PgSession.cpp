@@ -1403,6 +1403,34 @@ void Session::runScript(const std::string& sql)
         fail(errorField(raw, PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
+// PQexec's answer, awaited in pieces: between them the program draws its
+// windows (LockWaitNotice::stillWaiting) and does nothing else. The last
+// result, or the first that failed; null when the statement could not be sent.
+PGresult* Session::execWaiting(const std::string& sql, LockWaitNotice& notice)
+{
+    if (PQsendQuery(conn_, sql.c_str()) != 1)
+        return nullptr;
+    PGresult* answer = nullptr;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            pollfd arrived{PQsocket(conn_), POLLIN, 0};
+            ::poll(&arrived, 1, 20);
+            if (!PQconsumeInput(conn_))
+                break;   // lost: PQgetResult tells
+            notice.stillWaiting();
+        }
+        PGresult* next = PQgetResult(conn_);
+        if (!next)
+            return answer;
+        if (answer && PQresultStatus(answer) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(answer);
+        answer = next;
+    }
+}
+
 void Session::beginTransaction(const QString& writeLock, std::string* clock)
 {
     if (inTransaction_)
@@ -1442,7 +1470,7 @@ void Session::beginTransaction(const QString& writeLock, std::string* clock)
             *clock = PQgetvalue(raw, 0, clockColumn);
         if (!writeLock.isEmpty() && PQgetvalue(raw, 0, 0)[0] != 't') {
             LockWaitNotice waiting;
-            PGresult* locked = PQexec(conn_, ("SELECT pg_advisory_xact_lock(" + lockArguments + ")").c_str());
+            PGresult* locked = execWaiting("SELECT pg_advisory_xact_lock(" + lockArguments + ")", waiting);
             ResultHolder l(locked);
             if (!locked || PQresultStatus(locked) == PGRES_FATAL_ERROR)
                 failAfterBegin(locked);
