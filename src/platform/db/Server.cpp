@@ -86,11 +86,11 @@ bool createDatabaseFile(const QString& file)
 // replacing it would lose every account's registration.
 void checkMsdbFile(const QString& file)
 {
-    QFile f(file);
-    QByteArray header;
-    if (f.open(QIODevice::ReadOnly))
-        header = f.read(100);
-    bool sound = header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16));
+    // Too short for a database's header: empty or cut. The file itself is
+    // read through SQLite alone: closing a descriptor of our own would drop
+    // every lock this process holds on it, and another program could then
+    // take its log for its own and delete it under our connections.
+    bool sound = QFileInfo(file).size() >= 100;
     if (sound) {
         // Read-write: a journal a killed program left is rolled back first.
         // A file that is only busy is not damaged.
