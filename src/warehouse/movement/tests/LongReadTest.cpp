@@ -11,23 +11,27 @@
 #include "warehouse/movement/StockDocuments.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace movementtest {
 namespace {
 
-constexpr int kRowsRead = 300;     // at 20 ms a row: six seconds of reading
 constexpr int kDocuments = 8;
+const char* StopVariable = "KORVEX_LONG_READ_STOP";
 
 // Run by ALongReadInAnotherProgramHoldsBackNoSaveOrAudit in a second process:
-// a report whose rows are taken slowly, so that its statement reads for
-// seconds.
+// a report whose rows are taken slowly (20 ms each) until the first program
+// has done its work, so that its statement reads for seconds, at most a
+// minute.
 TEST(MovementLongRead, ChildReadsForSeconds)
 {
     const auto c = testing_support::secondProgramConnection();
     if (!c)
         GTEST_SKIP() << "run by the long-read test";
+    const QString stop = QString::fromLocal8Bit(qgetenv(StopVariable));
     int rows = 0;
     db::RowReader slow(
         [&](const db::Row&) {
@@ -35,12 +39,11 @@ TEST(MovementLongRead, ChildReadsForSeconds)
                 printf("reading\n");
                 fflush(stdout);
             }
-            QThread::msleep(20);
+            if (!QFile::exists(stop))
+                QThread::msleep(20);
         },
         [](const std::vector<db::ColumnInfo>&) {});
-    c->execute(QStringLiteral("Select Top %1 a.ModuleNo From XTModule a, XTModule b")
-                   .arg(kRowsRead),
-               nullptr, &slow);
+    c->execute(QStringLiteral("Select Top 3000 a.ModuleNo From XTModule a, XTModule b"), nullptr, &slow);
     printf("read %d rows\n", rows);
     fflush(stdout);
 }
@@ -48,7 +51,9 @@ TEST(MovementLongRead, ChildReadsForSeconds)
 TEST_F(MovementFixture, ALongReadInAnotherProgramHoldsBackNoSaveOrAudit)
 {
     movement::StockPostings postings(movement::transferSetup().schedule);
-    testing_support::SecondProgram child(account, "MovementLongRead.ChildReadsForSeconds");
+    QTemporaryDir scratch;
+    const QString stop = scratch.filePath(QStringLiteral("stop"));
+    testing_support::SecondProgram child(account, "MovementLongRead.ChildReadsForSeconds", {{StopVariable, stop}});
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.says("reading", 60000)) << "the report did not begin";
 
@@ -82,9 +87,9 @@ TEST_F(MovementFixture, ALongReadInAnotherProgramHoldsBackNoSaveOrAudit)
 
     EXPECT_EQ(waits, 0) << "no save or audit waited for another user";
     EXPECT_FALSE(child.says("read ", 0)) << "the report was still reading when the last audit was done (" << took << " ms)";
+    QFile(stop).open(QIODevice::WriteOnly);
     ASSERT_TRUE(child.finished(120000));
-    EXPECT_TRUE(QString::fromUtf8(child.output()).contains(QStringLiteral("read %1 rows").arg(kRowsRead)))
-        << child.output().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(child.output()).contains(QStringLiteral("read 3000 rows"))) << child.output().toStdString();
     EXPECT_EQ(figure("Select Count(*) From CKMove Where CheckFlag=1"), kDocuments);
     EXPECT_DOUBLE_EQ(quantityOf("G1", "S2"), 2 * kDocuments);
 }
