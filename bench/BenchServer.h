@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -231,19 +234,62 @@ struct BenchServer {
     }
 };
 
+// The factor KORVEX_BENCH_SCALE sets for the sizes the benchmarks that name
+// a size run at (1 when unset): 0.1 runs the million-line list and the
+// recalculation over a million lines at 100,000. Each such benchmark carries
+// the size it ran at in its name and keeps an account of that size.
+inline double benchScale()
+{
+    static const double scale = [] {
+        const char* text = std::getenv("KORVEX_BENCH_SCALE");
+        if (!text || !*text)
+            return 1.0;
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (*end || !(value > 0) || value > 100)
+            throw std::runtime_error(std::string("KORVEX_BENCH_SCALE is a factor such as 0.1, not ") + text);
+        return value;
+    }();
+    return scale;
+}
+inline int scaled(int size)
+{
+    return std::max(1, int(std::lround(size * benchScale())));
+}
+// A size as a benchmark's name holds it: 1M, 100k, 2500.
+inline std::string sizeName(long size)
+{
+    if (size % 1000000 == 0)
+        return std::to_string(size / 1000000) + "M";
+    if (size % 1000 == 0)
+        return std::to_string(size / 1000) + "k";
+    return std::to_string(size);
+}
+
 // A connection of SQLite's own to the database file of a layer's connection:
 // none of the layer's functions (SQLite's built-in LIKE and the rest), the
 // side a plain program runs. The schema's collation TSQLCI, which SQLite
 // asks for whenever it reads a column declared with it, compares as SQLite's
-// NOCASE does, what such a program would declare.
+// NOCASE does, what such a program would declare. Its commits are made as
+// durable as the layer's (the same synchronous setting) and involve the one
+// database file, as a plain program's do.
 class PlainSqlite {
 public:
     explicit PlainSqlite(sqlite3* layerHandle)
     {
+        if (!layerHandle)
+            throw std::runtime_error("this plain side runs on SQLite's back end only");
         const char* file = sqlite3_db_filename(layerHandle, "main");
         if (sqlite3_open_v2(file, &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("cannot open ") + file);
         sqlite3_create_collation_v2(h_, "TSQLCI", SQLITE_UTF8, nullptr, &nocase, nullptr);
+        sqlite3_busy_timeout(h_, 10000);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(layerHandle, "PRAGMA main.synchronous", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const std::string same = "PRAGMA main.synchronous=" + std::to_string(sqlite3_column_int(s, 0));
+            sqlite3_exec(h_, same.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(s);
     }
     ~PlainSqlite() { sqlite3_close_v2(h_); }
     PlainSqlite(const PlainSqlite&) = delete;

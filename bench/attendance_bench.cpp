@@ -103,8 +103,10 @@ void query(benchmark::State& state, bool missing)
         rows.parameters().set(QStringLiteral("EndDate"), Last);
         rows.open();
         rows.fetchAll();
-        if (rows.recordCount() != Employees)
+        if (rows.recordCount() != Employees) {
             state.SkipWithError("not every employee counted");
+            break;
+        }
     }
 }
 
@@ -171,8 +173,10 @@ void plainQuery(benchmark::State& state, bool missing)
             ++rows;
         }
         sqlite3_reset(counts);
-        if (rows != Employees)
+        if (rows != Employees) {
             state.SkipWithError("not every employee counted");
+            break;
+        }
     }
 }
 

@@ -121,8 +121,10 @@ void plainInsert(benchmark::State& state)
         }
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
         state.PauseTiming();
-        if (sheet.rows.size() != rowCount)
+        if (sheet.rows.size() != rowCount) {
             state.SkipWithError("the workbook holds other rows");
+            break;
+        }
         check(sqlite3_exec(h, "DELETE FROM JBGoods WHERE GoodsNo LIKE 'P%'", nullptr, nullptr, nullptr), h);
         state.ResumeTiming();
     }

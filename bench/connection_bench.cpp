@@ -113,19 +113,24 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
         first.start();
         bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
         char goods[16];
-        for (int i = 0; i < kRows; ++i) {
+        bool failed = false;
+        for (int i = 0; i < kRows && !failed; ++i) {
             const int n = std::snprintf(goods, sizeof goods, "G%d", i % 5000);
             sqlite3_bind_text(st, 1, goods, n, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, "S1", 2, SQLITE_STATIC);
             sqlite3_bind_double(st, 3, db::roundDecimal(i * 0.5, 3));
             sqlite3_bind_double(st, 4, db::roundDecimal(1.25, 4));
             sqlite3_bind_int(st, 5, i & 1);
-            if (sqlite3_step(st) != SQLITE_DONE)
+            if (sqlite3_step(st) != SQLITE_DONE) {
                 state.SkipWithError(sqlite3_errmsg(h));
+                failed = true;
+            }
             sqlite3_reset(st);
         }
         bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
         first.stop();
+        if (failed)
+            break;
     }
     sqlite3_finalize(st);
     checkInserted(state, f.connection, "StockPlain");

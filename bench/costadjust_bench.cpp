@@ -44,9 +44,13 @@ namespace {
 
 constexpr int GoodsCount = 10000;
 constexpr int LinesPerDocument = 100;
-constexpr int PurchaseDocuments = 4000;
-constexpr int SalesDocuments = 4000;
-constexpr int IssueDocuments = 2000;
+// The documents of a million lines, or of as many as KORVEX_BENCH_SCALE
+// makes them (the goods stay 10,000); the benchmarks' names and the kept
+// account carry the lines' count.
+const int PurchaseDocuments = bench::scaled(4000);
+const int SalesDocuments = bench::scaled(4000);
+const int IssueDocuments = bench::scaled(2000);
+const std::string LinesName = bench::sizeName(long(PurchaseDocuments + SalesDocuments + IssueDocuments) * LinesPerDocument);
 
 using bench::check;
 
@@ -120,7 +124,11 @@ void fill(testing_support::AccountFixture& account)
 
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
-    bool existed = bench::keptDatabase(account.connection(), QStringLiteral("costadjust-1m-1"), [this] { fill(account); });
+    // A copy of the kept account: a run's results never reach the next
+    // process's starting figures.
+    bool existed = bench::keptDatabase(account.connection(), (LinesName == "1M" ? QStringLiteral("costadjust-1m-1")
+                                                           : QStringLiteral("costadjust-%1-1").arg(QString::fromStdString(LinesName))), [this] { fill(account); },
+                                       bench::KeptAccount::Copied);
 };
 
 // The sum of the goods' cost prices: the same after either side.
@@ -151,7 +159,7 @@ void recalculate(benchmark::State& state)
     state.counters["cost_sum"] = costSum(connection.handle());
     expectRecalculated(state, connection);
 }
-[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_MaterialCostAdj1MLines", recalculate);
+[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm(("BM_MaterialCostAdj" + LinesName + "Lines").c_str(), recalculate);
 
 // ---- what either side must leave -----------------------------------------------------------
 
@@ -165,15 +173,18 @@ struct Move {
     bool priced;       // moves the cost, else the stock only
 };
 
-// The material line tables whose lines take the cost of their moment.
-const char* const MaterialTables[] = {"SCTakeMaterialDetail", "SCReturnMaterialDetail", "WWTakeMaterialDetail",
-                                      "WWReturnMaterialDetail"};
+// The line tables whose lines take the cost of their moment: the material
+// issued and returned, and the sales going out (a sales return keeps the
+// cost typed on it).
+const char* const MomentTables[] = {"SCTakeMaterialDetail", "SCReturnMaterialDetail", "WWTakeMaterialDetail",
+                                    "WWReturnMaterialDetail", "CKXSCheckDetail"};
+constexpr int SalesMomentTable = 4;
 
 struct Document {
     std::string moved;   // when its stock moved, "YYYY-MM-DD HH:MM:SS"
     std::string date;
     std::string orderNo;
-    int materialTable;   // into MaterialTables, else -1
+    int momentTable;   // into MomentTables, else -1
 };
 
 // A material line's cost at its moment.
@@ -247,7 +258,8 @@ Replayed replayMoves(std::vector<Move>& moves, const std::vector<Document>& docu
                     for (std::size_t line = firstLine; line < out.lines.size(); ++line)
                         out.lines[line].costPrice = cost;
                 priced = true;
-            } else if (const int table = documents[std::size_t(m.document)].materialTable; table >= 0) {
+            } else if (const int table = documents[std::size_t(m.document)].momentTable;
+                       table >= 0 && (table != SalesMomentTable || m.quantity < 0)) {
                 out.lines.push_back({table, m.document, m.serial, cost});
             }
             stock += m.quantity;
@@ -298,7 +310,7 @@ const Wanted& wanted()
                 const std::string date = dayOf(d * 7 + kind).toStdString();
                 documents.push_back({date + " 00:00:00", date,
                                      prefixes[kind] + QByteArray::number(d).rightJustified(6, '0').toStdString(),
-                                     kind == 2 ? 0 : -1});
+                                     kind == 2 ? 0 : kind == 1 ? SalesMomentTable : -1});
                 const bool returned = kind < 2 && d % 20 == 0;
                 for (int n = 1; n <= LinesPerDocument; ++n) {
                     const int g = 1 + (d * 37 + n * 101 + kind) % GoodsCount;
@@ -326,8 +338,9 @@ const Wanted& wanted()
         std::map<int, std::pair<double, bool>> totals;   // document -> its lines' sum, whether it has a bought goods
         for (const Line& l : written) {
             double lineAmount = 0;
-            if (l.kind == 1)   // the sales lines of goods made in-house keep what they were written with
-                lineAmount = bought(l.goods) ? amount(l.quantity, replayed.costs[std::size_t(index[std::size_t(l.goods)])]) : l.quantity;
+            if (l.kind == 1)   // those going out at their moment's cost; returns, and goods made in-house, as written
+                lineAmount = bought(l.goods) && moment.count({l.document, l.serial}) ? amount(l.quantity, moment.at({l.document, l.serial}))
+                                                                                     : l.quantity;
             else if (l.kind == 2)   // those issue lines keep none
                 lineAmount = bought(l.goods) ? amount(l.quantity, moment.at({l.document, l.serial})) : 0.0;
             else
@@ -367,7 +380,7 @@ bool expectRecalculated(benchmark::State& state, db::Connection& c)
 // ---- the plain program ----------------------------------------------------------------------
 
 // Every audited stock line of every kind that moves stock: its kind (the
-// place of its SELECT here; 10 to 13 are those of MaterialTables), number, goods, line,
+// place of its SELECT here; 10 to 13 are those of MomentTables), number, goods, line,
 // quantity (negative going out), price where it moves the cost, date and the
 // moment its stock moved. The other receipt comes in at cost, as its audit
 // posts it; the outsourcing documents are never reversed.
@@ -446,7 +459,7 @@ void plainRecalculate(benchmark::State& state)
     sqlite3_stmt* lines = p.prepare(PlainStockLines);
     sqlite3_stmt* update = p.prepare("UPDATE JBGoods SET CostPrice=?2 WHERE GoodsNo=?1");
     std::vector<sqlite3_stmt*> atTheirMoment;
-    for (const char* table : MaterialTables)
+    for (const char* table : MomentTables)
         atTheirMoment.push_back(p.prepare((std::string("UPDATE ") + table +
                                            " SET CKPrice=?3,CKAmount=ROUND(IFNULL(Quantity,0)*?3,2) WHERE OrderNo=?1 AND SerialNo=?2")
                                               .c_str()));
@@ -498,7 +511,9 @@ void plainRecalculate(benchmark::State& state)
                     document = found->second;
                 } else {
                     documents.push_back({moment(text(lines, 7)), moment(text(lines, 6)).substr(0, 10), orderNo,
-                                         kind >= FirstMaterialKind && kind < FirstMaterialKind + 4 ? kind - FirstMaterialKind : -1});
+                                         kind >= FirstMaterialKind && kind < FirstMaterialKind + 4 ? kind - FirstMaterialKind
+                                         : kind == 9                                              ? SalesMomentTable
+                                                                                                  : -1});
                     document = int(documents.size()) - 1;
                     documentIndex.emplace(std::move(key), document);
                 }
@@ -519,12 +534,21 @@ void plainRecalculate(benchmark::State& state)
         }
         exec("UPDATE CKCurrStoreDetail AS d SET CostPrice=IFNULL(g.CostPrice,0) FROM JBGoods g"
              " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0");
-        priceAtLatest("CKXSCheckDetail", nullptr);
         priceAtLatest("QTSaleORderDetail", nullptr);
         const char* notMoved = "NOT (IFNULL(h.CheckFlag,0)=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0)";
+        priceAtLatest("CKXSCheckDetail", notMoved);
+        // A purchase line is worth its price; a line bringing its own cost,
+        // and a sales return, their quantity at it.
+        exec("UPDATE CKJHCheckDetail SET CKPrice=IFNULL(Price,0),CKAmount=ROUND(IFNULL(Quantity,0)*IFNULL(Price,0),2)"
+             " WHERE OrderNo IN (SELECT h.OrderNo FROM CKJHCheck h WHERE h.CheckFlag=1)");
+        for (const char* own : {"CKInitStore", "SCInStoreOrder", "WWInStoreOrder"})
+            exec((std::string("UPDATE ") + own + "Detail SET CKAmount=ROUND(IFNULL(Quantity,0)*IFNULL(CKPrice,0),2)"
+                  " WHERE OrderNo IN (SELECT h.OrderNo FROM " + own + " h WHERE h.CheckFlag=1)").c_str());
+        exec("UPDATE CKXSCheckDetail SET CKAmount=ROUND(IFNULL(Quantity,0)*IFNULL(CKPrice,0),2)"
+             " WHERE OrderNo IN (SELECT h.OrderNo FROM CKXSCheck h WHERE h.CheckFlag=1 AND h.InOutTypeNo=2)");
         priceAtLatest("SCTakeMaterialDetail", notMoved);
         priceAtLatest("SCReturnMaterialDetail", notMoved);
-        // Each material line at its moment's cost, in the order its table keeps them.
+        // Each material and sales line at its moment's cost, in the order its table keeps them.
         std::sort(replayed.lines.begin(), replayed.lines.end(), [&](const MomentCost& x, const MomentCost& y) {
             if (x.table != y.table)
                 return x.table < y.table;
@@ -540,7 +564,8 @@ void plainRecalculate(benchmark::State& state)
             sqlite3_bind_double(s, 3, line.costPrice);
             bench::stepDone(s, h);
         }
-        for (const char* table : {"CKXSCheck", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"}) {
+        for (const char* table : {"CKXSCheck", "CKOtherInOut", "CKLose", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial",
+                                  "WWReturnMaterial"}) {
             const std::string t(table);
             const std::string sql = "UPDATE " + t + " SET CKAmount=(SELECT IFNULL(SUM(IFNULL(d.CKAmount,0)),0) FROM " + t +
                                     "Detail d WHERE d.OrderNo=" + t + ".OrderNo) WHERE EXISTS(SELECT 1 FROM " + t +
@@ -555,7 +580,8 @@ void plainRecalculate(benchmark::State& state)
     state.counters["cost_sum"] = costSum(h);
     expectRecalculated(state, a.account.connection());
 }
-[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteMaterialCostAdj1MLines", plainRecalculate);
+[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm(("BM_PlainSqliteMaterialCostAdj" + LinesName + "Lines").c_str(),
+                                                                              plainRecalculate);
 
 } // namespace
 

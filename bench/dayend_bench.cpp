@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <sqlite3.h>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -106,7 +107,7 @@ struct Account : bench::Held<Account> {
         exec("COMMIT");
     }
 
-    // The four values of a one-row query.
+    // The values of a one-row query.
     std::vector<double> values(const char* sql)
     {
         sqlite3* h = account.connection().handle();
@@ -114,36 +115,76 @@ struct Account : bench::Held<Account> {
         check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
         check(sqlite3_step(s), h);
         std::vector<double> row;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
             row.push_back(sqlite3_column_double(s, i));
         sqlite3_finalize(s);
         return row;
     }
-    // The figures a day-end leaves, both sides alike: the retail account,
-    // the book stock and the lot stock in all, and the lot rows.
+    // The figures a day-end leaves, both sides alike, in the order of
+    // FigureNames: the retail account, the book stock and the lot stock in
+    // all, the lot rows, the sales orders and returns with their lines,
+    // quantities and amounts, the stock-outs with their lines and their links
+    // to the documents, the receipts with their links to the stock-outs, and
+    // the till sales closed.
+    static constexpr const char* FigureNames[] = {
+        "retail account", "book stock", "lot stock", "lot rows", "sales orders", "sales returns", "sales order lines",
+        "sales return lines", "quantity sold", "quantity returned", "amount sold", "amount returned", "stock-outs",
+        "stock-out lines", "quantity out and back", "stock-outs of the documents", "receipts", "receipt lines",
+        "receipts of the stock-outs", "till sales closed"};
     std::vector<double> figures()
     {
         return values("SELECT (SELECT IFNULL(SUM(Amount),0) FROM JBAccountDetail WHERE AccSubjectNo='003'),"
                       "(SELECT SUM(Quantity) FROM CKCurrStore),(SELECT SUM(Quantity) FROM CKCurrStoreDetail),"
-                      "(SELECT COUNT(*) FROM CKCurrStoreDetail)");
+                      "(SELECT COUNT(*) FROM CKCurrStoreDetail),"
+                      "(SELECT COUNT(*) FROM XSOrder),(SELECT COUNT(*) FROM XSReOrder),"
+                      "(SELECT COUNT(*) FROM XSOrderDetail),(SELECT COUNT(*) FROM XSReOrderDetail),"
+                      "(SELECT IFNULL(SUM(Quantity),0) FROM XSOrderDetail),(SELECT IFNULL(SUM(Quantity),0) FROM XSReOrderDetail),"
+                      "(SELECT IFNULL(SUM(Amount),0) FROM XSOrderDetail),(SELECT IFNULL(SUM(Amount),0) FROM XSReOrderDetail),"
+                      "(SELECT COUNT(*) FROM CKXSCheck),(SELECT COUNT(*) FROM CKXSCheckDetail),"
+                      "(SELECT IFNULL(SUM(ABS(Quantity)),0) FROM CKXSCheckDetail),"
+                      "(SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo IN (SELECT OrderNo FROM XSOrder UNION ALL "
+                      "SELECT OrderNo FROM XSReOrder)),"
+                      "(SELECT COUNT(*) FROM XSReceive),(SELECT COUNT(*) FROM XSReceiveDetail),"
+                      "(SELECT COUNT(*) FROM XSReceiveDetail WHERE PayOrderNo IN (SELECT OrderNo FROM CKXSCheck)),"
+                      "(SELECT COUNT(*) FROM QTSaleORder WHERE TotalFlag=1)");
     }
     // What the open till data says they must be: the till's amounts less
     // its write-offs in the account, its quantities out of the stock and
-    // the default lots, no lot row added.
+    // the default lots, no lot row added; a sales order per day, store and
+    // assistant with a sale, a return per one with a return, a line per
+    // goods and price in each, a stock-out and a receipt per document,
+    // every till sale closed.
     std::vector<double> expected()
     {
-        return values("SELECT (SELECT SUM(Amount) FROM QTSaleORderDetail)-(SELECT SUM(AdjustAmount) FROM QTSaleORder),"
-                      "(SELECT SUM(Quantity) FROM CKCurrStore)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
-                      "(SELECT SUM(Quantity) FROM CKCurrStoreDetail)-(SELECT SUM(Quantity) FROM QTSaleORderDetail),"
-                      "(SELECT COUNT(*) FROM CKCurrStoreDetail)");
+        return values("WITH t AS (SELECT substr(b.OrderDate,1,10) AS Day,b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,"
+                      "a.CKPrice,a.Quantity<0 AS Back,a.Quantity,a.Amount FROM QTSaleORderDetail a "
+                      "JOIN QTSaleORder b ON a.OrderNo=b.OrderNo WHERE IFNULL(b.TotalFlag,0)=0),"
+                      "d AS (SELECT DISTINCT Day,StoreNo,EmployeeNo,Back FROM t),"
+                      "l AS (SELECT DISTINCT Day,StoreNo,EmployeeNo,GoodsNo,Price,Discount,CKPrice,Back FROM t) "
+                      "SELECT (SELECT SUM(Amount) FROM t)-(SELECT SUM(AdjustAmount) FROM QTSaleORder),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStore)-(SELECT SUM(Quantity) FROM t),"
+                      "(SELECT SUM(Quantity) FROM CKCurrStoreDetail)-(SELECT SUM(Quantity) FROM t),"
+                      "(SELECT COUNT(*) FROM CKCurrStoreDetail),"
+                      "(SELECT COUNT(*) FROM d WHERE NOT Back),(SELECT COUNT(*) FROM d WHERE Back),"
+                      "(SELECT COUNT(*) FROM l WHERE NOT Back),(SELECT COUNT(*) FROM l WHERE Back),"
+                      "(SELECT SUM(Quantity) FROM t WHERE NOT Back),(SELECT -SUM(Quantity) FROM t WHERE Back),"
+                      "(SELECT SUM(Amount) FROM t WHERE NOT Back),(SELECT -SUM(Amount) FROM t WHERE Back),"
+                      "(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM l),(SELECT SUM(ABS(Quantity)) FROM t),"
+                      "(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),"
+                      "(SELECT COUNT(*) FROM QTSaleORder)");
     }
-    bool sameFigures(const std::vector<double>& want)
+    // The first figure that differs from the wanted one, as a message (null
+    // when all are as wanted).
+    const char* wrongFigure(const std::vector<double>& want)
     {
+        static std::string message;
         const std::vector<double> got = figures();
         for (std::size_t i = 0; i < want.size(); ++i)
-            if (std::abs(got[i] - want[i]) > 1e-6)
-                return false;
-        return true;
+            if (!(std::abs(got[i] - want[i]) <= 1e-6)) {
+                message = std::string(FigureNames[i]) + ": " + std::to_string(got[i]) + ", wanted " + std::to_string(want[i]);
+                return message.c_str();
+            }
+        return nullptr;
     }
 
     // Deletes what a run made and opens the sales and the stock again.
@@ -169,10 +210,15 @@ void dayEnd(benchmark::State& state)
     for (auto _ : state) {
         const dayend::DayEndOutcome outcome = dayend::RunDayEnd(a.account.connection());
         state.PauseTiming();
-        if (outcome.salesOrders != Stores * Assistants / 2 && outcome.salesOrders != Stores * Assistants)
-            state.SkipWithError("the documents were not made");
-        if (!a.sameFigures(want))
-            state.SkipWithError("the account, stock or lots are not as the till says");
+        // a failed check leaves the loop: the timing may not resume after it
+        if (outcome.salesOrders != int(want[4]) || outcome.salesReturns != int(want[5])) {
+            state.SkipWithError("the day-end reported other documents than the till says");
+            break;
+        }
+        if (const char* wrong = a.wrongFigure(want)) {
+            state.SkipWithError(wrong);
+            break;
+        }
         a.restore();
         state.ResumeTiming();
     }
@@ -289,6 +335,7 @@ void plainDayEnd(benchmark::State& state)
              "SELECT '003','003','零售帐户','21120015' WHERE NOT EXISTS (SELECT 1 FROM JBAccountDetail WHERE AccSubjectNo='003')");
         const auto text = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
         std::size_t numbered = 0;
+        bool negative = false;
         for (const Document& d : documents) {
             const QByteArray no = orderNumbers[numbered++], outNo = number("CKXSCheck"), receiptNo = number("XSReceive");
             const double collected = d.isReturn ? -(d.amount - d.writeOff) : d.amount - d.writeOff;
@@ -312,7 +359,7 @@ void plainDayEnd(benchmark::State& state)
                 text(stock, 1, l.goods); text(stock, 2, d.store);
                 sqlite3_bind_double(stock, 3, d.isReturn ? l.quantity : -l.quantity);
                 if (bench::stepDouble(stock, h) < 0)
-                    state.SkipWithError("negative stock");
+                    negative = true;
                 text(lotRead, 1, l.goods); text(lotRead, 2, d.store);
                 sqlite3_bind_int64(lot, 1, sqlite3_int64(bench::stepDouble(lotRead, h)));
                 sqlite3_bind_double(lot, 2, d.isReturn ? l.quantity : -l.quantity);
@@ -330,8 +377,14 @@ void plainDayEnd(benchmark::State& state)
         exec("UPDATE QTSaleORder SET TotalFlag=1,Memo='' WHERE IFNULL(TotalFlag,0)=0 AND Memo='1'");
         exec("COMMIT");
         state.PauseTiming();
-        if (!a.sameFigures(want))
-            state.SkipWithError("the account, stock or lots are not as the till says");
+        if (negative) {
+            state.SkipWithError("negative stock");
+            break;
+        }
+        if (const char* wrong = a.wrongFigure(want)) {
+            state.SkipWithError(wrong);
+            break;
+        }
         a.restore();
         state.ResumeTiming();
     }

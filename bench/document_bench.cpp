@@ -161,11 +161,15 @@ void saveDocument(benchmark::State& state)
         state.ResumeTiming();
         QString error;
         document->controller.RunSaveFrame(error);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
         state.PauseTiming();
-        if (storedLines() != LineCount)
+        if (storedLines() != LineCount) {
             state.SkipWithError("the lines were not stored");
+            break;
+        }
         document.reset();
         state.ResumeTiming();
     }
@@ -357,8 +361,10 @@ void auditDocument(benchmark::State& state)
         document.controller.reloadDocument();   // shown as stored: an audit refuses a document changed since
         state.ResumeTiming();
         document.controller.RunAuditFrame(error);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
     }
 }
 void BM_AuditFixtureDocument_FirstRun(benchmark::State& state) { auditDocument(state); }

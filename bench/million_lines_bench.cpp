@@ -39,7 +39,18 @@
 
 namespace {
 
-constexpr int lineCount = 1000000;
+// A million lines, or as many as KORVEX_BENCH_SCALE makes them; the
+// benchmarks' names and the kept account carry the size.
+const int lineCount = bench::scaled(1000000);
+std::string listName(const char* rest)
+{
+    return "BM_List" + bench::sizeName(lineCount) + "_" + rest;
+}
+QString keptName()
+{
+    return lineCount == 1000000 ? QStringLiteral("million-lines-1")
+                                : QStringLiteral("million-lines-1-%1").arg(QString::fromStdString(bench::sizeName(lineCount)));
+}
 constexpr int goodsCount = 5000;
 constexpr int screenRows = 60;
 
@@ -51,10 +62,10 @@ const QString kListQuery = QStringLiteral(
 // The goods and a million lines of 100,000 orders, made as an account's
 // tables are (T-SQL DDL) and filled in one statement each.
 struct ListServer : bench::BenchServer {
-    ListServer() : bench::BenchServer(QStringLiteral("ListBench"), bench::keptFolder(QStringLiteral("million-lines-1")))
+    ListServer() : bench::BenchServer(QStringLiteral("ListBench"), bench::keptFolder(keptName()))
     {
         if (bench::onPostgres()) {
-            existed = bench::keptDatabase(connection, QStringLiteral("million-lines-1"), [this] { fillOnServer(); });
+            existed = bench::keptDatabase(connection, keptName(), [this] { fillOnServer(); });
             return;
         }
         if (!complete())
@@ -82,9 +93,9 @@ struct ListServer : bench::BenchServer {
         createTables();
         bench::PlainPg pg(connection);
         pg.exec("INSERT INTO JBGoods SELECT 'G'||i, '不锈钢六角螺栓'||i, 'M8x'||(i%97), '个' FROM generate_series(1,5000) i");
-        pg.exec("INSERT INTO CKLines SELECT 'R'||lpad((i/10)::text,7,'0'), i%10, '2024-03-15 00:00:00.000', 'G'||(i%5000+1),"
-                " i%50+1, round(0.35+i%7, 4), round((i%50+1)*(0.35+i%7), 2), 0.13, 'line remark'"
-                " FROM generate_series(0,999999) i");
+        pg.exec(("INSERT INTO CKLines SELECT 'R'||lpad((i/10)::text,7,'0'), i%10, '2024-03-15 00:00:00.000', 'G'||(i%5000+1),"
+                 " i%50+1, round(0.35+i%7, 4), round((i%50+1)*(0.35+i%7), 2), 0.13, 'line remark'"
+                 " FROM generate_series(0," + std::to_string(lineCount - 1) + ") i").c_str());
         pg.exec("VACUUM ANALYZE JBGoods");
         pg.exec("VACUUM ANALYZE CKLines");
     }
@@ -104,15 +115,15 @@ struct ListServer : bench::BenchServer {
     {
         createTables();
         sqlite3* h = connection.handle();
-        const char* fill =
+        const std::string fill =
             "BEGIN;"
             "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<5000)"
             " INSERT INTO JBGoods SELECT 'G'||i, '不锈钢六角螺栓'||i, 'M8x'||(i%97), '个' FROM c;"
-            "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i<999999)"
+            "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i<" + std::to_string(lineCount - 1) + ")"
             " INSERT INTO CKLines SELECT printf('R%07d', i/10), i%10, '2024-03-15 00:00:00.000', 'G'||(i%5000+1),"
             " i%50+1, round(0.35+i%7, 4), round((i%50+1)*(0.35+i%7), 2), 0.13, 'line remark' FROM c;"
             "COMMIT;";
-        bench::check(sqlite3_exec(h, fill, nullptr, nullptr, nullptr), h);
+        bench::check(sqlite3_exec(h, fill.c_str(), nullptr, nullptr, nullptr), h);
     }
 
     static ListServer& instance()
@@ -270,7 +281,7 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
     state.counters["amount_sum"] = amount;
 }
 [[maybe_unused]] const bool firstScreenRawSqlite = bench::registerOn(
-    bench::Backend::Sqlite, "BM_List1M_FirstScreenRawSqlite", BM_List1M_FirstScreenRawSqlite,
+    bench::Backend::Sqlite, listName("FirstScreenRawSqlite").c_str(), BM_List1M_FirstScreenRawSqlite,
     [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 // Open the list, paint the grid's first screen with its footer sums.
@@ -296,10 +307,12 @@ void BM_List1M_FirstScreen(benchmark::State& state)
         residentGrowth = resident - before;
         quantity = under->grid.footerText(7);
         amount = under->grid.footerText(9);
-        if (under->grid.model()->rowCount() < screenRows || !under->dataSet.hasMoreRows())
+        if (under->grid.model()->rowCount() < screenRows || !under->dataSet.hasMoreRows()) {
             state.SkipWithError("the list did not open on its first rows");
-        else
-            expectSums(state, shownNumber(quantity), shownNumber(amount));
+            break;
+        }
+        if (!expectSums(state, shownNumber(quantity), shownNumber(amount)))
+            break;
         under.reset();
         state.ResumeTiming();
     }
@@ -310,7 +323,8 @@ void BM_List1M_FirstScreen(benchmark::State& state)
     state.counters["rss_MB"] = resident / 1e6;
     state.SetLabel(QStringLiteral("footer %1 / %2").arg(quantity, amount).toStdString());
 }
-BENCHMARK(BM_List1M_FirstScreen)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool firstScreenRegistered =
+    benchmark::RegisterBenchmark(listName("FirstScreen").c_str(), BM_List1M_FirstScreen)->Unit(benchmark::kMillisecond);
 
 // The order number the fill gives line `row` (0-based) of the list.
 QString orderNoOf(int row)
@@ -343,10 +357,14 @@ void measureJump(benchmark::State& state, bench::FirstRun& first, Jump jump, int
         held = under->dataSet.rowsHeld();
         const int top = under->grid.rowAt(0);
         const QModelIndex shown = under->grid.model()->index(top, 0);
-        if (under->grid.model()->rowCount() != lineCount || (expectedRecNo > 0 && under->dataSet.recNo() != expectedRecNo))
+        if (under->grid.model()->rowCount() != lineCount || (expectedRecNo > 0 && under->dataSet.recNo() != expectedRecNo)) {
             state.SkipWithError("the cursor did not reach the line");
-        else if (top < 0 || shown.data().toString() != orderNoOf(top))
+            break;
+        }
+        if (top < 0 || shown.data().toString() != orderNoOf(top)) {
             state.SkipWithError("the grid does not show the lines there");
+            break;
+        }
         under.reset();
         state.ResumeTiming();
     }
@@ -366,7 +384,10 @@ void BM_List1M_CtrlEndToLastLine(benchmark::State& state)
         QApplication::sendEvent(&under.grid, &end);
     }, lineCount);
 }
-BENCHMARK(BM_List1M_CtrlEndToLastLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+[[maybe_unused]] const bool ctrlEndRegistered =
+    benchmark::RegisterBenchmark(listName("CtrlEndToLastLine").c_str(), BM_List1M_CtrlEndToLastLine)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 
 // From the first screen, the scroll bar dragged to the middle: the lines
 // there read directly and painted.
@@ -380,7 +401,10 @@ void BM_List1M_DragToMiddle(benchmark::State& state)
         bar->setSliderDown(false);
     }, 0);
 }
-BENCHMARK(BM_List1M_DragToMiddle)->Unit(benchmark::kMillisecond)->Iterations(3);
+[[maybe_unused]] const bool dragToMiddleRegistered =
+    benchmark::RegisterBenchmark(listName("DragToMiddle").c_str(), BM_List1M_DragToMiddle)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 
 // The plain side of both jumps, from its first screen with the sums (read
 // untimed, as the list's before its jump): the lines counted, then a screen
@@ -450,7 +474,7 @@ void BM_List1M_CtrlEndRawSqlite(benchmark::State& state)
     rawPage(state, first, true);
 }
 [[maybe_unused]] const bool ctrlEndRawSqlite = bench::registerOn(
-    bench::Backend::Sqlite, "BM_List1M_CtrlEndRawSqlite", BM_List1M_CtrlEndRawSqlite, threeIterations);
+    bench::Backend::Sqlite, listName("CtrlEndRawSqlite").c_str(), BM_List1M_CtrlEndRawSqlite, threeIterations);
 
 void BM_List1M_DragToMiddleRawSqlite(benchmark::State& state)
 {
@@ -458,7 +482,7 @@ void BM_List1M_DragToMiddleRawSqlite(benchmark::State& state)
     rawPage(state, first, false);
 }
 [[maybe_unused]] const bool dragToMiddleRawSqlite = bench::registerOn(
-    bench::Backend::Sqlite, "BM_List1M_DragToMiddleRawSqlite", BM_List1M_DragToMiddleRawSqlite, threeIterations);
+    bench::Backend::Sqlite, listName("DragToMiddleRawSqlite").c_str(), BM_List1M_DragToMiddleRawSqlite, threeIterations);
 
 // The plain side on PostgreSQL: the same statements through libpq on a
 // connection of its own, prepared once, every cell read as text into the
@@ -541,7 +565,7 @@ void BM_List1M_FirstScreenRawPg(benchmark::State& state)
     state.counters["amount_sum"] = sums.size() == 3 ? std::atof(sums[1].c_str()) : 0;
 }
 [[maybe_unused]] const bool firstScreenRawPg =
-    bench::registerOn(bench::Backend::Postgres, "BM_List1M_FirstScreenRawPg", BM_List1M_FirstScreenRawPg,
+    bench::registerOn(bench::Backend::Postgres, listName("FirstScreenRawPg").c_str(), BM_List1M_FirstScreenRawPg,
                       [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 // As rawPage, on PostgreSQL.
@@ -580,7 +604,7 @@ void BM_List1M_CtrlEndRawPg(benchmark::State& state)
     rawPagePg(state, first, true);
 }
 [[maybe_unused]] const bool ctrlEndRawPg =
-    bench::registerOn(bench::Backend::Postgres, "BM_List1M_CtrlEndRawPg", BM_List1M_CtrlEndRawPg, threeIterations);
+    bench::registerOn(bench::Backend::Postgres, listName("CtrlEndRawPg").c_str(), BM_List1M_CtrlEndRawPg, threeIterations);
 
 void BM_List1M_DragToMiddleRawPg(benchmark::State& state)
 {
@@ -588,7 +612,7 @@ void BM_List1M_DragToMiddleRawPg(benchmark::State& state)
     rawPagePg(state, first, false);
 }
 [[maybe_unused]] const bool dragToMiddleRawPg = bench::registerOn(
-    bench::Backend::Postgres, "BM_List1M_DragToMiddleRawPg", BM_List1M_DragToMiddleRawPg, threeIterations);
+    bench::Backend::Postgres, listName("DragToMiddleRawPg").c_str(), BM_List1M_DragToMiddleRawPg, threeIterations);
 
 } // namespace
 

@@ -8,7 +8,8 @@
 // plans the same account. The plain side is a hand-written program doing the
 // same netting over SQLite: the same reads, the same low-level codes and
 // lot-for-lot netting in C++, the same rows written through statements
-// prepared once; its results are checked against the engine's.
+// prepared once. Both sides' results are checked against the plan the
+// fill's own rules give.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -26,6 +27,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,14 +118,29 @@ struct Account : bench::Held<Account> {
     bool existed = bench::keptDatabase(account.connection(), QStringLiteral("mrp-10156-1"), [this] { fill(account); });
 };
 
-// What a run wrote: suggestion lines, their quantities, log rows.
+// What a run wrote: its header, the suggestion lines of each kind, their
+// quantities, log rows.
 struct Written {
-    long long lines = 0;
-    double quantity = 0;
+    long long runs = 0;
+    long long made = 0, bought = 0, outsourced = 0;
+    double madeQuantity = 0, boughtQuantity = 0;
     long long log = 0;
-    bool operator==(const Written& o) const
+    long long lines() const { return made + bought + outsourced; }
+    // The first figure that differs from `wanted`'s, as a message (empty when none).
+    std::string differs(const Written& wanted) const
     {
-        return lines == o.lines && std::abs(quantity - o.quantity) < 1e-6 && log == o.log;
+        const std::pair<const char*, std::pair<double, double>> figures[] = {
+            {"runs", {double(runs), double(wanted.runs)}},
+            {"suggested production lines", {double(made), double(wanted.made)}},
+            {"suggested purchase lines", {double(bought), double(wanted.bought)}},
+            {"suggested outsourcing lines", {double(outsourced), double(wanted.outsourced)}},
+            {"quantity to make", {madeQuantity, wanted.madeQuantity}},
+            {"quantity to buy", {boughtQuantity, wanted.boughtQuantity}},
+            {"log rows", {double(log), double(wanted.log)}}};
+        for (const auto& [name, pair] : figures)
+            if (!(std::abs(pair.first - pair.second) < 1e-6))
+                return std::string(name) + ": " + std::to_string(pair.first) + ", wanted " + std::to_string(pair.second);
+        return {};
     }
 };
 
@@ -129,11 +148,49 @@ Written written(sqlite3* h)
 {
     bench::Plain plain{h};
     sqlite3_stmt* s = plain.prepare(
-        "SELECT (SELECT COUNT(*) FROM SCMrpManufacture)+(SELECT COUNT(*) FROM SCMrpBuy)+(SELECT COUNT(*) FROM SCMrpWW),"
-        "(SELECT IFNULL(SUM(Quantity),0) FROM SCMrpManufacture)+(SELECT IFNULL(SUM(Quantity),0) FROM SCMrpBuy)"
-        "+(SELECT IFNULL(SUM(Quantity),0) FROM SCMrpWW),(SELECT COUNT(*) FROM SCMrpAccount)");
+        "SELECT (SELECT COUNT(*) FROM SCMrp WHERE OrderNo='MRP-BENCH'),"
+        "(SELECT COUNT(*) FROM SCMrpManufacture),(SELECT COUNT(*) FROM SCMrpBuy),(SELECT COUNT(*) FROM SCMrpWW),"
+        "(SELECT IFNULL(SUM(Quantity),0) FROM SCMrpManufacture),(SELECT IFNULL(SUM(Quantity),0) FROM SCMrpBuy),"
+        "(SELECT COUNT(*) FROM SCMrpAccount)");
     check(sqlite3_step(s), h);
-    return {sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), sqlite3_column_int64(s, 2)};
+    return {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
+            sqlite3_column_double(s, 4), sqlite3_column_double(s, 5), sqlite3_column_int64(s, 6)};
+}
+
+// What the structure as filled must plan, worked out from the fill's own
+// rules: every goods has one parent, so its one requirement is its parent's
+// suggestion times the component quantity (the top's the sales order's 10),
+// due by the day its parent starts; the purchase orders arrive before any
+// requirement is due, so a goods' suggestion is its requirement less its
+// stock and its open purchase order, none where they cover it. Each goods
+// logs its requirement, its stock, its purchase order and its suggestion.
+Written planned()
+{
+    Written w;
+    w.runs = 1;
+    // the goods of each level in the fill's numbering, with their requirements
+    std::vector<double> level{10};
+    int n = 1;
+    for (std::size_t depth = 0; depth <= std::size(Branching); ++depth) {
+        const bool made = depth < std::size(Branching);
+        std::vector<double> below;
+        for (double required : level) {
+            const int goods = n++;
+            const double stock = goods % 7 == 0 ? 3 : 0;
+            const double ordered = !made && goods % 50 == 0 ? 20 : 0;
+            const double suggested = std::max(0.0, required - stock - ordered);
+            w.log += (required > 0) + (stock > 0) + (ordered > 0) + (suggested > 0);
+            if (suggested > 0) {
+                (made ? w.made : w.bought) += 1;
+                (made ? w.madeQuantity : w.boughtQuantity) += suggested;
+            }
+            if (made)
+                for (int c = 1; c <= Branching[depth]; ++c)
+                    below.push_back(suggested * (c % 2 ? 1 : 2));
+        }
+        level = std::move(below);
+    }
+    return w;
 }
 
 Written engineResult;
@@ -158,9 +215,11 @@ void engine(benchmark::State& state)
     state.counters["existing_account"] = a.existed;
     for (auto _ : state)
         engineRun(a.account.connection(), &engineResult);
-    if (engineResult.lines == 0)
-        state.SkipWithError("the run suggested nothing");
-    state.counters["suggestions"] = double(engineResult.lines);
+    static std::string wrong;
+    wrong = engineResult.differs(planned());
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
+    state.counters["suggestions"] = double(engineResult.lines());
     state.counters["log_rows"] = double(engineResult.log);
 }
 [[maybe_unused]] const bool engineRegistered = bench::firstInProcessAndWarm("BM_MrpRun10156Goods", engine);
@@ -388,12 +447,11 @@ void plainSqlite(benchmark::State& state)
     Written mine;
     for (auto _ : state)
         plainRun(h, &mine);
-    // The engine's run of the same account, outside the timed loop.
-    Written engine;
-    engineRun(a.account.connection(), &engine);
-    if (!(mine == engine))
-        state.SkipWithError("the plain program planned otherwise than the engine");
-    state.counters["suggestions"] = double(mine.lines);
+    static std::string wrong;
+    wrong = mine.differs(planned());
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
+    state.counters["suggestions"] = double(mine.lines());
 }
 [[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteMrpRun10156Goods", plainSqlite);
 

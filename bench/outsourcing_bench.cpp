@@ -125,8 +125,10 @@ void saveAndAudit200(benchmark::State& state, bool commitEach)
         if (!commitEach)
             c.commitTrans();
         state.PauseTiming();
-        if (a.account.scalar("Select Count(*) From WWOrderMaterial").toInt() != Orders * LineCount * Components)
+        if (a.account.scalar("Select Count(*) From WWOrderMaterial").toInt() != Orders * LineCount * Components) {
             state.SkipWithError("the orders were not exploded");
+            break;
+        }
         for (int o = 1; o <= Orders; ++o)
             a.inTransaction([&] {
                 a.postings.unaudit(c, orderNo(o));

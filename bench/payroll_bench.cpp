@@ -222,8 +222,10 @@ void audit(benchmark::State& state)
         postings.audit(c, QStringLiteral("GZ1"));
         c.commitTrans();
         state.PauseTiming();
-        if (a.account.scalar("Select Count(*) From GZJSJJOrderDetail Where IsPay=1").toInt() != Employees * SheetLinesPerEmployee)
+        if (a.account.scalar("Select Count(*) From GZJSJJOrderDetail Where IsPay=1").toInt() != Employees * SheetLinesPerEmployee) {
             state.SkipWithError("the sheet lines were not paid");
+            break;
+        }
         c.beginTrans();
         postings.unaudit(c, QStringLiteral("GZ1"));
         c.commitTrans();

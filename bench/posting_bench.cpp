@@ -2,8 +2,9 @@
 // store and lot stock, the source order lines' progress with the order's
 // finish flag, the supplier's and the settlement account's balances, in one
 // committed transaction. The plain side does the same reads and updates as
-// hand-written statements straight through SQLite, prepared once and reused,
-// in one transaction. On PostgreSQL (BENCH_BACKEND=postgres) the plain side
+// hand-written statements straight through SQLite on a connection of its
+// own to the account's file, prepared once and reused, in one transaction
+// as durable as ours. On PostgreSQL (BENCH_BACKEND=postgres) the plain side
 // is libpq's, statements prepared once: what every line needs read by one
 // statement, then every write with the commit in one message (pipeline mode).
 
@@ -133,7 +134,9 @@ void audit(benchmark::State& state)
 void plainAudit(benchmark::State& state)
 {
     Account& a = Account::instance();
-    Plain p{a.account.connection().handle(), {}};
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    Plain p{own.handle(), {}};
     sqlite3* h = p.h;
     sqlite3_stmt* stockSum = p.prepare("SELECT IFNULL(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=?1");
     sqlite3_stmt* costRead = p.prepare("SELECT IFNULL(CostPrice,0) FROM JBGoods WHERE GoodsNo=?1");

@@ -104,12 +104,16 @@ void saveAndAudit(benchmark::State& state)
     for (auto _ : state) {
         form.bEdit->trigger();
         form.bSave->trigger();
-        if (!form.document->auditAction())
+        if (!form.document->auditAction()) {
             state.SkipWithError("the audit failed");
+            break;
+        }
         state.PauseTiming();
         if (a.account.scalar("Select Count(*) From SCOrderMaterial").toInt() != LineCount * Components
-            || a.account.scalar("Select WillInQty From CKCurrStore Where GoodsNo='F0001'").toDouble() != 10)
+            || a.account.scalar("Select WillInQty From CKCurrStore Where GoodsNo='F0001'").toDouble() != 10) {
             state.SkipWithError("the order was not exploded or reserved");
+            break;
+        }
         form.document->unauditAction();
         state.ResumeTiming();
     }

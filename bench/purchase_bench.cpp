@@ -9,8 +9,10 @@
 // window; and the audit of one. The plain side is hand-written SQLite doing
 // the same writes (the goods read by code, the number drawn, the rows and
 // the marks written; then every write of the audit), statements prepared
-// once and reused, each save and each audit committed as ours are.
+// once and reused, on a connection of its own to the account's file, each
+// save and each audit committed as ours are.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainPostgres.h"
 #include "PlainStatements.h"
@@ -218,8 +220,10 @@ void saveAndAudit300(benchmark::State& state)
             window.audit();
         }
         state.PauseTiming();
-        if (!auditedWithStockIn(a, last))
+        if (!auditedWithStockIn(a, last)) {
             state.SkipWithError("the order was not saved and audited with its stock-in");
+            break;
+        }
         state.ResumeTiming();
     }
     checkOrders(state, a);
@@ -236,8 +240,10 @@ void auditOne(benchmark::State& state)
         state.ResumeTiming();
         window.audit();
         state.PauseTiming();
-        if (!auditedWithStockIn(a, orderNo))
+        if (!auditedWithStockIn(a, orderNo)) {
             state.SkipWithError("the order was not audited with its stock-in");
+            break;
+        }
         state.ResumeTiming();
     }
     checkOrders(state, a);
@@ -249,14 +255,16 @@ void text(sqlite3_stmt* s, int index, const QByteArray& value)
     sqlite3_bind_text(s, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
 }
 
-// The same work by hand. The save: the number drawn in a transaction of its
-// own, then the lines' goods read by code, the order and its lines written
-// and their inspection marks set. The audit: the reservation, the
-// inspection flag, the stock-in's number, master and lines with its totals
-// and link, stock, lots and cost price, the reservation released, the
-// payable, the progress with the finish flag, the last purchase price and
-// the audit stamp.
+// The same work by hand, on a connection of its own to the account's file,
+// each commit as durable as ours. The save, one transaction: the number
+// drawn, the lines' goods read by code, the order and its lines written and
+// their inspection marks set. The audit: the reservation, the inspection
+// flag, the stock-in's number, master and lines with its totals and link,
+// stock, lots and cost price, the reservation released, the payable, the
+// progress, the finish flag once the lines are in, the last purchase price
+// and the audit stamp.
 struct PlainOrders {
+    bench::PlainSqlite own;
     Plain p;
     sqlite3* h;
     sqlite3_stmt* orderNumber = p.prepare("UPDATE JBBill SET OrderNo=IFNULL(OrderNo,0)+1 WHERE BillName='JHOrder' RETURNING OrderNo");
@@ -305,7 +313,7 @@ struct PlainOrders {
     sqlite3_stmt* lastPrice = p.prepare("UPDATE JBGoods SET LastBuyDate='2024-03-05',LastBuyPrice=?2 WHERE GoodsNo=?1");
     sqlite3_stmt* audited = p.prepare("UPDATE JHOrder SET CheckMan='op',CheckDate='2024-03-05',CheckFlag=1 WHERE OrderNo=?1");
 
-    explicit PlainOrders(sqlite3* handle) : p{handle, {}}, h(handle) {}
+    explicit PlainOrders(sqlite3* layerHandle) : own(layerHandle), p{own.handle(), {}}, h(own.handle()) {}
 
     void begin() { check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h); }
     void commit() { check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h); }
@@ -316,8 +324,6 @@ struct PlainOrders {
         check(sqlite3_step(orderNumber), h);
         const QByteArray orderNo = "CP" + QByteArray::number(sqlite3_column_int(orderNumber, 0)).rightJustified(6, '0');
         sqlite3_reset(orderNumber);
-        commit();
-        begin();
         const double quantity = 2, price = 10.5;
         text(orderMaster, 1, orderNo);
         sqlite3_bind_double(orderMaster, 2, quantity * price * lineCount);
@@ -421,12 +427,12 @@ struct PlainOrders {
             sqlite3_bind_int(progress, 2, l.serial);
             sqlite3_bind_double(progress, 3, l.quantity);
             stepDone(progress, h);
-            text(finish, 1, orderNo);
-            stepDone(finish, h);
             text(lastPrice, 1, l.goods);
             sqlite3_bind_double(lastPrice, 2, l.price);
             stepDone(lastPrice, h);
         }
+        text(finish, 1, orderNo);
+        stepDone(finish, h);
         text(audited, 1, orderNo);
         stepDone(audited, h);
         commit();

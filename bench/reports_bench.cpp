@@ -241,9 +241,9 @@ void BM_PlainSqliteJoinedFirstScreenWithSums(benchmark::State& state)
                            bench::expect(state, QStringLiteral("lines"), count, made.count) &&
                            bench::expect(state, QStringLiteral("quantity"), quantity, made.quantity, 1e-9) &&
                            bench::expect(state, QStringLiteral("amount"), amount, made.amount, 1e-9);
-        state.ResumeTiming();
         if (!right)
             break;
+        state.ResumeTiming();
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(sums);
@@ -343,9 +343,9 @@ void BM_PlainSqliteUnionFirstScreen(benchmark::State& state)
         const bool right =
             bench::expect(state, QStringLiteral("cells of the first screen"), double(cells.size()), 5.0 * screenRows) &&
             bench::expect(state, QStringLiteral("documents"), documents, documentCount);
-        state.ResumeTiming();
         if (!right)
             break;
+        state.ResumeTiming();
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(count);

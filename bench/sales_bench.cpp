@@ -5,8 +5,9 @@
 // with its lines at cost and its totals, the goods leaving store and lot,
 // the reservation released, the client's debt, the lines' shipped quantity
 // with the order's finish flag, the order marked audited. The plain side
-// makes the same reads and writes straight through SQLite, statements
-// prepared once and reused.
+// makes the same reads and writes straight through SQLite on a connection
+// of its own to the account's file, statements prepared once and reused,
+// each commit as durable as ours.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -83,14 +84,23 @@ void checkRounds(benchmark::State& state, Account& a)
                           {"orders shipped", orders}}) &&
         bench::expectRow(state, c, "Select Count(*),Sum(CKAmount) From CKXSCheckDetail",
                          {{"stock-out lines", orders * lineCount}, {"stock-out lines' cost", orders * lineCount * 2 * 10}}) &&
+        // What left the store, not what is left: a tolerance relative to a
+        // stock of 10^9 would let a round's 600 pass unmoved.
         bench::expectRow(state, c,
-                         "Select Count(*),Min(Quantity),Max(Quantity),Sum(IsNull(WillOutQty,0)) From CKCurrStore",
-                         {{"store rows", lineCount}, {"least stock", 1e9 - shipped}, {"most stock", 1e9 - shipped},
-                          {"reserved", 0}}) &&
+                         "Select Count(*),Min(1000000000-Quantity),Max(1000000000-Quantity),Sum(IsNull(WillOutQty,0)) "
+                         "From CKCurrStore",
+                         {{"store rows", lineCount}, {"least shipped from stock", shipped},
+                          {"most shipped from stock", shipped}, {"reserved", 0}}) &&
         bench::expectRow(state, c,
-                         "Select Count(*),Min(Quantity),Max(Quantity),Sum(IsNull(WillOutQty,0)) From CKCurrStoreDetail",
-                         {{"lot rows", lineCount}, {"least lot stock", 1e9 - shipped}, {"most lot stock", 1e9 - shipped},
-                          {"lots reserved", 0}}) &&
+                         "Select Count(*),Min(1000000000-Quantity),Max(1000000000-Quantity),Sum(IsNull(WillOutQty,0)) "
+                         "From CKCurrStoreDetail",
+                         {{"lot rows", lineCount}, {"least shipped from lots", shipped},
+                          {"most shipped from lots", shipped}, {"lots reserved", 0}}) &&
+        // Each order names its own stock-out, which names the order back.
+        bench::expectRow(state, c,
+                         "Select Count(*) From XSOrder o Where o.CheckFlag=1 And Exists(Select * From CKXSCheck k "
+                         "Where k.OrderNo=o.CKXSCheckOrderNO And k.BillOrderNo=o.OrderNo)",
+                         {{"orders linked to their stock-outs", orders}}) &&
         bench::expectRow(state, c, "Select NeedRecive From JBClient Where ClientNo='C1'", {{"receivable", 500 * orders}});
 }
 
@@ -174,7 +184,9 @@ void run(sqlite3_stmt* s, sqlite3* h, std::initializer_list<QByteArray> texts = 
 void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
 {
     Account& a = Account::instance();
-    Plain p{a.account.connection().handle(), {}};
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    Plain p{own.handle(), {}};
     sqlite3* h = p.h;
     sqlite3_stmt* master = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,Operator,ClientNo,ClientName,StoreNo,StoreName,"
                                      "SettleTypeFlag,Amount,SaleAmount,CheckFlag) VALUES(?1,'2024-03-05','a','C1','C1','S1',"

@@ -4,7 +4,8 @@
 // into the store's and the lot's stock, the end time, the audit mark). The
 // plain side sums the sheets and writes the lines in one transaction (the
 // save), then posts the differences in another (the audit), as set-based
-// statements straight through SQLite.
+// statements straight through SQLite on a connection of its own to the
+// account's file, each commit as durable as ours.
 // Between iterations the stocktake is un-audited and every goods' count on
 // its first sheet moves by one, up and back down in turn (not timed), so that
 // each summary changes all 20,000 lines and each audit posts them anew.
@@ -75,9 +76,26 @@ bool posted(benchmark::State& state, sqlite3* h, const Recount& recount)
         state.SkipWithError(why.c_str());
         return false;
     };
+    // Each line's difference and its money at the cost price 2, against the
+    // 10 every goods had in stock; the stocktake marked audited.
+    const auto is = [&](const char* what, const char* sql, double wanted) {
+        const double got = stepValue(h, sql);
+        if (got == wanted)
+            return true;
+        static std::string why;
+        why = std::string(what) + " " + std::to_string(got) + ", wanted " + std::to_string(wanted);
+        state.SkipWithError(why.c_str());
+        return false;
+    };
+    const double difference = counted - 10.0 * GoodsCount;
     return same("store stock", "SELECT SUM(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") &&
            same("lot stock", "SELECT SUM(Quantity) FROM CKCurrStoreDetail WHERE StoreNo='S1'") &&
-           same("lines counted", "SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'");
+           same("lines counted", "SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'") &&
+           is("lines' differences", "SELECT SUM(Quantity) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'", difference) &&
+           is("lines' money", "SELECT SUM(CKAmount) FROM CKWholeCheckDetail WHERE OrderNo='ZP1'", 2 * difference) &&
+           is("lines whose money is not their difference at cost",
+              "SELECT COUNT(*) FROM CKWholeCheckDetail WHERE OrderNo='ZP1' AND abs(IFNULL(CKAmount,0)-Quantity*2)>0.001", 0) &&
+           is("stocktakes audited", "SELECT COUNT(*) FROM CKWholeCheck WHERE OrderNo='ZP1' AND CheckFlag=1 AND EndTime IS NOT NULL", 1);
 }
 
 // An account with 20,000 goods in store S1 (each 10 in the lot 无), the
@@ -154,8 +172,10 @@ void summarizeAndAudit(benchmark::State& state)
         form.bEdit->trigger();
         form.suibtDistrCheck->click();
         form.bSave->trigger();
-        if (!form.document->auditAction())
+        if (!form.document->auditAction()) {
             state.SkipWithError("the audit failed");
+            break;
+        }
         state.PauseTiming();
         if (!posted(state, a.account.connection().handle(), recount))
             break;
@@ -172,7 +192,9 @@ void summarizeAndAudit(benchmark::State& state)
 
 void plainSummarizeAndAudit(benchmark::State& state)
 {
-    sqlite3* h = Account::instance().account.connection().handle();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(Account::instance().account.connection().handle());
+    sqlite3* h = own.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     Recount recount;
     for (auto _ : state) {
@@ -191,10 +213,13 @@ void plainSummarizeAndAudit(benchmark::State& state)
              "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");
         exec("UPDATE CKCurrStoreDetail SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
              "d.GoodsNo=CKCurrStoreDetail.GoodsNo) WHERE StoreNo='S1' AND LotNo='无'");
-        if (stepValue(h, "SELECT MIN(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") < 0)
-            state.SkipWithError("negative stock");
+        const bool negative = stepValue(h, "SELECT MIN(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") < 0;
         exec("UPDATE CKWholeCheck SET CheckFlag=1,EndTime='2024-03-05 10:00:00' WHERE OrderNo='ZP1'");
         exec("COMMIT");
+        if (negative) {
+            state.SkipWithError("negative stock");
+            break;
+        }
         state.PauseTiming();
         if (!posted(state, h, recount))
             break;

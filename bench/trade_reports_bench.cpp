@@ -250,9 +250,9 @@ void BM_PlainSqliteGoodsGroupsFirstScreenWithSums(benchmark::State& state)
             bench::expect(state, QStringLiteral("goods"), groups, goodsCount) &&
             bench::expect(state, QStringLiteral("quantity"), quantity, made().quantity, 1e-9) &&
             bench::expect(state, QStringLiteral("amount"), amount, made().amount, 1e-9);
-        state.ResumeTiming();
         if (!right)
             break;
+        state.ResumeTiming();
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(total);
@@ -382,9 +382,9 @@ void BM_PlainSqliteLedgerRowsSummedInCpp(benchmark::State& state)
         const bool right = bench::expect(state, QStringLiteral("owed at the end"), owed, made().owed, 1e-9) &&
                            bench::expect(state, QStringLiteral("the last supplier's balance"), ledger.back().balance,
                                          made().lastOwed, 1e-9);
-        state.ResumeTiming();
         if (!right)
             break;
+        state.ResumeTiming();
         benchmark::DoNotOptimize(ledger.data());
         benchmark::DoNotOptimize(texts.data());
     }

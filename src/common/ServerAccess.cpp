@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
+#include "platform/db/pg/PgCertificates.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -40,6 +41,16 @@ QString connectionValue(const QString& value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A refusal of the server's certificate, told as it is: the user learns
+// what happened and how the administrator accepts a new certificate.
+void keepRefusal(const std::exception& e, QString* refusal)
+{
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    if (refusal && error
+        && (error->nativeError() == db::pg::CertificateChanged || error->nativeError() == db::pg::CertificateOfAnIssuer))
+        *refusal = error->message();
+}
+
 } // namespace
 
 QString BuildConnectionString(const QString& serverName, const QString& userId, const QString& password,
@@ -55,7 +66,7 @@ QString BuildConnectionString(const QString& serverName, const QString& userId, 
 }
 
 bool ConnectDatabase(db::Connection& connection, const QString& serverName, const QString& userId,
-                     const QString& dbName, const QString& password)
+                     const QString& dbName, const QString& password, QString* refusal)
 {
     try {
         const HostedServer resolved = ResolveHostedServer(serverName, dbName, userId, password);
@@ -67,13 +78,14 @@ bool ConnectDatabase(db::Connection& connection, const QString& serverName, cons
         connection.setCommandTimeout(SharedCommandTimeout);
         connection.open();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        keepRefusal(e, refusal);
         return false;
     }
 }
 
 bool TestConnection(const QString& serverName, const QString& userId, const QString& password,
-                    const QString& dbName)
+                    const QString& dbName, QString* refusal)
 {
     DefaultCursorOnExit cursor;
     try {
@@ -85,7 +97,8 @@ bool TestConnection(const QString& serverName, const QString& userId, const QStr
         probe.open();
         probe.close();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        keepRefusal(e, refusal);
         return false;
     }
 }

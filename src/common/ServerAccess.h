@@ -14,14 +14,16 @@ namespace common {
 // Resolves a hosted name (ResolveHostedServer), closes the connection when it
 // is open, sets the connection string (with "Initial Catalog" only when a
 // database is given; an empty server is "."), a connect time-out of 50 s and a
-// command time-out of 1800 s, and opens it. False on any failure.
+// command time-out of 1800 s, and opens it. False on any failure; a
+// refusal the user must hear of as it is (the server's certificate is not
+// the one this machine keeps for it) goes to *refusal, worded for the user.
 bool ConnectDatabase(db::Connection& connection, const QString& serverName, const QString& userId,
-                     const QString& dbName, const QString& password);
+                     const QString& dbName, const QString& password, QString* refusal = nullptr);
 
 // Opens and closes a throw-away connection (35 s connect time-out) with the
-// settings; true when it opened. Note the argument order.
+// settings; true when it opened; *refusal as above. Note the argument order.
 bool TestConnection(const QString& serverName, const QString& userId, const QString& password,
-                    const QString& dbName);
+                    const QString& dbName, QString* refusal = nullptr);
 
 // The connection string the two functions above build. A value holding ';',
 // quotes or outer blanks is quoted, so a typed password cannot add keys.

@@ -675,11 +675,20 @@ TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTables)
         *errors = QString::fromUtf8(tool.readAllStandardError());
         return tool.exitCode();
     };
+    // The newest version's row is named, its outline being the one changed.
+    QString newest;
+    {
+        QFile f(rows);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("CurrVersion: ")))
+                newest = line.mid(13).trimmed();
+    }
     QString errors;
     EXPECT_EQ(writeSchema(&errors), 1);
-    EXPECT_TRUE(errors.contains(QStringLiteral("system.rows:%1:").arg(lineOf(rows, QStringLiteral("CurrVersion: 1.01")) - 2)))
+    EXPECT_TRUE(errors.contains(QStringLiteral("system.rows:%1:").arg(lineOf(rows, QStringLiteral("CurrVersion: ") + newest) - 2)))
         << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("version 1.01"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("version ") + newest)) << errors.toStdString();
 
     QFile file(rows);
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -688,8 +697,8 @@ TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTables)
     ASSERT_EQ(writeSchema(&errors), 0) << errors.toStdString();
     const QStringList outline = dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.99"));
     EXPECT_TRUE(outline.contains(QStringLiteral("FZAffiche AfficheMan varchar(40) null")));
-    EXPECT_EQ(dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.01")),
-              dbbuild::readSchemaOutline(sourceFolder(), QStringLiteral("1.01")));
+    EXPECT_EQ(dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.02")),
+              dbbuild::readSchemaOutline(sourceFolder(), QStringLiteral("1.02")));
 }
 
 // The template report module copied in as a module of the program: the build

@@ -21,6 +21,7 @@
 #include "support/AccountFixture.h"
 #include "support/AnsweringDialogs.h"
 #include "support/FormFixture.h"
+#include "support/LedgerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -655,11 +656,19 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
             return done;
         };
 
+        // When the stock moved: recorded by the audit, forgotten by the un-audit.
+        const QString moment = QStringLiteral("Select Count(*) From %1 Where OrderNo='%2' And StockMoved Is Not Null")
+                                   .arg(kind.document, run.orderNo);
+        const testing_support::StockCheckStart start = testing_support::stockCheckStart(account.connection());
         QStringList moves;
         if (press(form->bCheck, "audit", flag, 1)) {
             run.expectBooks(run.expectedAfterAudit(before, moves), "after the audit", moves);
+            EXPECT_EQ(account.scalar(moment).toInt(), 1) << "the audit records when the stock moved";
+            testing_support::expectStockAsBefore(account.connection(), start, "the audit");
             if (press(form->bUnCheck, "un-audit", flag, 0))
                 run.expectBooks(before, "after the un-audit", moves);
+            EXPECT_EQ(account.scalar(moment).toInt(), 0);
+            testing_support::expectStockAsBefore(account.connection(), start, "the un-audit");
         }
         // A document its declaration says a red copy takes back is reversed
         // through 冲红 as well; one it says none takes back offers none.
@@ -667,8 +676,15 @@ TEST_F(EveryStockKind, ItsAuditMovesWhatItsDeclarationSays)
             EXPECT_FALSE(form->bRed->isVisible()) << qPrintable(kind.document)
                                                   << ": its window offers 冲红, though its declaration says 'Red copy: no'";
         else if (account.scalar(flag).toInt() == 0 && press(form->bCheck, "second audit", flag, 1)
-                 && press(form->bRed, "red reversal (冲红)", reversed, 1, ", though its declaration says 'Red copy: yes'"))
+                 && press(form->bRed, "red reversal (冲红)", reversed, 1, ", though its declaration says 'Red copy: yes'")) {
             run.expectBooks(before, "after the red reversal", moves);
+            EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From %1 Where IsNull(RedFlag,0)=1 And StockMoved Is Null")
+                                         .arg(kind.document))
+                          .toInt(),
+                      0)
+                << "the red copy records when it took the stock back";
+            testing_support::expectStockAsBefore(account.connection(), start, "the red reversal");
+        }
     }
 }
 

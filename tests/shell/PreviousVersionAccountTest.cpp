@@ -131,11 +131,14 @@ struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
     }
 };
 
+// An account of 1.00, before the process transfers named the documents
+// they wrote, brought through every version since.
 TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAuditAndUnaudit)
 {
     const QStringList list = versions();
-    ASSERT_GE(list.size(), 2) << "a new account carries its version and the one before";
-    const QString newest = list.back(), previous = list.at(list.size() - 2);
+    ASSERT_GE(list.size(), 3) << "a new account carries its version and those before";
+    const QString newest = list.back(), previous = QStringLiteral("1.00");
+    ASSERT_TRUE(list.contains(previous));
     const QStringList newOutline = db::schemaOutline(account.connection());
     ASSERT_EQ(dbbuild::outlineDifference(newOutline, dbbuild::readSchemaOutline(sourceRoot(), newest)), QString());
     const QStringList stockView = viewColumns(QStringLiteral("V_CKInOutLine"));
@@ -182,6 +185,76 @@ TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAu
     EXPECT_EQ(unaudit(QStringLiteral("YJ9")), QString());
     EXPECT_EQ(account.scalar(stockIn).toInt(), 0);
     EXPECT_DOUBLE_EQ(stepFigure(last, "HasMoveQty"), 0);
+}
+
+// An account of the version before the newest: the table where a cost
+// document's approval keeps the values of the production stock-in lines it
+// reprices is made, and listed for the rebuild; an approval and its
+// withdrawal work on it.
+TEST_F(PreviousVersionAccount, UpgradedAccountKeepsWhatACostApprovalRepriced)
+{
+    const QStringList list = versions();
+    ASSERT_GE(list.size(), 2);
+    const QStringList newOutline = db::schemaOutline(account.connection());
+    takeBackTo(list.at(list.size() - 2), dbbuild::readSchemaOutline(sourceRoot(), list.at(list.size() - 2)));
+    const QString listed = QStringLiteral("Select Count(*) From XTTables Where TableName='CBInStoreValue'");
+    account.exec(QStringLiteral("Delete From XTTables Where TableName='CBInStoreValue'"));
+
+    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
+    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
+    EXPECT_EQ(account.scalar(listed).toInt(), 1);
+
+    // 4 童车 received at 70 in March, costed at 80.125.
+    account.exec(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,CKAmount,CheckFlag) "
+                                "Values('RK1','2024-03-20','S1',280,1)"));
+    account.exec(QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount) "
+                                "Values('RK1',1,'%1',4,70,280)")
+                     .arg(bomfixture::Tricycle));
+    account.exec(QStringLiteral("Insert Into CBMain(OrderNo,BeginDate,EndDate,CheckFlag) "
+                                "Values('CB1','2024-03-01','2024-03-31 23:59:59',0)"));
+    account.exec(QStringLiteral("Insert Into CBDetail(OrderNo,SerialNo,DepartmentNo,GoodsNo,TotalAmount,Quantity) "
+                                "Values('CB1',1,'D1','%1',320.5,4)")
+                     .arg(bomfixture::Tricycle));
+    const QString line = QStringLiteral("Select Cast(CKPrice As varchar(20))+' '+Cast(CKAmount As varchar(20)) "
+                                        "From SCInStoreOrderDetail Where OrderNo='RK1'");
+    account.exec(QStringLiteral("Exec P_UpdateCBCurrCost 'CB1',0"));
+    EXPECT_EQ(account.scalar(line).toString(), QStringLiteral("80.1250 320.50"));
+    account.exec(QStringLiteral("Exec P_UpdateCBCurrCost 'CB1',1"));
+    EXPECT_EQ(account.scalar(line).toString(), QStringLiteral("70.0000 280.00"));
+}
+
+// An account of the previous version, whose stock documents recorded no
+// moment of their moves: the upgrade adds the column, leaving it empty on
+// them, and changes no value and no cost price.
+TEST_F(PreviousVersionAccount, UpgradesStockDocumentsThatRecordedNoMomentKeepingEveryValue)
+{
+    const QStringList list = versions();
+    ASSERT_GE(list.size(), 2) << "a new account carries its version and the one before";
+    const QString newest = list.back(), previous = list.at(list.size() - 2);
+    const QStringList newOutline = db::schemaOutline(account.connection());
+    takeBackTo(previous, dbbuild::readSchemaOutline(sourceRoot(), previous));
+    EXPECT_EQ(account.scalar("Select Count(*) From SysColumns Where id=Object_Id('CKJHCheck') And name='StockMoved'").toInt(), 0);
+    // A stock-in and an other issue audited on one day by the previous build.
+    account.exec(QStringLiteral("Update JBGoods Set CostPrice=7.5 Where GoodsNo='%1'").arg(bomfixture::Tube));
+    account.exec("Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,CheckDate,CKAmount) "
+                 "Values('JH1','2024-03-06','S1',1,1,'2024-03-06',37.5)");
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) "
+                                "Values('JH1',1,'%1',5,8,7.5,37.5)").arg(bomfixture::Tube));
+
+    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
+    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), newest.toDouble());
+    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
+    EXPECT_TRUE(account.scalar("Select StockMoved From CKJHCheck Where OrderNo='JH1'").isNull());
+    EXPECT_DOUBLE_EQ(account.scalar("Select CKPrice From CKJHCheckDetail Where OrderNo='JH1'").toDouble(), 7.5)
+        << "the upgrade changes no value";
+    EXPECT_DOUBLE_EQ(account.scalar("Select CKAmount From CKJHCheck Where OrderNo='JH1'").toDouble(), 37.5);
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tube)).toDouble(),
+                     7.5)
+        << "nor any cost price";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/AccountFixture.h"
 #include "platform/db/Rows.h"
 #include "warehouse/stock/ReservationCheck.h"
+#include "warehouse/stock/StockCheck.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -148,10 +149,14 @@ QStringList Ledger::differencesTo(const Ledger& other, const QStringList& ignore
 void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps, const std::vector<LedgerTable>& extra,
                             const QStringList& redKeeps)
 {
-    // After every step the reservations are what the documents' rules give.
+    // After every step the reservations are what the documents' rules give,
+    // and the store and lot rows what the documents move.
+    const StockCheckStart start = stockCheckStart(connection);
     auto snap = [&](const char* after) {
         if (steps.ruled)
             expectReservationsAsRuled(connection, after);
+        if (steps.marked)
+            expectStockAsBefore(connection, start, after);
         return Ledger::snapshot(connection, extra);
     };
     if (steps.save)
@@ -174,6 +179,51 @@ void expectReservationsAsRuled(db::Connection& connection, const char* after)
 {
     EXPECT_EQ(stock::describe(stock::reservationDifferences(connection)).toStdString(), "")
         << "reservations differing from what the documents' rules give them" << (after ? " after " : "") << (after ? after : "");
+}
+
+void expectStockAsDocuments(db::Connection& connection, const char* after)
+{
+    EXPECT_EQ(stock::describe(stock::stockDifferences(connection)).toStdString(), "")
+        << "stock rows or line values differing from what the documents give them" << (after ? " after " : "")
+        << (after ? after : "");
+}
+
+namespace {
+
+QString gapKey(const stock::StockDifference& d)
+{
+    return d.table + QLatin1Char('|') + d.key + QLatin1Char('|') + d.column;
+}
+
+} // namespace
+
+StockCheckStart stockCheckStart(db::Connection& connection)
+{
+    StockCheckStart start;
+    for (const stock::StockDifference& d : stock::stockDifferences(connection, stock::StockChecked::Book))
+        start.gaps[gapKey(d)] = d.stored - d.expected;
+    return start;
+}
+
+void expectStockAsBefore(db::Connection& connection, const StockCheckStart& start, const char* after)
+{
+    std::vector<stock::StockDifference> changed;
+    std::map<QString, double> left = start.gaps;
+    for (const stock::StockDifference& d : stock::stockDifferences(connection, stock::StockChecked::Book)) {
+        const auto was = left.find(gapKey(d));
+        if (was == left.end() || std::fabs(was->second - (d.stored - d.expected)) >= 0.00005)
+            changed.push_back(d);
+        if (was != left.end())
+            left.erase(was);
+    }
+    QStringList closed;
+    for (const auto& [key, gap] : left)   // a difference a step closed is a step moving what the documents do not say
+        closed << QStringLiteral("%1: differed by %2, now not").arg(key, QString::number(gap, 'f', 4));
+    QString report = stock::describe(changed);
+    if (!closed.isEmpty())
+        report += (report.isEmpty() ? QString() : QStringLiteral("\n")) + closed.join(QLatin1Char('\n'));
+    EXPECT_EQ(report.toStdString(), "") << "stock rows moved otherwise than the documents say"
+                                        << (after ? " after " : "") << (after ? after : "");
 }
 
 void auditThroughPostings(db::Connection& connection, framework::DocumentPostings& postings, const QString& table,

@@ -58,12 +58,18 @@ struct LedgerSteps {
     // The reservations follow the documents' rules; false for a test's own
     // document that posts them by hand.
     bool ruled = true;
+    // The steps mark the document audited as its frame does, so that the
+    // stock check reads its lines; false for a test's own document whose
+    // steps post without the mark.
+    bool marked = true;
 };
 
 // save → audit → un-audit brings every figure back to what the save left, and
 // audit → red reversal back to the figures before that audit (but for
 // redKeeps); after every step the reservations are as ruled
-// (expectReservationsAsRuled). Each audit must change some figure. Failures are reported to
+// (expectReservationsAsRuled) and the stock check finds no store or lot row
+// the steps made differ (expectStockAsBefore: the stock a fixture put into
+// the book by hand differs from the documents from the start). Each audit must change some figure. Failures are reported to
 // gtest with the differing figures.
 void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps,
                             const std::vector<LedgerTable>& extra = {}, const QStringList& redKeeps = {});
@@ -74,6 +80,26 @@ void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps
 // differ. expectLedgerRoundTrips checks it after every step; scenario tests
 // call it where they end.
 void expectReservationsAsRuled(db::Connection& connection, const char* after = nullptr);
+
+// The stock book (store and lot quantities) and the audited lines' values
+// are what the documents give them (warehouse/stock/StockCheck.h); a failure
+// lists the rows and lines that differ. Scenario tests that make their stock
+// through documents call it where they end.
+void expectStockAsDocuments(db::Connection& connection, const char* after = nullptr);
+
+// What the stock check of the book finds, kept to compare with later: each
+// differing store or lot row and by how much the book differs from the
+// documents. (The lines' values are held to their rules by
+// expectStockAsDocuments: the stock step writes no line's value, so a line
+// typed at another cost than its moment's differs as it was typed.)
+struct StockCheckStart {
+    std::map<QString, double> gaps;
+};
+StockCheckStart stockCheckStart(db::Connection& connection);
+// The stock check finds no difference of the book that `start` did not,
+// nor one grown or shrunk since: what was posted since moved the store and
+// lot rows as the documents say.
+void expectStockAsBefore(db::Connection& connection, const StockCheckStart& start, const char* after = nullptr);
 
 // A document's audit (audited) or un-audit through its postings alone, with
 // the audit mark (CheckFlag) the document frame writes, in one transaction:

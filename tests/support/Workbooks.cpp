@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <zip.h>
 
 namespace testing_support {
 
@@ -175,6 +177,103 @@ std::vector<QStringList> readExportedCells(const QString& xlsFile)
         while (cells.size() < width)
             cells << QString();
     return rows;
+}
+
+namespace {
+
+// Hands a WorkbookPart to libzip a piece at a time.
+struct PartStream {
+    const WorkbookPart* part;
+    qint64 at = 0;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<PartStream*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN: self->at = 0; return 0;
+        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), qint64(length));
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(self->part->size());
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
+        case ZIP_SOURCE_FREE: delete self; return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return -1;
+        }
+    }
+    zip_int64_t read(char* data, qint64 length)
+    {
+        qint64 written = 0;
+        const qint64 body = part->unit.size() * part->count;
+        while (written < length && at < part->size()) {
+            qint64 n;
+            if (at < part->head.size()) {
+                n = std::min(length - written, part->head.size() - at);
+                memcpy(data + written, part->head.constData() + at, size_t(n));
+            } else if (at < part->head.size() + body) {
+                const qint64 offset = (at - part->head.size()) % part->unit.size();
+                n = std::min(length - written, part->unit.size() - offset);
+                memcpy(data + written, part->unit.constData() + offset, size_t(n));
+            } else {
+                const qint64 offset = at - part->head.size() - body;
+                n = std::min(length - written, part->tail.size() - offset);
+                memcpy(data + written, part->tail.constData() + offset, size_t(n));
+            }
+            written += n;
+            at += n;
+        }
+        return written;
+    }
+};
+
+} // namespace
+
+bool writeXlsx(const QString& fileName, const std::vector<std::pair<QString, WorkbookPart>>& parts)
+{
+    static const WorkbookPart workbook(
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    static const WorkbookPart rels(
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    std::vector<std::pair<QString, const WorkbookPart*>> all;
+    for (const auto& [name, part] : parts)
+        all.emplace_back(name, &part);
+    for (const auto& [name, part] : {std::pair{QStringLiteral("xl/workbook.xml"), &workbook},
+                                     std::pair{QStringLiteral("xl/_rels/workbook.xml.rels"), &rels}})
+        if (std::none_of(parts.begin(), parts.end(), [&](const auto& given) { return given.first == name; }))
+            all.emplace_back(name, part);
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const auto& [name, part] : all) {
+        zip_source_t* source = zip_source_function(archive, &PartStream::callback, new PartStream{part});
+        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+QByteArray worksheetHead()
+{
+    return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+}
+
+QByteArray worksheetTail()
+{
+    return "</sheetData></worksheet>";
 }
 
 } // namespace testing_support

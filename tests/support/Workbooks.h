@@ -6,8 +6,10 @@
 // cell is read as a user typing it would be: numbers as numbers, ISO dates
 // (2024-03-01) as dates.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -41,5 +43,32 @@ bool damageXls(const QString& fileName);
 // widest; numbers as a user reads them ("12", "-10", "3800.55"). Empty when
 // the file is missing.
 std::vector<QStringList> readExportedCells(const QString& xlsFile);
+
+// A part of a workbook as a test gives it, for files no spreadsheet program
+// would write: a head, a unit repeated, a tail; written to the zip as it is
+// compressed, so that a part of hundreds of megabytes costs the test no
+// memory.
+struct WorkbookPart {
+    QByteArray head;
+    QByteArray unit;
+    qint64 count = 0;
+    QByteArray tail;
+
+    WorkbookPart(const QByteArray& whole = {}) : head(whole) {}
+    WorkbookPart(const QByteArray& h, const QByteArray& u, qint64 n, const QByteArray& t) : head(h), unit(u), count(n), tail(t) {}
+    qint64 size() const { return head.size() + unit.size() * count + tail.size(); }
+    bool empty() const { return size() == 0; }
+};
+
+// An .xlsx of the parts given by their names in the zip ("xl/worksheets/
+// sheet1.xml", "xl/sharedStrings.xml", ...), deflated at the lowest level.
+// Without "xl/workbook.xml" and "xl/_rels/workbook.xml.rels" the workbook
+// has one sheet "S", whose part is "xl/worksheets/sheet1.xml". False when
+// the file could not be written.
+bool writeXlsx(const QString& fileName, const std::vector<std::pair<QString, WorkbookPart>>& parts);
+
+// The head and tail of a worksheet's XML around its rows.
+QByteArray worksheetHead();
+QByteArray worksheetTail();
 
 } // namespace testing_support

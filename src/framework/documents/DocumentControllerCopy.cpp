@@ -81,8 +81,9 @@ void DocumentController::copyAction()
         // audited document must not store an audited document without postings.
         zero(*dtsMain, {status::CheckFlag, status::RedFlag, status::HasRed});
         clearFields(*dtsMain, {status::CheckMan, status::CheckDate, status::RedMan, status::RedDate});
-        // A copy is made by hand: no document's audit wrote it.
-        clearFields(*dtsMain, {QStringLiteral("CreatedBy")});
+        // A copy is made by hand: no document's audit wrote it, and its stock
+        // has not moved.
+        clearFields(*dtsMain, {QStringLiteral("CreatedBy"), QStringLiteral("StockMoved")});
         zero(*dtsMain, setup_.copyColumns.masterProgress);
         dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(connection(), setup_.billName, 0));
     }

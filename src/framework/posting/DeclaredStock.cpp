@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
+#include <QDateTime>
 #include <stdexcept>
 
 namespace posting {
@@ -78,7 +79,47 @@ void move(db::Connection& connection, const Lines& lines, StockPosting where, co
         postStockMovement(connection, lines, where, inOutFlag, !price.isEmpty());
 }
 
+const QString StockMoved = QStringLiteral("StockMoved");
+
+// Sets or clears (an empty moment) a document's StockMoved.
+void setStockMoved(db::Connection& connection, const QString& document, const QString& orderNo, const QString& moment)
+{
+    db::Parameters params;
+    params.set(StockMoved, moment.isEmpty() ? db::Value() : db::Value(moment));
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    connection.execute(QStringLiteral("Update %1 Set StockMoved=:StockMoved Where OrderNo=:OrderNo").arg(document), &params);
+}
+
 } // namespace
+
+QStringList nextStockMoments(db::Connection& connection, int count)
+{
+    QStringList latest;
+    for (const QString& document : stockDocuments())
+        latest << QStringLiteral("Select Max(StockMoved) As Moved From %1").arg(document);
+    QString last;
+    if (!latest.isEmpty())
+        db::forEachRow(connection,
+                       QStringLiteral("Select Max(Moved) From (%1) m").arg(latest.join(QStringLiteral(" Union All "))),
+                       [&](const db::Row& row) { last = row.toString(0).trimmed(); });
+    QString second = connection.serverTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    int sequence = 0;
+    if (last.size() > 20 && last.left(19) >= second) {
+        second = last.left(19);
+        sequence = last.mid(20).toInt();
+    }
+    QStringList moments;
+    for (int i = 0; i < count; ++i)
+        moments << second + QLatin1Char(' ') + QStringLiteral("%1").arg(++sequence, 6, 10, QLatin1Char('0'));
+    return moments;
+}
+
+void stampStockMoved(db::Connection& connection, const QString& document, const QStringList& orderNos)
+{
+    const QStringList moments = nextStockMoments(connection, int(orderNos.size()));
+    for (int i = 0; i < orderNos.size(); ++i)
+        setStockMoved(connection, document, orderNos[i], moments[i]);
+}
 
 void postDeclaredStock(db::Connection& connection, const Posted& d, const DeclaredStock& document, const Lines* lines)
 {
@@ -112,15 +153,21 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
     }
     if (!declared)
         throw std::logic_error("no stock lines are declared for " + document.document.toStdString());
+    if (d.back())
+        setStockMoved(connection, document.document, d.orderNo, {});
+    else
+        stampStockMoved(connection, document.document, {d.orderNo});
 }
 
-void postLinesAsDeclared(db::Connection& connection, const QString& document, bool in, const Lines& lines,
-                         StockPosting where, int inOutFlag, const StoredLines* stored)
+void postLinesAsDeclared(db::Connection& connection, const QString& document, const QString& documentNo, bool in,
+                         const Lines& lines, StockPosting where, int inOutFlag, const StoredLines* stored)
 {
     for (const StockLines& s : stockLines())
         if (s.document.compare(document, Qt::CaseInsensitive) == 0 && !s.headerIsLine()
             && (eitherWay(s) || s.comesIn() == in)) {
             move(connection, lines, std::move(where), s, in, inOutFlag, stored);
+            if (!documentNo.isEmpty())
+                stampStockMoved(connection, document, {documentNo});
             return;
         }
     throw std::logic_error("no stock lines " + std::string(in ? "coming in" : "going out") + " are declared for "

@@ -17,6 +17,13 @@
 // goods' moving cost price first: `Price` at the line's price, `CKPrice` at
 // its stock value; "cost" leaves it. Lines counted "by sign" (a stocktake's)
 // move by their signed quantities as they stand in their rows.
+//
+// Every document whose stock moves (audited, written audited by another
+// one's audit, or a red copy) records when: its StockMoved column holds the
+// server's date and time of the move and a sequence number within it,
+// "yyyy-MM-dd hh:mm:ss nnnnnn", so that texts of later moves sort after
+// earlier ones; the un-audit clears it. CheckDate keeps the date alone. The
+// cost recalculation replays the lines in that order (production/costadjust).
 
 #include "framework/posting/Posting.h"
 #include "framework/posting/PostingSteps.h"
@@ -44,7 +51,18 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
 // order settled on the spot moves its own lines so, as the stock document
 // it writes; `stored`, where the lines were read, lets a large move go
 // without them.
-void postLinesAsDeclared(db::Connection& connection, const QString& document, bool in, const Lines& lines,
-                         StockPosting where, int inOutFlag, const StoredLines* stored = nullptr);
+// `documentNo` names that document, whose StockMoved the move stamps
+// (none: the un-audit, which deletes it).
+void postLinesAsDeclared(db::Connection& connection, const QString& document, const QString& documentNo, bool in,
+                         const Lines& lines, StockPosting where, int inOutFlag, const StoredLines* stored = nullptr);
+
+// The moments of `count` moves of stock made now, in order: the server's
+// time, and after the last moment any stock document records (a clock set
+// back never puts a move before one made earlier).
+QStringList nextStockMoments(db::Connection& connection, int count = 1);
+// Records that the stock of the documents `orderNos` of `document` (a
+// declared stock document written audited) moved now, one moment each in
+// their order.
+void stampStockMoved(db::Connection& connection, const QString& document, const QStringList& orderNos);
 
 } // namespace posting

@@ -249,6 +249,12 @@ std::optional<double> movedCostPrice(double stock, double cost, bool receipt, do
     return std::nullopt;
 }
 
+void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
+{
+    if (!goodsNos.isEmpty())
+        registered(stockBook().keepLotCostPrices)(connection, goodsNos);
+}
+
 void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price)
 {
     registered(stockBook().updateCostPrice)(connection, goodsNo, inOutFlag, qty, price);

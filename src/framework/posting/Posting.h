@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -176,6 +177,10 @@ struct StockBook {
     // first such line (its index) with that stock is returned.
     std::function<std::optional<StockShortage>(db::Connection&, const std::vector<StoreLine>& lines, bool refuseNegative)>
         moveAcrossStores;
+    // Every lot row of the goods takes the goods' cost price, as each posting
+    // leaves them: for a cost price set outside the book (a cost document's
+    // approval, a value taken out of a product's stock).
+    std::function<void(db::Connection&, const QStringList& goodsNos)> keepLotCostPrices;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -190,6 +195,8 @@ int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
+// The book's keepLotCostPrices.
+void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos);
 // The book's moveAcrossStores.
 std::optional<StockShortage> moveStockAcrossStores(db::Connection& connection, const std::vector<StoreLine>& lines,
                                                    bool refuseNegative);

@@ -167,7 +167,7 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
                     goodsMoved),
         {.when = goodsMoved,
          .post = [this](db::Connection& c, S& s) {
-             postLinesAsDeclared(c, followUps_.stockTable, goods_ == Receipt, s.lines, s.stock, s.way(goods_), &s.stored);
+             postLinesAsDeclared(c, followUps_.stockTable, s.back() ? QString() : s.number(followUps_.stockTable), goods_ == Receipt, s.lines, s.stock, s.way(goods_), &s.stored);
          },
          .within = followUps_.stockTable},
         {.when = [](const S& s) { return s.settle() == 1; },

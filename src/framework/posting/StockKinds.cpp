@@ -75,6 +75,29 @@ const std::vector<StockLines>& stockLines()
     return registeredStockLines();
 }
 
+namespace {
+
+LineCostReplay& lineCostReplay()
+{
+    static LineCostReplay replay;
+    return replay;
+}
+
+} // namespace
+
+void registerLineCostReplay(LineCostReplay replay)
+{
+    if (!lineCostReplay())
+        lineCostReplay() = std::move(replay);
+}
+
+std::optional<std::vector<LineCost>> replayedLineCosts(db::Connection& connection)
+{
+    if (!lineCostReplay())
+        return std::nullopt;
+    return lineCostReplay()(connection);
+}
+
 QStringList stockDocuments()
 {
     QStringList documents;

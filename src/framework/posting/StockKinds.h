@@ -15,7 +15,11 @@
 
 #include "framework/posting/StockTable.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
+
+namespace db { class Connection; }
 
 namespace posting {
 
@@ -29,5 +33,21 @@ const std::vector<StockLines>& stockLines();
 
 // The documents that move stock, each once, in the same order.
 QStringList stockDocuments();
+
+// The cost an audited stock line valued at the cost of its moment (a line
+// whose declared price is "cost") moved at, as the cost recalculation's
+// replay of the lines in the order their stock moved gives it.
+struct LineCost {
+    QString table;      // where the line is kept: its line table, or the document where the header is the line
+    QString orderNo;
+    int serialNo = 0;   // 0 for a header
+    double costPrice = 0;
+};
+// Registered by the module keeping the recalculation (production/costadjust);
+// the first registration stands.
+using LineCostReplay = std::function<std::vector<LineCost>(db::Connection&)>;
+void registerLineCostReplay(LineCostReplay replay);
+// The registered replay's costs; none registered: nullopt.
+std::optional<std::vector<LineCost>> replayedLineCosts(db::Connection& connection);
 
 } // namespace posting

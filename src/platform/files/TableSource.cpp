@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -55,8 +56,12 @@ QStringList headerOf(const QStringList& first)
 // passed: the rows and columns of the largest sheet, the uncompressed size
 // of one part of a workbook, the nesting of its XML, the cells of the table
 // a sheet becomes (its rows times its columns, which is what the table
-// handed over holds), the text of one cell and of all, the strings a
-// workbook shares between its cells, and the pages of an Access file.
+// handed over holds), the text of one cell and of all (the names of the
+// sheets or tables with them), the strings a workbook shares between its
+// cells, the elements of one part of a workbook (an empty one costs the
+// parser as much time as any other: a part at the limit reads in under
+// 3 s, and a sheet at the cells' limit, each cell a c with its v, stays
+// within it), and the pages of an Access file.
 constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024;
@@ -65,6 +70,7 @@ constexpr qint64 kMaxCellChars = 32767;
 constexpr qint64 kMaxTextChars = qint64(24) * 1024 * 1024;
 constexpr qint64 kMaxSharedStrings = qint64(1024) * 1024;
 constexpr int kMaxXmlDepth = 64;
+constexpr qint64 kMaxPartElements = qint64(5) * 1024 * 1024;
 constexpr int kMaxSheets = 4096;
 constexpr qint64 kMaxAccessPages = qint64(512) * 1024;
 
@@ -78,30 +84,43 @@ constexpr qint64 kMaxAccessPages = qint64(512) * 1024;
     tooLarge(path, QStringLiteral("每个工作表最多%1个单元格（行数×列数）").arg(kMaxTableCells));
 }
 
-// The text a table takes in: a cell's, and all cells' together.
+// The text a file hands over: a cell's (or a name's), and all together,
+// the names of the file's sheets or tables counted with the cells read.
 class TextBudget {
 public:
-    explicit TextBudget(const QString& path) : path_(path) {}
+    explicit TextBudget(const QString& path, qint64 spent = 0) : path_(path), total_(spent) {}
     void take(qint64 chars)
     {
         if (chars > kMaxCellChars)
             tooLarge(path_, QStringLiteral("每个单元格最多%1个字符").arg(kMaxCellChars));
         total_ += chars;
         if (total_ > kMaxTextChars)
-            tooLarge(path_, QStringLiteral("所有单元格合计最多%1个字符").arg(kMaxTextChars));
+            tooLarge(path_, QStringLiteral("表名和所有单元格合计最多%1个字符").arg(kMaxTextChars));
     }
+    qint64 spent() const { return total_; }
 
 private:
     QString path_;
     qint64 total_ = 0;
 };
 
+// The names of a file's tables, counted against its text.
+QStringList countedNames(const QString& path, QStringList names, qint64& spent)
+{
+    TextBudget budget(path);
+    for (const QString& name : names)
+        budget.take(name.size());
+    spent = budget.spent();
+    return names;
+}
+
 // The cells a sheet holds, kept by the cells present (a sheet may place one
 // cell a million rows down, or in its last column) in one text, with the
 // limits above: an empty cell costs nothing until the table is made.
 class SheetCells {
 public:
-    explicit SheetCells(const QString& path) : path_(path), budget_(path) {}
+    // spent: the text already read (the sheets' names).
+    SheetCells(const QString& path, qint64 spent) : path_(path), budget_(path, spent) {}
 
     // Row and column from 0. An empty text is no cell; a cell set again
     // takes the later text.
@@ -151,7 +170,7 @@ public:
             if (rows.empty() || rows.back().row != cell.row)
                 rows.push_back({cell.row, i, i, true});
             rows.back().end = i + 1;
-            if (!textOf(cell).trimmed().isEmpty()) {
+            if (!QStringView(text_).mid(cell.offset, cell.length).trimmed().isEmpty()) {
                 rows.back().blank = false;
                 width = std::max(width, cell.column + 1);
             }
@@ -243,7 +262,7 @@ public:
             if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) == FREEXL_OK && name)
                 names << QString::fromUtf8(name);
         }
-        return names;
+        return countedNames(path_, names, namesChars_);
     }
 
     SourceTable read(const QString& table) override
@@ -262,7 +281,7 @@ public:
             if (found != formulas_->sheets.end())
                 formulas = &found->second;
         }
-        SheetCells cells(path_);
+        SheetCells cells(path_, namesChars_);
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
@@ -313,6 +332,7 @@ private:
     QString path_;
     const void* handle_ = nullptr;
     std::optional<XlsFormulas> formulas_;
+    qint64 namesChars_ = 0;
 };
 
 // ---- .xlsx ---------------------------------------------------------------------------------
@@ -422,25 +442,53 @@ private:
         tooLarge(path_, QStringLiteral("每个工作表或部件解压后最多%1MB").arg(kMaxPartBytes / (1024 * 1024)));
     }
 
-    // A part's XML, read with its nesting counted: an element deeper than
-    // any part of a workbook nests is refused when it opens.
+    // A part's XML, read with its nesting and its elements counted: an
+    // element deeper than any part of a workbook nests is refused when it
+    // opens, and so is the element (or comment, or processing instruction)
+    // past the part's limit, empty or not. Every token is read through
+    // readNext, so none escapes the count.
     class Xml : public QXmlStreamReader {
     public:
         Xml(const XlsxSource& source, QIODevice* device) : QXmlStreamReader(device), source_(source) {}
         TokenType readNext()
         {
             const TokenType token = QXmlStreamReader::readNext();
-            if (token == StartElement && ++depth_ > kMaxXmlDepth)
-                tooLarge(source_.path_, QStringLiteral("XML元素最多嵌套%1层").arg(kMaxXmlDepth));
-            if (token == EndElement)
-                --depth_;
+            switch (token) {
+            case StartElement:
+                if (++depth_ > kMaxXmlDepth)
+                    tooLarge(source_.path_, QStringLiteral("XML元素最多嵌套%1层").arg(kMaxXmlDepth));
+                [[fallthrough]];
+            case Comment:
+            case ProcessingInstruction:
+            case DTD:
+            case EntityReference:
+                if (++elements_ > kMaxPartElements)
+                    tooLarge(source_.path_, QStringLiteral("每个工作表或部件最多%1个XML元素").arg(kMaxPartElements));
+                break;
+            case EndElement: --depth_; break;
+            default: break;
+            }
             return token;
         }
-        // The text of the element just opened, which holds no element.
+        // The text of the element just opened, which holds no element; no
+        // longer than a cell holds.
         QString elementText()
         {
-            const QString text = readElementText();
-            --depth_;
+            QString text;
+            const int depth = depth_;
+            while (!atEnd()) {
+                const TokenType token = readNext();
+                if (token == Characters) {
+                    text += this->text();
+                    if (text.size() > kMaxCellChars)
+                        tooLarge(source_.path_, QStringLiteral("每个单元格最多%1个字符").arg(kMaxCellChars));
+                } else if (token == EndElement && depth_ < depth) {
+                    break;
+                } else if (token == StartElement) {
+                    raiseError(QStringLiteral("an element inside a text"));
+                    break;
+                }
+            }
             return text;
         }
         // Past the end of the element just opened.
@@ -454,6 +502,7 @@ private:
     private:
         const XlsxSource& source_;
         int depth_ = 0;
+        qint64 elements_ = 0;
     };
 
     void readWorkbook()
@@ -479,6 +528,7 @@ private:
         if (!workbook.found())
             damaged(path_, QStringLiteral("Excel文件"));
         Xml xml(*this, &workbook);
+        TextBudget names(path_);
         bool any = false;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -496,11 +546,13 @@ private:
                     if (a.name() == QLatin1String("id"))
                         id = a.value().toString();
                 sheets_.push_back({xml.attributes().value(QLatin1String("name")).toString(), targets.value(id)});
+                names.take(sheets_.back().name.size());
             }
         }
         workbook.check();
         if (xml.hasError() || !any)
             damaged(path_, QStringLiteral("Excel文件"));
+        namesChars_ = names.spent();
     }
 
     // The <t> runs of a string item (plain or rich), phonetic runs left out;
@@ -530,7 +582,7 @@ private:
         if (!reader.found())
             return;
         Xml xml(*this, &reader);
-        TextBudget budget(path_);
+        TextBudget budget(path_, namesChars_);
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
@@ -610,7 +662,7 @@ private:
         if (!reader.found())
             damaged(path_, QStringLiteral("Excel文件"));
         Xml xml(*this, &reader);
-        SheetCells cells(path_);
+        SheetCells cells(path_, namesChars_);
         qint64 row = -1;      // the row being read, from 0
         qint64 column = -1;   // its last cell's column
         bool inRow = false;
@@ -663,6 +715,7 @@ private:
     std::vector<bool> dateStyles_;
     bool date1904_ = false;
     bool partsRead_ = false;
+    qint64 namesChars_ = 0;   // the text of the sheets' names
 };
 
 // ---- .mdb ----------------------------------------------------------------------------------
@@ -698,7 +751,7 @@ public:
             if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
                 names << QString::fromUtf8(entry->object_name);
         }
-        return names;
+        return countedNames(path_, names, namesChars_);
     }
 
     SourceTable read(const QString& table) override
@@ -720,7 +773,7 @@ public:
             result.columns << QString::fromUtf8(column->name);
             mdb_bind_column(def, int(i + 1), buffers[i].data(), &lengths[i]);
         }
-        TextBudget budget(path_);
+        TextBudget budget(path_, namesChars_);
         qint64 cells = 0;
         while (mdb_fetch_row(def)) {
             if (result.rows.size() >= std::size_t(kMaxRows))
@@ -744,6 +797,7 @@ public:
 private:
     QString path_;
     MdbHandle* handle_ = nullptr;
+    qint64 namesChars_ = 0;
 };
 
 // The kind a file's content shows; a file of none of the kinds is refused as
@@ -793,8 +847,173 @@ ReaderLimits& readerLimits()
 
 // What the reader hands back: a status byte (1 read, 0 refused), then the
 // table names, or the table (its columns, its row count, each row), or the
-// refusal's message.
+// refusal's message, as a QDataStream writes them: a list as its count and
+// its texts, a text as its length in bytes and its UTF-16 (big-endian).
 constexpr QDataStream::Version kAnswerVersion = QDataStream::Qt_6_4;
+
+ReaderProgress& readerProgress()
+{
+    static ReaderProgress progress;
+    return progress;
+}
+
+// One run of the reader program, its answer taken a piece at a time as it
+// arrives: no more of it is held than the text being decoded, so a large
+// table costs the program the rows it keeps and little besides. While the
+// reader works the progress handler is told now and then; its "stop" ends
+// the reader.
+class ReaderRun {
+public:
+    ReaderRun(TableSource::Kind kind, const QString& path, const QStringList& arguments) : kind_(kind), path_(path)
+    {
+        const QString program = tableReaderProgram();
+        if (program.isEmpty() || !QFileInfo(program).isExecutable())
+            throw SourceError(QStringLiteral("读取文件所需的程序'%1'不存在，请重新安装本系统！").arg(program));
+        const ReaderLimits limits = readerLimits();
+        seconds_ = limits.seconds;
+        process_.setProgram(program);
+        process_.setArguments(QStringList{QString::number(limits.memoryBytes), QString::number(limits.seconds)} + arguments);
+        process_.setStandardInputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.setReadChannel(QProcess::StandardOutput);
+        timer_.start();
+        process_.start(QIODevice::ReadOnly);
+        if (!process_.waitForStarted(30000))
+            throw SourceError(QStringLiteral("读取文件所需的程序'%1'无法启动！").arg(program));
+    }
+    ~ReaderRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(-1);
+        }
+        if (shown_ && readerProgress())
+            readerProgress()(path_, rows_, true);
+    }
+
+    [[noreturn]] void damaged() const { files::damaged(path_, kindText(kind_)); }
+
+    // Waits for the reader's work: its answer, or its refusal, which throws.
+    void answered()
+    {
+        if (byte() != 1) {
+            const QString message = text();
+            finish();
+            if (message.isEmpty())
+                damaged();
+            throw SourceError(message);
+        }
+    }
+
+    quint8 byte()
+    {
+        need(1);
+        return quint8(buffer_.at(at_++));
+    }
+    quint32 number()
+    {
+        need(4);
+        const quint32 n = qFromBigEndian<quint32>(buffer_.constData() + at_);
+        at_ += 4;
+        return n;
+    }
+    // One text, never longer than a cell holds.
+    QString text()
+    {
+        const quint32 bytes = number();
+        if (bytes == 0xffffffffu)
+            return {};
+        if (bytes % 2 != 0 || bytes > quint32(kMaxCellChars) * 2)
+            damaged();
+        need(bytes);
+        QString text(qsizetype(bytes / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(buffer_.constData() + at_, bytes / 2, text.data());
+        at_ += bytes;
+        return text;
+    }
+    // A list of `count` texts; a list of another length is damage.
+    QStringList texts(qint64 count = -1)
+    {
+        const quint32 size = number();
+        if (count >= 0 ? qint64(size) != count : qint64(size) > kMaxTableCells)
+            damaged();
+        QStringList list;
+        list.reserve(size);
+        for (quint32 i = 0; i < size; ++i)
+            list << text();
+        return list;
+    }
+    void rowRead() { ++rows_; }
+
+    // After the whole answer: the reader ends well.
+    void finish()
+    {
+        while (process_.state() != QProcess::NotRunning) {
+            tick();
+            process_.waitForFinished(50);
+        }
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+            damaged();
+    }
+
+private:
+    // Waits until the next `bytes` of the answer have arrived; a reader
+    // that ends before is damage. What arrived is taken from the process as
+    // it comes, and dropped once decoded.
+    void need(qint64 bytes)
+    {
+        if (buffer_.size() - at_ >= bytes)
+            return;
+        buffer_.remove(0, at_);
+        at_ = 0;
+        tick();
+        while (buffer_.size() < bytes) {
+            if (process_.bytesAvailable() > 0) {
+                buffer_ += process_.read(process_.bytesAvailable());
+                continue;
+            }
+            if (process_.state() == QProcess::NotRunning)
+                damaged();
+            process_.waitForReadyRead(50);
+            tick();
+        }
+    }
+    // The time allowed, and what the user is shown.
+    void tick()
+    {
+        const qint64 elapsed = timer_.elapsed();
+        if (elapsed > qint64(seconds_) * 1000) {
+            end();
+            tooLarge(path_, QStringLiteral("读取时间最多%1秒").arg(seconds_));
+        }
+        if (!readerProgress() || elapsed < kNoticeAfterMs || elapsed - told_ < kNoticeEveryMs)
+            return;
+        told_ = elapsed;
+        shown_ = true;
+        if (!readerProgress()(path_, rows_, false)) {
+            end();
+            throw SourceError(QStringLiteral("已取消读取文件'%1'，没有导入任何数据！").arg(fileNameOf(path_)));
+        }
+    }
+    void end()
+    {
+        process_.kill();
+        process_.waitForFinished(-1);
+    }
+
+    static constexpr qint64 kNoticeAfterMs = 300;
+    static constexpr qint64 kNoticeEveryMs = 100;
+    TableSource::Kind kind_;
+    QString path_;
+    int seconds_ = 0;
+    QProcess process_;
+    QByteArray buffer_;   // what arrived and is not yet decoded, from at_
+    qsizetype at_ = 0;
+    QElapsedTimer timer_;
+    qint64 told_ = 0;
+    qint64 rows_ = 0;
+    bool shown_ = false;
+};
 
 // A file's tables, read by the reader program: a file that crashes a
 // parsing library, or makes it allocate or loop without end, ends the
@@ -803,83 +1022,33 @@ class ReaderSource : public TableSource {
 public:
     ReaderSource(Kind kind, const QString& path) : kind_(kind), path_(path)
     {
-        QDataStream answer(run({QStringLiteral("names"), path_}));
-        answer.setVersion(kAnswerVersion);
-        answer >> names_;
-        if (answer.status() != QDataStream::Ok)
-            damaged(path_, kindText(kind_));
+        ReaderRun run(kind_, path_, {QStringLiteral("names"), path_});
+        run.answered();
+        names_ = run.texts();
+        run.finish();
     }
     Kind kind() const override { return kind_; }
     QStringList tableNames() override { return names_; }
 
     SourceTable read(const QString& table) override
     {
-        const QByteArray bytes = run({QStringLiteral("read"), path_, table});
-        QDataStream answer(bytes);
-        answer.setVersion(kAnswerVersion);
+        ReaderRun run(kind_, path_, {QStringLiteral("read"), path_, table});
+        run.answered();
         SourceTable result;
-        quint32 rows = 0;
-        answer >> result.columns >> rows;
-        if (answer.status() != QDataStream::Ok || qint64(rows) * std::max<qint64>(result.columns.size(), 1) > kMaxTableCells)
-            damaged(path_, kindText(kind_));
+        result.columns = run.texts();
+        const quint32 rows = run.number();
+        if (qint64(rows) * std::max<qint64>(result.columns.size(), 1) > kMaxTableCells)
+            run.damaged();
         result.rows.reserve(rows);
         for (quint32 i = 0; i < rows; ++i) {
-            QStringList row;
-            answer >> row;
-            if (answer.status() != QDataStream::Ok || row.size() != result.columns.size())
-                damaged(path_, kindText(kind_));
-            result.rows.push_back(std::move(row));
+            result.rows.push_back(run.texts(result.columns.size()));
+            run.rowRead();
         }
+        run.finish();
         return result;
     }
 
 private:
-    // The reader's answer past its status byte; a refusal, a crash or a
-    // limit passed throws.
-    QByteArray run(const QStringList& arguments) const
-    {
-        const QString program = tableReaderProgram();
-        if (program.isEmpty() || !QFileInfo(program).isExecutable())
-            throw SourceError(QStringLiteral("读取文件所需的程序'%1'不存在，请重新安装本系统！").arg(program));
-        const ReaderLimits limits = readerLimits();
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(QStringList{QString::number(limits.memoryBytes), QString::number(limits.seconds)} + arguments);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QIODevice::ReadOnly);
-        if (!process.waitForStarted(30000))
-            throw SourceError(QStringLiteral("读取文件所需的程序'%1'无法启动！").arg(program));
-        QByteArray bytes;
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 allowed = qint64(limits.seconds) * 1000;
-        while (process.state() != QProcess::NotRunning) {
-            const qint64 left = allowed - timer.elapsed();
-            if (left <= 0) {
-                process.kill();
-                process.waitForFinished(-1);
-                tooLarge(path_, QStringLiteral("读取时间最多%1秒").arg(limits.seconds));
-            }
-            if (!process.waitForReadyRead(int(std::min<qint64>(left, 200))) && process.state() != QProcess::NotRunning)
-                process.waitForFinished(int(std::min<qint64>(left, 50)));
-            bytes += process.readAllStandardOutput();
-        }
-        bytes += process.readAllStandardOutput();
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || bytes.isEmpty())
-            damaged(path_, kindText(kind_));
-        if (bytes.at(0) != 1) {
-            QDataStream refusal(bytes.mid(1));
-            refusal.setVersion(kAnswerVersion);
-            QString message;
-            refusal >> message;
-            if (refusal.status() != QDataStream::Ok || message.isEmpty())
-                damaged(path_, kindText(kind_));
-            throw SourceError(message);
-        }
-        return bytes.mid(1);
-    }
-
     Kind kind_;
     QString path_;
     QStringList names_;
@@ -909,6 +1078,13 @@ QString tableReaderProgram()
     if (!readerProgram().isEmpty() || !QCoreApplication::instance())
         return readerProgram();
     return QCoreApplication::applicationDirPath() + QStringLiteral("/korvexread");
+}
+
+ReaderProgress setTableReaderProgress(ReaderProgress progress)
+{
+    ReaderProgress before = std::move(readerProgress());
+    readerProgress() = std::move(progress);
+    return before;
 }
 
 ReaderLimits setTableReaderLimits(const ReaderLimits& limits)

@@ -22,11 +22,13 @@
 // memory and a time limit, and hands the table back: a file that crashes a
 // parsing library, or unpacks to more than the limits allow, is refused with
 // a message and the program goes on. The reader counts while it reads (cells,
-// text, shared strings, XML nesting, an Access file's pages and rows) and
-// stops at the first limit passed.
+// text with the sheets' or tables' names, shared strings, XML nesting, the
+// elements of a part, an Access file's pages and rows) and stops at the
+// first limit passed.
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +88,17 @@ struct ReaderLimits {
 };
 // Sets the limits of the reads that follow; returns those before.
 ReaderLimits setTableReaderLimits(const ReaderLimits& limits);
+
+// What the program shows while the reader works: a read that takes longer
+// than a moment calls it every tenth of a second or so with the file and the
+// rows taken so far (false ends the reader, and the read throws SourceError
+// "已取消读取文件…"), and once more with done when the read is over. The
+// answer is taken a piece at a time as it arrives, so a read costs the
+// program the rows it keeps and little besides.
+using ReaderProgress = std::function<bool(const QString& fileName, qint64 rowsRead, bool done)>;
+// Sets the handler of the reads that follow (none: nothing is shown);
+// returns the one before.
+ReaderProgress setTableReaderProgress(ReaderProgress progress);
 
 // The reader program's work: reads the file its arguments name and writes the
 // answer to its standard output. Its main returns this.

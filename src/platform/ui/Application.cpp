@@ -44,6 +44,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     db::DataSet::setFetchProgress(fetchProgressWindow());
     db::SearchIndex::setBuildProgress(searchIndexProgressWindow());
+    files::setTableReaderProgress(tableReaderProgressWindow());
     db::setLockWaitRepaint(&Application::redrawWindows);
 }
 

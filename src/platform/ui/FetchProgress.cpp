@@ -1,6 +1,7 @@
 #include "platform/ui/FetchProgress.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <memory>
@@ -61,6 +62,30 @@ db::SearchIndex::Progress searchIndexProgressWindow()
         dialog->setValue(int(done / 1000));
         dialog->setLabelText(QStringLiteral("正在为 %1 建立搜索索引，已完成 %2 / %3 行……").arg(table).arg(done).arg(total));
         QApplication::processEvents();
+    };
+}
+
+files::ReaderProgress tableReaderProgressWindow()
+{
+    auto window = std::make_shared<QPointer<QProgressDialog>>();
+    return [window](const QString& fileName, qint64 rowsRead, bool done) {
+        QPointer<QProgressDialog>& dialog = *window;
+        if (done) {
+            delete dialog.data();
+            return true;
+        }
+        if (!dialog) {
+            dialog = newProgressWindow(QStringLiteral("读取文件"));
+            dialog->setCancelButtonText(QStringLiteral("取消"));
+            dialog->setRange(0, 0);   // what the file holds is known only at its end
+            dialog->setMinimumWidth(360);   // room for the file's name
+            dialog->show();
+        }
+        const QString name = QFileInfo(fileName).fileName();
+        dialog->setLabelText(rowsRead > 0 ? QStringLiteral("正在读取文件'%1'，已读取 %2 行……").arg(name).arg(rowsRead)
+                                          : QStringLiteral("正在读取文件'%1'……").arg(name));
+        QApplication::processEvents();
+        return !dialog->wasCanceled();
     };
 }
 

@@ -3,10 +3,12 @@
 #include "framework/posting/Posting.h"
 #include "framework/posting/StockKinds.h"
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Value.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
@@ -31,8 +33,9 @@ std::vector<const posting::StockLines*> replayedLines()
 
 // Every audited stock line: the kind of line (its place in `sources`),
 // OrderNo, GoodsNo, SerialNo, Quantity, Price (null: it moves the stock
-// only), OrderDate and the moment the stock moved (the audit's, else the
-// document's date). The replay orders them itself.
+// only), OrderDate, the audit's date (else the document's) and the moment
+// the stock moved (null where none was recorded). The replay orders them
+// itself.
 QString stockLinesSql(const std::vector<const posting::StockLines*>& sources)
 {
     QStringList selects;
@@ -53,24 +56,18 @@ struct Recalculated {
     double costPrice;
 };
 
-// The line tables of material issued to production and outsourcing and
-// returned from it: each of their lines takes the cost of its own moment.
-const char* const MaterialLineTables[] = {"SCTakeMaterialDetail", "SCReturnMaterialDetail", "WWTakeMaterialDetail",
-                                          "WWReturnMaterialDetail"};
-constexpr int MaterialTableCount = int(std::size(MaterialLineTables));
-
-// The material line table a kind of stock line is read from, else -1.
-int materialTableOf(const posting::StockLines& source)
+// A document that goes either way brings what comes in at the cost typed
+// on it (an other receipt, a sales return), moving no cost price: that line
+// keeps its value, it is no line at the cost of its moment.
+bool typedWhenIn(const posting::StockLines& s)
 {
-    for (int table = 0; table < MaterialTableCount; ++table)
-        if (source.lines.compare(QLatin1String(MaterialLineTables[table]), Qt::CaseInsensitive) == 0)
-            return table;
-    return -1;
+    return s.direction == posting::StockLines::Direction::InUnless || s.direction == posting::StockLines::Direction::OutUnless;
 }
 
-// A material line's cost at the moment its stock moved.
+// A line's cost at the moment its stock moved: every line the replay met
+// that moves at the goods' cost (but those typedWhenIn).
 struct MomentCost {
-    int table;   // into MaterialLineTables
+    int source;   // its kind of line, into replayedLines()
     QString orderNo;
     int serial;
     double costPrice;
@@ -89,13 +86,16 @@ struct Move {
     double quantity;
     double price;
     bool priced;
+    double valueOut = 0;   // a value taken out of the stock at this point (a material return after a receipt)
 };
 
 struct Document {
-    QString moved;   // when its stock moved: the audit's moment, else its date
+    // When its stock moved: the moment its audit recorded, else the day of
+    // its audit (a day sorts before every moment in it)
+    QString moved;
     QString date;
     QString orderNo;
-    int materialTable;   // a material line table (materialTableOf), else -1
+    int source;   // its kind of line, into replayedLines()
 };
 
 // Each document's place when they stand in the order their stock moved,
@@ -118,16 +118,107 @@ std::vector<int> ranked(const std::vector<Document>& documents)
     return rank;
 }
 
+// Material returned to an outsourcing order after a receipt of its order
+// line, as the return's audit posts it (production/outsourcing's
+// WWStockPostings): the value it brings back comes out of the latest receipt
+// of that line before it and out of the product's stock at the return's
+// moment. The receipt's stored value is what is left after those returns,
+// so it comes in at its value with them added back, and the return takes
+// them out where it stands.
+void returnsAfterReceipts(db::Connection& connection, const std::vector<const posting::StockLines*>& sources,
+                          const QHash<QString, int>& documentIndex, const std::vector<int>& rank,
+                          const QHash<QString, int>& goodsIndex, std::vector<Move>& moves)
+{
+    int receipts = -1, returns = -1;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i]->lines.compare(QLatin1String("WWInStoreOrderDetail"), Qt::CaseInsensitive) == 0)
+            receipts = int(i);
+        else if (sources[i]->lines.compare(QLatin1String("WWReturnMaterialDetail"), Qt::CaseInsensitive) == 0)
+            returns = int(i);
+    }
+    if (receipts < 0 || returns < 0)
+        return;
+    const auto documentOf = [&](int source, const QString& orderNo) {
+        return documentIndex.value(QString::number(source) + QLatin1Char(' ') + orderNo, -1);
+    };
+    // By order line: its receipt lines and the returns of its material.
+    struct Event {
+        int document;
+        int serial = 0;
+        bool receipt = false;
+        int goods = -1;
+        double quantity = 0;
+        double amount = 0;
+        double returned = 0;   // a receipt line: what the returns after it took out
+    };
+    QHash<QString, std::vector<Event>> lines;
+    const QString returnedLines = QStringLiteral(
+        "From WWReturnMaterialDetail rd Join WWReturnMaterial r On r.OrderNo=rd.OrderNo Join WWOrderMaterial m On "
+        "m.OrderNo=rd.RelatedOrderNo And m.SerialNo=rd.OrderSerialNo Where r.CheckFlag=1");
+    db::forEachRow(connection,
+                   QStringLiteral("Select r.OrderNo,m.OrderNo,m.GSerialNo,Sum(IsNull(rd.CKAmount,0)) %1 "
+                                  "Group By r.OrderNo,m.OrderNo,m.GSerialNo")
+                       .arg(returnedLines),
+                   [&](const db::Row& row) {
+                       const int document = documentOf(returns, row.toString(0));
+                       if (document >= 0 && std::abs(row.toDouble(3)) >= 0.005)
+                           lines[db::collatedKey(row.toString(1)) + QLatin1Char('/') + QString::number(row.toInt(2))].push_back(
+                               {.document = document, .amount = row.toDouble(3)});
+                   });
+    if (lines.isEmpty())
+        return;
+    db::forEachRow(connection,
+                   QStringLiteral("Select d.OrderNo,d.SerialNo,d.RelatedOrderNo,d.OrderSerialNo,d.GoodsNo,IsNull(d.Quantity,0),"
+                                  "IsNull(d.CKAmount,0) From WWInStoreOrderDetail d Join WWInStoreOrder a On a.OrderNo=d.OrderNo "
+                                  "Where a.CheckFlag=1 And IsNull(d.Quantity,0)>0 And Exists(Select * %1 And "
+                                  "m.OrderNo=d.RelatedOrderNo And m.GSerialNo=d.OrderSerialNo)")
+                       .arg(returnedLines),
+                   [&](const db::Row& row) {
+                       const int document = documentOf(receipts, row.toString(0));
+                       const auto line = lines.find(db::collatedKey(row.toString(2)) + QLatin1Char('/') + QString::number(row.toInt(3)));
+                       if (document >= 0 && line != lines.end())
+                           line->push_back({.document = document, .serial = int(row.toInt(1)), .receipt = true,
+                                            .goods = goodsIndex.value(row.toString(4).toCaseFolded(), -1),
+                                            .quantity = row.toDouble(5), .amount = row.toDouble(6)});
+                   });
+    QHash<QString, double> receiptPrices;   // by receipt document and line
+    for (std::vector<Event>& events : lines) {
+        std::sort(events.begin(), events.end(), [&](const Event& a, const Event& b) {
+            return a.document != b.document ? rank[a.document] < rank[b.document] : a.serial < b.serial;
+        });
+        Event* latest = nullptr;
+        for (Event& e : events) {
+            if (e.receipt) {
+                latest = &e;
+            } else if (latest && latest->goods >= 0) {
+                latest->returned += e.amount;
+                moves.push_back({latest->goods, e.document, 0, 0, 0, false, e.amount});
+            }
+        }
+        for (const Event& e : events)
+            if (e.receipt && e.returned != 0 && e.quantity != 0)
+                receiptPrices.insert(QString::number(e.document) + QLatin1Char('/') + QString::number(e.serial),
+                                     asStored((e.amount + e.returned) / e.quantity));
+    }
+    if (receiptPrices.isEmpty())
+        return;
+    for (Move& m : moves) {
+        const auto price = receiptPrices.constFind(QString::number(m.document) + QLatin1Char('/') + QString::number(m.serial));
+        if (price != receiptPrices.cend() && m.priced)
+            m.price = *price;
+    }
+}
+
 // One read of every stock line, ordered here by goods, the moment its stock
-// moved, receipts before issues (the audit keeps the day, not the hour, so
-// within a day what came in is counted before what went out), date, number
-// and line (sorting the million keys in memory is much quicker than having
+// moved (a document whose audit recorded none stands at the start of its
+// audit's day, and among those of one day what came in is counted before
+// what went out), date, number and line (sorting the million keys in memory is much quicker than having
 // the server sort them), then one pass per goods: each goods' moving cost
 // price after its last line, for the goods with a priced line, and the cost
-// each material line met (a line before the goods' first priced one takes
+// each line at cost met (a line before the goods' first priced one takes
 // the price that first one brings; the lines of a goods without a priced
 // line the goods' own cost price).
-Replayed replay(db::Connection& connection)
+Replayed replay(db::Connection& connection, const std::vector<const posting::StockLines*>& sources)
 {
     QHash<QString, int> goodsIndex;   // by the key case-folded
     std::vector<QString> goodsNos;
@@ -149,7 +240,6 @@ Replayed replay(db::Connection& connection)
     int document = -1;
     QString lastGoods;
     int goods = -1;
-    const std::vector<const posting::StockLines*> sources = replayedLines();
     if (sources.empty())
         return {};
     db::forEachRow(connection, stockLinesSql(sources), [&](const db::Row& row) {
@@ -158,8 +248,6 @@ Replayed replay(db::Connection& connection)
             lastGoods = goodsNo;
             goods = goodsIndex.value(goodsNo.toCaseFolded(), -1);   // keys compare as the server's collation does
         }
-        if (goods < 0)
-            return;
         const qint64 source = row.toInt(0);
         const QString orderNo = row.toString(1);
         if (source != lastSource || orderNo != lastOrderNo) {
@@ -170,16 +258,20 @@ Replayed replay(db::Connection& connection)
             if (found != documentIndex.constEnd()) {
                 document = *found;
             } else {
-                documents.push_back({db::canonicalDateTime(row.value(7).toDateTime()), row.toString(6), orderNo,
-                                     materialTableOf(*sources[std::size_t(source)])});
+                const QString stamped = row.isNull(8) ? QString() : row.toString(8).trimmed();
+                documents.push_back({stamped.isEmpty() ? row.value(7).toDateTime().date().toString(Qt::ISODate) : stamped,
+                                     row.toString(6), orderNo, int(source)});
                 document = int(documents.size()) - 1;
                 documentIndex.insert(key, document);
             }
         }
+        if (goods < 0)   // its document still has its place: a return after a receipt may need it
+            return;
         moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5)});
     });
 
     const std::vector<int> rank = ranked(documents);
+    returnsAfterReceipts(connection, sources, documentIndex, rank, goodsIndex, moves);
     std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
         if (a.goods != b.goods)
             return a.goods < b.goods;
@@ -201,6 +293,11 @@ Replayed replay(db::Connection& connection)
         std::size_t next = first;
         for (; next < moves.size() && moves[next].goods == moves[first].goods; ++next) {
             const Move& m = moves[next];
+            if (m.valueOut != 0) {
+                if (stock > 0)
+                    cost = asStored((stock * cost - m.valueOut) / stock);
+                continue;
+            }
             if (m.priced) {
                 if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
                     cost = asStored(*moved);
@@ -208,8 +305,9 @@ Replayed replay(db::Connection& connection)
                     for (std::size_t line = firstLine; line < result.lines.size(); ++line)
                         result.lines[line].costPrice = cost;
                 priced = true;
-            } else if (const Document& d = documents[std::size_t(m.document)]; d.materialTable >= 0) {
-                result.lines.push_back({d.materialTable, d.orderNo, m.serial, cost});
+            } else if (const Document& d = documents[std::size_t(m.document)];
+                       m.quantity < 0 || !typedWhenIn(*sources[std::size_t(d.source)])) {
+                result.lines.push_back({d.source, d.orderNo, m.serial, cost});
             }
             stock += m.quantity;
         }
@@ -252,33 +350,36 @@ void priceLines(db::Connection& connection, const QString& table, const QString&
                                                                  .arg(QString(table).remove(QStringLiteral("Detail")), documents)));
 }
 
-// Each material line the replay met at the cost of its moment: what went
-// out to production went at the cost the goods stood at then, not at the
-// cost later receipts gave them. Each line is written by its key, in the
-// order the line tables keep them.
-void priceAtTheirMoment(db::Connection& connection, std::vector<MomentCost> lines)
+// Each line at cost the replay met at the cost of its moment: what went out
+// (to production, to a client, as a loss) went at the cost the goods stood
+// at then, not at the cost later receipts gave them. Each line is written by
+// its key, in the order the line tables keep them; a header that is its
+// document's line (an assembly's dismantled product) by its number.
+void priceAtTheirMoment(db::Connection& connection, const std::vector<const posting::StockLines*>& sources,
+                        std::vector<MomentCost> lines)
 {
     if (lines.empty())
         return;
     // So the writes go through each table's pages once instead of at random.
     std::sort(lines.begin(), lines.end(), [](const MomentCost& a, const MomentCost& b) {
-        if (a.table != b.table)
-            return a.table < b.table;
+        if (a.source != b.source)
+            return a.source < b.source;
         if (const int byNumber = a.orderNo.compare(b.orderNo))
             return byNumber < 0;
         return a.serial < b.serial;
     });
     std::size_t next = 0;
-    for (int table = 0; table < MaterialTableCount; ++table) {
+    for (int source = 0; source < int(sources.size()); ++source) {
+        const posting::StockLines& s = *sources[std::size_t(source)];
         db::Parameters params;
         params.set(QStringLiteral("CKPrice"), 0.0);
         params.set(QStringLiteral("OrderNo"), QString());
         params.set(QStringLiteral("SerialNo"), 0);
-        connection.executeEach(QStringLiteral("Update %1 Set CKPrice=:CKPrice,CKAmount=IsNull(Quantity,0)*:CKPrice "
-                                              "Where OrderNo=:OrderNo And SerialNo=:SerialNo")
-                                   .arg(QLatin1String(MaterialLineTables[table])),
+        connection.executeEach(QStringLiteral("Update %1 Set CKPrice=:CKPrice,CKAmount=IsNull(Quantity,0)*:CKPrice Where OrderNo=:OrderNo%2")
+                                   .arg(s.headerIsLine() ? s.document : s.lines,
+                                        s.headerIsLine() ? QStringLiteral(" And 0=:SerialNo") : QStringLiteral(" And SerialNo=:SerialNo")),
                                params, [&] {
-                                   if (next == lines.size() || lines[next].table != table)
+                                   if (next == lines.size() || lines[next].source != source)
                                        return false;
                                    params.set(QStringLiteral("CKPrice"), lines[next].costPrice);
                                    params.set(QStringLiteral("OrderNo"), lines[next].orderNo);
@@ -299,6 +400,36 @@ void totalLines(db::Connection& connection, const QString& table)
                            .arg(table));
 }
 
+// The audited lines whose kind values them at their own price, either way
+// (a purchase stock-in and its return): CKPrice = Price and CKAmount =
+// Quantity × Price, what their posting moved.
+void priceAtTheirPrice(db::Connection& connection)
+{
+    for (const posting::StockLines& s : posting::stockLines())
+        if (!s.headerIsLine() && s.receiptPrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0
+            && s.issuePrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
+            connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(Price,0),CKAmount=IsNull(Quantity,0)*IsNull(Price,0)"
+                                              " Where OrderNo In (Select h.OrderNo From %2 h Where h.CheckFlag=1)")
+                                   .arg(s.lines, s.document));
+}
+
+// The audited lines that bring their own CKPrice (opening stock, products,
+// an assembled product) and what comes in at the cost typed on a document
+// that goes either way (typedWhenIn): CKAmount = Quantity × CKPrice.
+void valueAtTheirOwnPrice(db::Connection& connection)
+{
+    for (const posting::StockLines& s : posting::stockLines()) {
+        const bool own = s.receiptPrice.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0;
+        if (!(own && s.direction == posting::StockLines::Direction::In) && !(s.receiptPrice.isEmpty() && typedWhenIn(s)))
+            continue;
+        const QString audited = typedWhenIn(s) ? QStringLiteral("h.CheckFlag=1 And Not (%1)").arg(s.goesOut())
+                                               : QStringLiteral("h.CheckFlag=1");
+        connection.execute(QStringLiteral("Update %1 Set CKAmount=IsNull(Quantity,0)*IsNull(CKPrice,0)"
+                                          " Where OrderNo In (Select h.OrderNo From %2 h Where %3)")
+                               .arg(s.headerIsLine() ? s.document : s.lines, s.document, audited));
+    }
+}
+
 void materialCostAdj(db::ProcedureCall& call)
 {
     MaterialCostAdj(call.connection());
@@ -306,28 +437,48 @@ void materialCostAdj(db::ProcedureCall& call)
 
 } // namespace
 
+std::vector<posting::LineCost> lineCosts(db::Connection& connection)
+{
+    const std::vector<const posting::StockLines*> sources = replayedLines();
+    std::vector<posting::LineCost> costs;
+    for (const MomentCost& line : replay(connection, sources).lines) {
+        const posting::StockLines& s = *sources[std::size_t(line.source)];
+        costs.push_back({s.headerIsLine() ? s.document : s.lines, line.orderNo, line.serial, line.costPrice});
+    }
+    return costs;
+}
+
 void MaterialCostAdj(db::Connection& connection)
 {
-    Replayed replayed = replay(connection);
+    const std::vector<const posting::StockLines*> sources = replayedLines();
+    Replayed replayed = replay(connection, sources);
     writeCostPrices(connection, replayed.costs);
-    // Sales and till sales take the latest cost.
-    priceLines(connection, QStringLiteral("CKXSCheckDetail"));
+    // Till sales, and the sales stock-outs and production issues and
+    // returns whose stock has not moved (or moved and was reversed), take the
+    // latest cost.
     priceLines(connection, QStringLiteral("QTSaleORderDetail"));
-    // Material issued to production and outsourcing and returned from it
-    // takes the cost of its moment, so the product costs built from the
-    // issues follow what the material cost when it went; the lines whose
-    // stock has not moved (or moved and was reversed) the latest cost.
     const QString notMoved = QStringLiteral("Not (IsNull(h.CheckFlag,0)=1 And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0)");
+    priceLines(connection, QStringLiteral("CKXSCheckDetail"), notMoved);
     priceLines(connection, QStringLiteral("SCTakeMaterialDetail"), notMoved);
     priceLines(connection, QStringLiteral("SCReturnMaterialDetail"), notMoved);
-    priceAtTheirMoment(connection, std::move(replayed.lines));
-    for (const char* table : {"CKXSCheck", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"})
+    // Every audited line is worth what its posting moved: a purchase line
+    // its price; a line at cost (material issued to production and
+    // outsourcing and returned from it, sales, other issues, losses, kit
+    // parts, stocktake differences) the cost of its moment, so the product
+    // costs and margins built from them follow what the goods cost when they
+    // went; a line bringing its own CKPrice keeps it, its amount following.
+    priceAtTheirPrice(connection);
+    valueAtTheirOwnPrice(connection);
+    priceAtTheirMoment(connection, sources, std::move(replayed.lines));
+    for (const char* table : {"CKXSCheck", "CKOtherInOut", "CKLose", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial",
+                              "WWReturnMaterial"})
         totalLines(connection, QLatin1String(table));
 }
 
 void registerMaterialCostAdj()
 {
     db::ProcedureRegistry::add(QStringLiteral("P_MaterialCostAdj"), {}, materialCostAdj);
+    posting::registerLineCostReplay(lineCosts);
 }
 
 } // namespace costadjust

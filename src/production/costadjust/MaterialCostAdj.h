@@ -7,9 +7,11 @@
 // reversed document nor its red copy counts) are those every stock
 // document's module declares (posting::stockLines(), the modules' stock
 // tables), a transfer left out as it changes no goods' total. They are
-// replayed per goods in the order their stock moved: by the audit's moment
-// (CheckDate; the document's date where none is kept), within one moment
-// receipts before issues, then by date, number and line; over the stock of
+// replayed per goods in the order their stock moved: by the moment each
+// document's stock moved (StockMoved, the server's time and a sequence
+// number); a document without one (audited before it was kept) stands at
+// the start of its audit's day (CheckDate, else its date), those of one day
+// receipts before issues; then by date, number and line; over the stock of
 // all stores, with the moving average P_UpdateCostPrice keeps
 // (posting::movedCostPrice: a receipt into a stock of nothing or less, or
 // one after which the stock is not positive, takes its own price), the
@@ -23,18 +25,28 @@
 // parts, dismantled products and their parts, losses and stocktake
 // differences).
 // A goods none of whose lines has a price keeps its cost price. Then, for
-// every goods not made in-house, the lots' cost prices follow the goods',
-// the sales stock-out lines and the till sale lines take CKPrice = the
-// cost price (the latest cost) and CKAmount = Quantity × CKPrice (2
-// places); each line of material issued to production or outsourcing and
-// returned from it that the replay met takes the cost of its moment in the
-// replay (a line met before the goods' first priced line, the price that
-// line brings; a line of a goods without a priced line, the goods' own
-// cost price), the production issue and return lines it did not meet
-// (unaudited or reversed) the latest cost; the CKAmount of the stock-outs,
-// issues and returns is the sum of their lines, so the margins and product
-// costs read from them follow.
+// every goods not made in-house, the lots' cost prices follow the goods';
+// every audited stock line is given the value its posting moved: a line
+// moving the cost at its Price either way (a purchase stock-in and its
+// return) CKPrice = Price; each line at cost the replay met (sales,
+// material issued to production and outsourcing and returned from it,
+// other issues, losses, kit parts, dismantled products and parts, stocktake
+// differences) the cost of its
+// moment in the replay (a line met before the goods' first priced line,
+// the price that line brings; a line of a goods without a priced line, the
+// goods' own cost price); a line bringing its own CKPrice (opening stock,
+// products, an assembled product) keeps it, and so do an other receipt and
+// a sales return the cost typed on them; CKAmount = Quantity × CKPrice
+// (2 places). The till sale lines and the sales, production issue and
+// return lines the replay did not meet (unaudited or reversed) take the
+// latest cost; the CKAmount of the stock-outs, other stock documents,
+// losses, issues and returns is the sum of their lines, so the margins and
+// product costs read from them follow.
 // Runs inside the caller's transaction.
+
+#include "framework/posting/StockKinds.h"
+
+#include <vector>
 
 namespace db { class Connection; }
 
@@ -44,5 +56,11 @@ void registerMaterialCostAdj();
 
 // The recalculation itself, on the connection.
 void MaterialCostAdj(db::Connection& connection);
+
+// The cost of its moment of every audited, unreversed line at cost of a
+// goods not made in-house, as the replay gives it, changing nothing: what
+// the stock check compares each such line's value with (registered as
+// posting::registerLineCostReplay).
+std::vector<posting::LineCost> lineCosts(db::Connection& connection);
 
 } // namespace costadjust

@@ -4,9 +4,10 @@
 // read-only views of the stored step rows (材料成本, 人工成本, 制造成本). Its
 // content comes from the wizard: 新增 starts a new calculation over the
 // period after the last one, 修改 reviews and recalculates the shown one;
-// the save is hidden. Approval writes the unit costs into the goods
-// (P_UpdateCBCurrCost 0, the replaced prices kept), withdrawal writes the
-// kept prices back (1); a delete takes the step rows of the number with it.
+// the save is hidden. Approval writes the unit costs into the goods and
+// values the period's production stock-ins at them (P_UpdateCBCurrCost 0,
+// the replaced prices and values kept), withdrawal writes the kept ones back
+// (1); a delete takes the step rows of the number with it.
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/documents/RootOrder.h"

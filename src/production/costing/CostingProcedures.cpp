@@ -1,5 +1,6 @@
 #include "production/costing/CostingProcedures.h"
 
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
@@ -470,33 +471,94 @@ void costSelfMadeParts(db::ProcedureCall& call)
 
 // ---- P_UpdateCBCurrCost
 
-// The goods of the calculation with pieces received: their cost price
-// becomes the calculation's unit cost (over all their lines), the price it
-// replaces kept in the lines; taking back writes the kept price again.
+// The goods of the calculation with pieces received.
+const QString CostedGoods = QStringLiteral("(Select GoodsNo From CBDetail Where OrderNo=:OrderNo Group By GoodsNo "
+                                           "Having Sum(IsNull(Quantity,0))>0)");
+
+// The production stock-in lines an approval repriced, kept under its number
+// with the values they had before.
+const QString Repriced = QStringLiteral("Exists(Select * From CBInStoreValue v Where v.OrderNo=:OrderNo And "
+                                        "v.InStoreOrderNo=SCInStoreOrderDetail.OrderNo And "
+                                        "v.SerialNo=SCInStoreOrderDetail.SerialNo)");
+
+QStringList goodsOf(db::Connection& c, const QString& sql, db::Parameters& params)
+{
+    QStringList goods;
+    db::forEachRow(c, sql, [&](const db::Row& row) { goods << row.toString(0); }, &params);
+    return goods;
+}
+
+// The stock-ins whose lines the approval repriced take their lines' total.
+void totalRepricedStockIns(db::Connection& c, db::Parameters& params)
+{
+    c.execute(QStringLiteral("Update SCInStoreOrder Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From "
+                             "SCInStoreOrderDetail d Where d.OrderNo=SCInStoreOrder.OrderNo) Where OrderNo In "
+                             "(Select InStoreOrderNo From CBInStoreValue Where OrderNo=:OrderNo)"),
+              &params);
+}
+
+// Approval: the goods of the calculation with pieces received take its unit
+// cost (over all their lines) as their cost price, the price it replaces
+// kept in the lines; the period's audited production stock-in lines of
+// those goods are worth that cost (CKPrice the cost price as stored,
+// CKAmount their quantity at it, to the cent), their values before kept in
+// CBInStoreValue; the goods' lot rows hold the new price. Taking back writes
+// the kept prices again, gives the lines that still stand at the approved
+// cost their kept values, and refreshes the lot rows.
 void updateCurrentCost(db::ProcedureCall& call)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), call.in("OrderNo"));
     db::Connection& c = call.connection();
-    const QString costed = QStringLiteral("(Select GoodsNo From CBDetail Where OrderNo=:OrderNo Group By GoodsNo "
-                                          "Having Sum(IsNull(Quantity,0))>0)");
     if (call.in("Checkflag").toInt() == 0) {
+        const QStringList goods = goodsOf(c, CostedGoods, params);
         c.execute(QStringLiteral("Update CBDetail Set OldCostPrice=(Select IsNull(g.CostPrice,0) From JBGoods g "
                                  "Where g.GoodsNo=CBDetail.GoodsNo) Where OrderNo=:OrderNo And GoodsNo In %1")
-                      .arg(costed),
+                      .arg(CostedGoods),
                   &params);
         c.execute(QStringLiteral("Update JBGoods Set CostPrice=(Select %2 "
                                  "From CBDetail d Where d.OrderNo=:OrderNo And d.GoodsNo=JBGoods.GoodsNo) "
                                  "Where GoodsNo In %1")
-                      .arg(costed, UnitCost),
+                      .arg(CostedGoods, UnitCost),
                   &params);
+        c.execute(QStringLiteral("Delete From CBInStoreValue Where OrderNo=:OrderNo"), &params);
+        c.execute(QStringLiteral("Insert Into CBInStoreValue(OrderNo,InStoreOrderNo,SerialNo,CKPrice,CKAmount) "
+                                 "Select :OrderNo,d.OrderNo,d.SerialNo,d.CKPrice,d.CKAmount From SCInStoreOrderDetail d "
+                                 "Join SCInStoreOrder a On a.OrderNo=d.OrderNo Join CBMain m On m.OrderNo=:OrderNo "
+                                 "Where a.CheckFlag=1 And a.OrderDate>=m.BeginDate And a.OrderDate<=m.EndDate "
+                                 "And d.GoodsNo In %1")
+                      .arg(CostedGoods),
+                  &params);
+        c.execute(QStringLiteral("Update SCInStoreOrderDetail Set CKPrice=(Select IsNull(g.CostPrice,0) From JBGoods g "
+                                 "Where g.GoodsNo=SCInStoreOrderDetail.GoodsNo),CKAmount=IsNull(Quantity,0)*(Select "
+                                 "IsNull(g.CostPrice,0) From JBGoods g Where g.GoodsNo=SCInStoreOrderDetail.GoodsNo) "
+                                 "Where %1")
+                      .arg(Repriced),
+                  &params);
+        totalRepricedStockIns(c, params);
+        posting::keepLotCostPrices(c, goods);
         return;
     }
+    const QStringList goods =
+        goodsOf(c, QStringLiteral("Select Distinct GoodsNo From CBDetail Where OrderNo=:OrderNo And OldCostPrice Is Not Null"),
+                params);
+    // A line priced otherwise since (taken back, changed and audited again) keeps its price.
+    c.execute(QStringLiteral("Update SCInStoreOrderDetail Set CKPrice=(Select v.CKPrice From CBInStoreValue v Where "
+                             "v.OrderNo=:OrderNo And v.InStoreOrderNo=SCInStoreOrderDetail.OrderNo And "
+                             "v.SerialNo=SCInStoreOrderDetail.SerialNo),CKAmount=(Select v.CKAmount From CBInStoreValue v "
+                             "Where v.OrderNo=:OrderNo And v.InStoreOrderNo=SCInStoreOrderDetail.OrderNo And "
+                             "v.SerialNo=SCInStoreOrderDetail.SerialNo) Where %1 And Abs(IsNull(CKPrice,0)-IsNull((Select %2 From "
+                             "CBDetail d Where d.OrderNo=:OrderNo And d.GoodsNo=SCInStoreOrderDetail.GoodsNo),0))<0.0001")
+                  .arg(Repriced, UnitCost),
+              &params);
+    totalRepricedStockIns(c, params);
+    c.execute(QStringLiteral("Delete From CBInStoreValue Where OrderNo=:OrderNo"), &params);
     c.execute(QStringLiteral("Update JBGoods Set CostPrice=(Select Max(d.OldCostPrice) From CBDetail d "
                              "Where d.OrderNo=:OrderNo And d.GoodsNo=JBGoods.GoodsNo) Where GoodsNo In "
                              "(Select GoodsNo From CBDetail Where OrderNo=:OrderNo And OldCostPrice Is Not Null)"),
               &params);
     c.execute(QStringLiteral("Update CBDetail Set OldCostPrice=Null Where OrderNo=:OrderNo"), &params);
+    posting::keepLotCostPrices(c, goods);
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 //                        the period's issues of self-made goods priced at their unit cost of the
 //                        period (the parts before the products made from them), or their last cost
 //   P_CreateCBDetail     @OrderNo                                   CBDetail of a stored calculation
-//   P_UpdateCBCurrCost   @OrderNo, @Checkflag (0 apply, 1 take back)
+//   P_UpdateCBCurrCost   @OrderNo, @Checkflag (0 apply, 1 take back): the goods' cost prices, the
+//                        period's audited production stock-in lines of the goods valued at them
+//                        (their values before kept in CBInStoreValue), the goods' lot rows
 
 #include <QString>
 

@@ -37,6 +37,19 @@ Create Table CBDetail (
 )
 GO
 
+-- The production stock-in lines (InStoreOrderNo, SerialNo) an approved
+-- calculation repriced at its unit costs, with the values they had before,
+-- given back when the approval is withdrawn.
+Create Table CBInStoreValue (
+    OrderNo varchar(30) Not Null,
+    InStoreOrderNo varchar(30) Not Null,
+    SerialNo int Not Null,
+    CKPrice numeric(18,4) Null,
+    CKAmount numeric(18,2) Null,
+    Constraint PK_CBInStoreValue Primary Key (OrderNo, InStoreOrderNo, SerialNo)
+)
+GO
+
 -- Direct material: a product's material issued less returned, at cost.
 Create Table CBZJCLCost (
     OrderNo varchar(30) Not Null,

@@ -8,7 +8,9 @@
 #include "platform/db/Rows.h"
 
 #include <QHash>
+#include <QStringList>
 #include <cmath>
+#include <vector>
 
 namespace outsourcing {
 
@@ -131,6 +133,78 @@ materials::MaterialStep receiptPricing()
     return {.kind = Kind::Custom, .custom = {.when = [](const Stored& s) { return !s.back(); }, .post = priceAtStockCost}};
 }
 
+// Material that comes back from the processor after a receipt of its order
+// line was brought in with it: the value the return brings back (its
+// CKAmount) comes out of the latest audited receipt of that line (its
+// CKAmount, CKPrice following, and the receipt's total) and out of the
+// product's stock value, whose cost price becomes (stock value - amount) /
+// stock, unless the product has no stock; the un-audit puts both back. The
+// cost recalculation's replay does the same at the return's moment.
+void returnAfterReceipt(db::Connection& c, Stored& s)
+{
+    struct Returned {
+        QString orderNo;
+        int line = 0;
+        double amount = 0;
+    };
+    std::vector<Returned> returned;
+    db::Parameters params;
+    params.set(QStringLiteral("Return"), s.orderNo);
+    db::forEachRow(c,
+                   QStringLiteral("Select m.OrderNo,m.GSerialNo,Sum(IsNull(d.CKAmount,0)) From WWReturnMaterialDetail d "
+                                  "Join WWOrderMaterial m On m.OrderNo=d.RelatedOrderNo And m.SerialNo=d.OrderSerialNo "
+                                  "Where d.OrderNo=:Return Group By m.OrderNo,m.GSerialNo"),
+                   [&](const db::Row& row) { returned.push_back({row.toString(0), int(row.toInt(1)), row.toDouble(2)}); },
+                   &params);
+    const double sign = s.back() ? 1 : -1;
+    QStringList products;
+    for (const Returned& r : returned) {
+        if (std::abs(r.amount) < 0.005)
+            continue;
+        params.set(QStringLiteral("OrderNo"), r.orderNo);
+        params.set(QStringLiteral("Line"), r.line);
+        const auto latest = db::query(
+            c,
+            QStringLiteral("Select d.OrderNo,d.SerialNo,d.GoodsNo,IsNull(d.Quantity,0),IsNull(d.CKAmount,0) From "
+                           "WWInStoreOrderDetail d Join WWInStoreOrder a On a.OrderNo=d.OrderNo Where a.CheckFlag=1 And "
+                           "d.RelatedOrderNo=:OrderNo And d.OrderSerialNo=:Line And IsNull(d.Quantity,0)>0 "
+                           "Order By IsNull(a.CheckDate,a.OrderDate) Desc,a.OrderDate Desc,a.OrderNo Desc,d.SerialNo Desc"),
+            &params);
+        if (!latest || latest->rows.empty())
+            continue;
+        const auto& row = latest->rows[0];
+        const QString goodsNo = row[2].toString();
+        const double quantity = row[3].toDouble();
+        const double amount = std::round((row[4].toDouble() + sign * r.amount) * 100.0) / 100.0;
+        params.set(QStringLiteral("Receipt"), row[0]);
+        params.set(QStringLiteral("SerialNo"), row[1]);
+        params.set(QStringLiteral("CKAmount"), amount);
+        params.set(QStringLiteral("CKPrice"), std::round(amount / quantity * 10000.0) / 10000.0);
+        c.execute(QStringLiteral("Update WWInStoreOrderDetail Set CKPrice=:CKPrice,CKAmount=:CKAmount Where OrderNo=:Receipt "
+                                 "And SerialNo=:SerialNo"),
+                  &params);
+        c.execute(QStringLiteral("Update WWInStoreOrder Set CKAmount=(Select IsNull(Sum(IsNull(CKAmount,0)),0) From "
+                                 "WWInStoreOrderDetail d Where d.OrderNo=:Receipt) Where OrderNo=:Receipt"),
+                  &params);
+        params.set(QStringLiteral("GoodsNo"), goodsNo);
+        const auto held = db::query(c,
+                                    QStringLiteral("Select IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore "
+                                                   "Where GoodsNo=:GoodsNo) From JBGoods Where GoodsNo=:GoodsNo"),
+                                    &params);
+        if (!held || held->rows.empty())
+            continue;
+        const double cost = held->rows[0][0].toDouble();
+        const double stock = held->rows[0][1].toDouble();
+        if (stock <= 0)
+            continue;
+        params.set(QStringLiteral("CostPrice"), std::round((stock * cost + sign * r.amount) / stock * 10000.0) / 10000.0);
+        c.execute(QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), &params);
+        products << goodsNo;
+    }
+    if (!products.isEmpty())
+        posting::keepLotCostPrices(c, products);
+}
+
 QString refusalOf(WWStockKind kind, db::Connection& connection, const QString& orderNo)
 {
     db::Parameters p;
@@ -180,6 +254,7 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .auditSign = -1,
                  .floorMessage = QStringLiteral("不允许超额退料，最大可退料数为[")};
         s.audit = {{.kind = Kind::Stock},
+                   {.kind = Kind::Custom, .custom = {.post = returnAfterReceipt}},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:

@@ -17,7 +17,9 @@
 // the order lines (P_UpdateSCOrderFinishi, SCFlag 1). The receipt's audit
 // pays it at once when 结款 is ticked (CollateType 1: a generated, audited
 // payment with one line settling it) and raises the supplier's payable
-// otherwise.
+// otherwise. A return's audit of material whose order line has had a
+// receipt takes the value it brings back out of the latest such receipt and
+// out of the product's stock value; its un-audit puts it back.
 
 #include "production/materials/MaterialPostings.h"
 

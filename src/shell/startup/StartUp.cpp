@@ -111,12 +111,20 @@ bool StartUp(QWidget* mainWindow)
     // Start-up makes the account's shared connection: the one every window
     // falls back on.
     db::Connection& shared = common::SharedConnection();
+    QString refusal;
     if (common::ConnectDatabase(shared, settings.serverName, settings.userId,
-                                QStringLiteral("MSDB"), settings.password)) {
+                                QStringLiteral("MSDB"), settings.password, &refusal)) {
         keepSplashShown();
         closeSplash();
         EnsureDefaultAccount();
         if (!runWizard(mainWindow, TfrmUseAccount::AccountPage))
+            return false;
+    } else if (!refusal.isEmpty()) {
+        // The server is there, but not with the certificate this machine
+        // keeps for it: the administrator checks it on the server page.
+        closeSplash();
+        common::ShowError(refusal);
+        if (!runWizard(mainWindow, TfrmUseAccount::ServerPage))
             return false;
     } else {
         ui::openExternal(ReadmeFile());

@@ -10,6 +10,8 @@
 #include "common/ServerAdmin.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
+#include "platform/db/pg/PgCertificates.h"
+#include "platform/db/pg/PgSession.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -125,6 +128,8 @@ void TfrmUseAccount::buildServerPage(QWidget* page)
     edtAdmin->setText(QStringLiteral("sa"));
     edtAdminPassword = lineEdit("edtAdminPassword", page, true);
     btnTestConnect = makeButton("btnTestConnect", "测试连接");
+    btnAcceptCertificate = makeButton("btnAcceptCertificate", "接受证书");
+    btnAcceptCertificate->setToolTip(QStringLiteral("核对网络上的服务器出示的证书后，记下它：此后只连接出示该证书的服务器"));
     btnServerNext = makeButton("btnServerNext", "下一步");
     btnServerCancel = makeButton("btnServerCancel", "取消");
     lblRemoteHelp = label("<a href=\"#\">远程协助解决问题</a>", page);
@@ -160,9 +165,10 @@ void TfrmUseAccount::buildServerPage(QWidget* page)
     layout->addWidget(note);
     layout->addLayout(help);
     layout->addStretch(1);
-    layout->addLayout(buttonRow({btnTestConnect, btnServerNext, btnServerCancel}));
+    layout->addLayout(buttonRow({btnAcceptCertificate, btnTestConnect, btnServerNext, btnServerCancel}));
 
     connect(btnTestConnect, &QPushButton::clicked, this, [this] { btnTestConnectClick(); });
+    connect(btnAcceptCertificate, &QPushButton::clicked, this, [this] { btnAcceptCertificateClick(); });
     connect(btnServerNext, &QPushButton::clicked, this, [this] { btnServerNextClick(); });
     connect(btnServerCancel, &QPushButton::clicked, this, [this] { Close(); });
     connect(lblRemoteHelp, &QLabel::linkActivated, this, [this] { RemoteHelpClick(); });
@@ -307,18 +313,67 @@ void TfrmUseAccount::LoadUserNames()
 
 void TfrmUseAccount::btnTestConnectClick()
 {
+    QString refusal;
     if (common::TestConnection(edtServer->text().trimmed(), edtAdmin->text().trimmed(),
-                               edtAdminPassword->text().trimmed(), QString()))
+                               edtAdminPassword->text().trimmed(), QString(), &refusal))
         common::ShowInfo(QStringLiteral("连接成功，你可以进行下一步操作"));
     else
-        common::ShowError(QStringLiteral("连接失败！请确认输入是否正确"));
+        common::ShowError(refusal.isEmpty() ? QStringLiteral("连接失败！请确认输入是否正确") : refusal);
+}
+
+// The certificate of the server typed, kept as the one this machine
+// verifies it against from now on, once the administrator has checked its
+// fingerprint (a self-signed one), or the certificate of its issuer, chosen
+// as a file.
+void TfrmUseAccount::btnAcceptCertificateClick()
+{
+    const QString typed = edtServer->text().trimmed();
+    const std::optional<db::pg::ServerName> server = db::pg::networkedServer(typed);
+    if (!server || (db::pg::isLoopback(server->host) && !db::pg::loopbackTreatedAsRemote())) {
+        common::ShowInfo(QStringLiteral("只有网络上其他计算机的服务器需要接受证书。"));
+        return;
+    }
+    const db::pg::ServerCertificate shown = db::pg::fetchServerCertificate(server->host, server->port, 10);
+    if (shown.pem.isEmpty()) {
+        common::ShowError(QStringLiteral("无法读取服务器 %1 的证书，请确认服务器名正确、服务器已启动并使用加密连接。").arg(typed));
+        return;
+    }
+    QByteArray pinned = shown.pem;
+    QString question = QStringLiteral("服务器 %1 出示的证书指纹为：\n%2\n请与服务器上显示的证书指纹核对，一致时才接受。是否接受此证书？")
+                           .arg(typed, shown.fingerprint);
+    if (!shown.selfSigned) {
+        const QString file = ui::chooseOpenFile(QStringLiteral("选择签发服务器证书的机构的证书"),
+                                                QStringLiteral("证书文件(*.pem *.crt *.cer);;所有文件(*)"));
+        if (file.isEmpty())
+            return;
+        QFile in(file);
+        constexpr qint64 LargestCertificateFile = 256 * 1024;
+        if (!in.open(QIODevice::ReadOnly) || in.size() > LargestCertificateFile
+            || db::pg::certificateFingerprint(pinned = in.read(LargestCertificateFile)).isEmpty()) {
+            common::ShowError(QStringLiteral("文件 %1 中没有可用的证书。").arg(file));
+            return;
+        }
+        question = QStringLiteral("服务器 %1 的证书由其他机构签发。今后将以文件中的证书（指纹 %2）核对该服务器，是否接受？")
+                       .arg(typed, db::pg::certificateFingerprint(pinned));
+    }
+    if (ui::ask(QStringLiteral("提示"), question, ui::MessageIcon::Question, ui::MessageButtons::YesNo, ui::Answer::No)
+        != ui::Answer::Yes)
+        return;
+    try {
+        db::pg::pinCertificate(server->host, server->port, pinned);
+    } catch (const db::Error& e) {
+        common::ShowError(e.message());
+        return;
+    }
+    common::ShowInfo(QStringLiteral("已接受服务器 %1 的证书。").arg(typed));
 }
 
 void TfrmUseAccount::btnServerNextClick()
 {
     const ServerSettings typed{edtServer->text(), edtAdmin->text(), edtAdminPassword->text()};
-    if (!common::TestConnection(typed.serverName, typed.userId, typed.password, QString())) {
-        common::ShowError(QStringLiteral("连接失败！请确认输入是否正确"));
+    QString refusal;
+    if (!common::TestConnection(typed.serverName, typed.userId, typed.password, QString(), &refusal)) {
+        common::ShowError(refusal.isEmpty() ? QStringLiteral("连接失败！请确认输入是否正确") : refusal);
         return;
     }
     WriteServerSettings(typed);
@@ -355,9 +410,13 @@ void TfrmUseAccount::ChooseAccount()
     SavedConnection before(connection);
     // Connect first: a failed choice leaves the connection and the account
     // values with the account in use.
+    QString refusal;
     if (!common::ConnectDatabase(connection, settings.serverName, settings.userId,
-                                 dtsAccounts->fieldByName(QStringLiteral("DBName")).asString(), settings.password)) {
+                                 dtsAccounts->fieldByName(QStringLiteral("DBName")).asString(), settings.password,
+                                 &refusal)) {
         before.restore();
+        if (!refusal.isEmpty())
+            common::ShowError(refusal);
         return;
     }
     LoadAccountOptions(*dtsAccounts);

@@ -54,6 +54,7 @@ public:
     QLineEdit* edtAdmin;
     QLineEdit* edtAdminPassword;
     QPushButton* btnTestConnect;
+    QPushButton* btnAcceptCertificate;
     QPushButton* btnServerNext;
     QPushButton* btnServerCancel;
     QLabel* lblRemoteHelp;        // "远程协助解决问题"
@@ -75,6 +76,7 @@ public:
 
     // ---- Handlers ----------------------------------------------------------------
     void btnTestConnectClick();
+    void btnAcceptCertificateClick();
     void btnServerNextClick();
     void RemoteHelpClick();
     void OnlineHelpClick();

@@ -2,6 +2,7 @@
 
 #include "framework/posting/DeclaredStock.h"
 #include "framework/posting/OpeningStockReset.h"
+#include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -11,9 +12,13 @@ namespace stock {
 
 namespace {
 
+const QString OpeningStock = QStringLiteral("CKInitStore");
+const QString OpeningStockModule = QStringLiteral("frmInitStoreGoods");
+
 // The audited opening stock posted to the book again, each document as its
 // audit posted it (its stock table's declaration), in the order they were
-// audited.
+// audited; and what each unaudited one reserves, as its save posted it, so
+// that its audit later releases what is there.
 void repostOpeningStock(db::Connection& connection)
 {
     QStringList documents;
@@ -24,9 +29,13 @@ void repostOpeningStock(db::Connection& connection)
     for (const QString& orderNo : documents) {
         posting::Posted audit;
         audit.orderNo = orderNo;
-        posting::postDeclaredStock(connection, audit,
-                                   {.document = QStringLiteral("CKInitStore"), .moduleNo = QStringLiteral("frmInitStoreGoods")});
+        posting::postDeclaredStock(connection, audit, {.document = OpeningStock, .moduleNo = OpeningStockModule});
     }
+    QStringList unaudited;
+    db::forEachRow(connection, QStringLiteral("Select OrderNo From CKInitStore Where IsNull(CheckFlag,0)<>1 Order By OrderNo"),
+                   [&](const db::Row& row) { unaudited << row.toString(0); });
+    for (const QString& orderNo : unaudited)
+        posting::postReservationOf(connection, OpeningStockModule, OpeningStock, orderNo, 1);
 }
 
 void resetOpeningStock(db::Connection& connection, bool keep)

@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "warehouse/stock/AcrossStores.h"
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/UpdateCostPrice.h"
 
 #include <QDateTime>
 
@@ -78,7 +79,8 @@ void registerStockBook()
          .inOutCurrStockDetail = callLotStockProcedure,
          .moveStock = moveStock,
          .moveStoredStock = moveStoredStock,
-         .moveAcrossStores = moveAcrossStores});
+         .moveAcrossStores = moveAcrossStores,
+         .keepLotCostPrices = [](db::Connection& c, const QStringList& goodsNos) { keepLotCostPrices(c, goodsNos); }});
 }
 
 } // namespace stock

@@ -5,6 +5,7 @@
 #include "warehouse/stock/LotLookup.h"
 #include "warehouse/stock/OpeningStockReset.h"
 #include "warehouse/stock/ReservationCheck.h"
+#include "warehouse/stock/StockCheck.h"
 #include "warehouse/stock/StockBook.h"
 #include "warehouse/stock/StockFollowUps.h"
 #include "warehouse/stock/UpdateCostPrice.h"
@@ -31,6 +32,7 @@ void registerModule()
         registerLotLookup();
         registerLastPrices();
         registerReservationCheck();
+        registerStockCheck();
         posting::registerStockTable(stockStockTable());
         // A goods deleted takes its empty stock rows along; stock it holds refuses the delete.
         goods::registerGoodsDeleteStep([](db::Connection& connection, const QString& goodsNo) {

@@ -19,6 +19,7 @@ Create Table CKLose (
     CheckFlag bit Null Default 0,
     CheckMan varchar(30) Null,
     CheckDate datetime Null,
+    StockMoved varchar(26) Null,
     RedFlag bit Null Default 0,
     RedMan varchar(30) Null,
     RedDate datetime Null,
@@ -84,6 +85,7 @@ Create Table CKCheck (
     CheckFlag bit Null Default 0,
     CheckMan varchar(30) Null,
     CheckDate datetime Null,
+    StockMoved varchar(26) Null,
     Constraint FK_CKCheck_JBStore Foreign Key (StoreNo) References JBStore(StoreNo),
     Constraint FK_CKCheck_JBDepartMent Foreign Key (DepartmentNo) References JBDepartMent(DepartmentNo),
     Constraint FK_CKCheck_JBEmployee Foreign Key (EmployeeNo) References JBEmployee(EmployeeNo)
@@ -147,6 +149,7 @@ Create Table CKWholeCheck (
     CheckFlag bit Null Default 0,
     CheckMan varchar(30) Null,
     CheckDate datetime Null,
+    StockMoved varchar(26) Null,
     Constraint FK_CKWholeCheck_JBStore Foreign Key (StoreNo) References JBStore(StoreNo),
     Constraint FK_CKWholeCheck_JBDepartMent Foreign Key (DepartmentNo) References JBDepartMent(DepartmentNo),
     Constraint FK_CKWholeCheck_JBEmployee Foreign Key (EmployeeNo) References JBEmployee(EmployeeNo)

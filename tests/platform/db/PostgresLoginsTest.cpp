@@ -266,4 +266,52 @@ TEST_F(PostgresLogins, TheServerKeepsEveryLoginToWhatItIsGranted)
         EXPECT_FALSE(right.toBool());
 }
 
+// A login of one account cannot hold back the saves of another: the write
+// lock of an account is one only a login that may write it can take. The
+// lock a login of another account takes by any means the server offers
+// it leaves the account's saves alone, and the account's own desks still
+// wait for each other.
+TEST_F(PostgresLogins, OnlyALoginOfTheAccountCanHoldItsWriteLock)
+{
+    db::pg::setLogin(*admin, clerk, "pw1");
+    db::pg::grantDatabase(*admin, clerk, "Acc1");
+    db::pg::setLogin(*admin, auditor, "pw2");
+    db::pg::grantDatabase(*admin, auditor, "Acc2");
+    auto sa = connectAs("sa", QString(), "Acc1");
+    sa->execute("Create Table T(N int)");
+    sa->execute("insert into T values(1)");
+
+    db::pg::Session intruder(*testsupport::pgTestDatabase(), auditor.toLower(), QStringLiteral("pw2"));
+    intruder.execute("SELECT pg_advisory_lock(27510, hashtext('acc1'))");
+    intruder.execute("SELECT pg_advisory_lock(hashtext('acc1'))");
+    intruder.execute("BEGIN");
+    EXPECT_TRUE(errorOf([&] { intruder.execute("LOCK TABLE acc1.__columns IN ACCESS SHARE MODE"); }).has_value());
+    intruder.execute("ROLLBACK");
+
+    auto desk = connectAs(clerk, "pw1", "Acc1");
+    desk->setCommandTimeout(2);
+    desk->beginTrans();
+    EXPECT_NO_THROW(desk->execute("Update T Set N=N+1"));
+    desk->commitTrans();
+    EXPECT_EQ(scalar(*sa, "Select N From T").toInt(), 2);
+
+    // Two desks of the account: the second waits for the first's write.
+    auto other = connectAs(clerk, "pw1", "Acc1");
+    other->setCommandTimeout(1);
+    desk->beginTrans();
+    desk->execute("Update T Set N=N+1");
+    EXPECT_EQ(errorOf([&] {
+                  other->beginTrans();
+                  other->execute("Update T Set N=N+1");
+              }),
+              ErrorCode::Timeout);
+    if (other->inTransaction())
+        other->rollbackTrans();
+    desk->commitTrans();
+    other->beginTrans();
+    other->execute("Update T Set N=N+1");
+    other->commitTrans();
+    EXPECT_EQ(scalar(*sa, "Select N From T").toInt(), 4);
+}
+
 } // namespace

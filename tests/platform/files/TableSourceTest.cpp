@@ -11,8 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <cstring>
-#include <zip.h>
+#include <malloc.h>
 
 namespace {
 
@@ -121,101 +120,18 @@ TEST_F(TableSourceTest, AFileThatIsNotWhatItShouldBeGivesAMessage)
     }
 }
 
-// A part of a workbook as the test gives it: a head, a unit repeated, a
-// tail; written to the zip as it is compressed, so that a part of hundreds
-// of megabytes costs the test no memory.
-struct Part {
-    QByteArray head;
-    QByteArray unit;
-    qint64 count = 0;
-    QByteArray tail;
-
-    Part(const QByteArray& whole = {}) : head(whole) {}
-    Part(const QByteArray& h, const QByteArray& u, qint64 n, const QByteArray& t) : head(h), unit(u), count(n), tail(t) {}
-    qint64 size() const { return head.size() + unit.size() * count + tail.size(); }
-    bool empty() const { return size() == 0; }
-};
-
-// Hands a Part to libzip a piece at a time.
-struct PartStream {
-    const Part* part;
-    qint64 at = 0;
-
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
-    {
-        auto* self = static_cast<PartStream*>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN: self->at = 0; return 0;
-        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), qint64(length));
-        case ZIP_SOURCE_CLOSE: return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* stat = static_cast<zip_stat_t*>(data);
-            zip_stat_init(stat);
-            stat->size = zip_uint64_t(self->part->size());
-            stat->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
-        case ZIP_SOURCE_FREE: delete self; return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default: return -1;
-        }
-    }
-    zip_int64_t read(char* data, qint64 length)
-    {
-        qint64 written = 0;
-        const qint64 body = part->unit.size() * part->count;
-        while (written < length && at < part->size()) {
-            qint64 n;
-            if (at < part->head.size()) {
-                n = std::min(length - written, part->head.size() - at);
-                memcpy(data + written, part->head.constData() + at, size_t(n));
-            } else if (at < part->head.size() + body) {
-                const qint64 offset = (at - part->head.size()) % part->unit.size();
-                n = std::min(length - written, part->unit.size() - offset);
-                memcpy(data + written, part->unit.constData() + offset, size_t(n));
-            } else {
-                const qint64 offset = at - part->head.size() - body;
-                n = std::min(length - written, part->tail.size() - offset);
-                memcpy(data + written, part->tail.constData() + offset, size_t(n));
-            }
-            written += n;
-            at += n;
-        }
-        return written;
-    }
-};
+using Part = testing_support::WorkbookPart;
 
 // A workbook of one sheet whose XML the test writes, and its shared
-// strings where given, deflated at the lowest level.
-bool writeXlsx(const QString& file, const Part& sheet, const Part& sharedStrings = {})
+// strings and styles where given.
+bool writeXlsx(const QString& file, const Part& sheet, const Part& sharedStrings = {}, const Part& styles = {})
 {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        return false;
-    static const Part workbook(
-        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    static const Part rels(
-        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    std::vector<std::pair<const char*, const Part*>> parts = {
-        {"xl/workbook.xml", &workbook}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/sheet1.xml", &sheet}};
+    std::vector<std::pair<QString, Part>> parts{{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
     if (!sharedStrings.empty())
-        parts.emplace_back("xl/sharedStrings.xml", &sharedStrings);
-    for (const auto& [name, part] : parts) {
-        zip_source_t* source = zip_source_function(archive, &PartStream::callback, new PartStream{part});
-        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
-        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
+        parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    if (!styles.empty())
+        parts.emplace_back(QStringLiteral("xl/styles.xml"), styles);
+    return testing_support::writeXlsx(file, parts);
 }
 
 // Reads the file's first sheet as the program does, through the reader
@@ -270,11 +186,22 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
     // 12 million elements, each in the one before.
     const Part deep(head, "<a>", 12000000, tail);
     const Part blanks(head, QByteArray(1024 * 1024, ' '), 300, tail);
+    // Elements that hold nothing, each costing the parser its time: one more
+    // than a part may hold.
+    const qint64 overElements = 5 * 1024 * 1024 + 1;
+    const char* elementLimit = "每个工作表或部件最多5242880个XML元素";
+    const Part emptyCells(head + header + "<row r=\"2\">", "<c r=\"A2\"/>", overElements, "</row>" + tail);
+    const Part emptyRows(head + header, "<row r=\"2\"/>", overElements, tail);
+    const Part commentedText(stringsHead + "<si><t>", "<!---->", overElements, "</t></si></sst>");
+    const Part styles("<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<cellXfs>",
+                      "<xf numFmtId=\"14\"/>", overElements, "</cellXfs></styleSheet>");
     const struct {
         const char* file;
         Part sheet;
         Part strings;
         QString said;
+        Part styles = {};
     } cases[] = {
         {"far.xlsx", head + "<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>" + tail, {},
          limitText("far.xlsx", "每个工作表最多1048576行")},
@@ -284,19 +211,141 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
         {"cells.xlsx", cellBomb, {}, limitText("cells.xlsx", "每个工作表最多2097152个单元格（行数×列数）")},
         {"sparse.xlsx", sparse, {}, limitText("sparse.xlsx", "每个工作表最多2097152个单元格（行数×列数）")},
         {"strings.xlsx", oneShared, manyStrings, limitText("strings.xlsx", "共享字符串最多1048576个")},
-        {"long.xlsx", oneShared, longStrings, limitText("long.xlsx", "所有单元格合计最多25165824个字符")},
+        {"long.xlsx", oneShared, longStrings, limitText("long.xlsx", "表名和所有单元格合计最多25165824个字符")},
         {"runs.xlsx", oneShared, runs, limitText("runs.xlsx", "每个单元格最多32767个字符")},
         {"deep.xlsx", deep, {}, limitText("deep.xlsx", "XML元素最多嵌套64层")},
         {"blanks.xlsx", blanks, {}, limitText("blanks.xlsx", "每个工作表或部件解压后最多256MB")},
+        {"emptycells.xlsx", emptyCells, {}, limitText("emptycells.xlsx", elementLimit)},
+        {"emptyrows.xlsx", emptyRows, {}, limitText("emptyrows.xlsx", elementLimit)},
+        {"commented.xlsx", oneShared, commentedText, limitText("commented.xlsx", elementLimit)},
+        {"styles.xlsx", oneShared, {}, limitText("styles.xlsx", elementLimit), styles},
         // Within the limits: the cells present, however far apart.
         {"apart.xlsx", cells(3, "C").replace(tail, "<row r=\"1000000\"><c r=\"B1000000\"><v>5</v></c></row>" + tail), {},
          QStringLiteral("read 3 rows")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet, c.strings));
+        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet, c.strings, c.styles));
         EXPECT_LT(QFileInfo(path(QString::fromUtf8(c.file))).size(), 4 * 1024 * 1024);
         EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(100) * 1024 * 1024), c.said);
+    }
+}
+
+// The memory this process holds (resident) now and at its peak since the
+// peak was last set back, as the kernel counts them.
+struct Memory {
+    qint64 now = 0;
+    qint64 peak = 0;
+
+    // Freed memory handed back first, so that what is held is what is kept.
+    static Memory measured()
+    {
+        malloc_trim(0);
+        QFile status(QStringLiteral("/proc/self/status"));
+        Memory memory;
+        if (!status.open(QIODevice::ReadOnly))
+            return memory;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const qint64 kilobytes = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+            if (line.startsWith("VmRSS:"))
+                memory.now = kilobytes * 1024;
+            else if (line.startsWith("VmHWM:"))
+                memory.peak = kilobytes * 1024;
+        }
+        return memory;
+    }
+    // The peak set back to what is held now; false where the kernel does not allow it.
+    static bool resetPeak()
+    {
+        malloc_trim(0);
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
+    }
+};
+
+// A workbook of `count` sheets, each named with 30,000 characters (a name
+// no spreadsheet program would write), all showing the one sheet part.
+testing_support::WorkbookPart sheetsNamed(int count)
+{
+    return testing_support::WorkbookPart(
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>",
+        "<sheet name=\"" + QByteArray(30000, 'x') + "\" sheetId=\"1\" r:id=\"rId1\"/>", count, "</sheets></workbook>");
+}
+
+// The sheets' names are text the reader hands over like the cells': they
+// count against its text limit together with the cells read. 4,000 names of
+// 30,000 characters (a file of some hundred kilobytes) are refused before
+// they reach the program, which holds no more than before; 700 of them leave
+// room for a sheet of 4.2 million characters less than the limit.
+TEST_F(TableSourceTest, SheetNamesCountAgainstTheReadersTextWithTheCells)
+{
+    const QString names = path("names.xlsx");
+    ASSERT_TRUE(testing_support::writeXlsx(names, {{QStringLiteral("xl/workbook.xml"), sheetsNamed(4000)},
+                                                   {QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                    testing_support::worksheetHead() + testing_support::worksheetTail()}}));
+    EXPECT_LT(QFileInfo(names).size(), 1024 * 1024);
+    ASSERT_TRUE(Memory::resetPeak());
+    const Memory before = Memory::measured();
+    try {
+        files::TableSource::openWorkbook(names);
+        ADD_FAILURE() << "opened";
+    } catch (const files::SourceError& e) {
+        EXPECT_EQ(e.message(), limitText("names.xlsx", "表名和所有单元格合计最多25165824个字符"));
+    }
+    const Memory after = Memory::measured();
+    EXPECT_LT(after.peak - before.now, 32 * 1024 * 1024) << "the names reached the program";
+
+    // 140 rows of one cell of 30,000 characters below a header.
+    const QByteArray cell = "<c t=\"inlineStr\"><is><t>" + QByteArray(30000, 'y') + "</t></is></c>";
+    const testing_support::WorkbookPart sheet(testing_support::worksheetHead() + "<row><c t=\"inlineStr\"><is><t>H</t></is></c></row>",
+                                              "<row>" + cell + "</row>", 140, testing_support::worksheetTail());
+    const QString named = path("named.xlsx");
+    const QString plain = path("plain.xlsx");
+    ASSERT_TRUE(testing_support::writeXlsx(named, {{QStringLiteral("xl/workbook.xml"), sheetsNamed(700)},
+                                                   {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+    ASSERT_TRUE(testing_support::writeXlsx(plain, {{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+    EXPECT_EQ(readUnderCeiling(plain, qint64(512) * 1024 * 1024), QStringLiteral("read 140 rows"));
+    EXPECT_EQ(readUnderCeiling(named, qint64(512) * 1024 * 1024),
+              limitText("named.xlsx", "表名和所有单元格合计最多25165824个字符"));
+}
+
+// A workbook at the reader's limits (2,097,152 cells holding 25,165,824
+// characters, or as many characters in long texts): the program takes the
+// answer a piece at a time as it arrives, so at its peak it holds little
+// more than the rows it keeps.
+TEST_F(TableSourceTest, AWorkbookAtTheReadersLimitsCostsTheProgramLittleBeyondItsRows)
+{
+    const QByteArray head = testing_support::worksheetHead()
+                            + "<row><c t=\"inlineStr\"><is><t>A</t></is></c><c t=\"inlineStr\"><is><t>B</t></is></c>"
+                              "<c t=\"inlineStr\"><is><t>C</t></is></c><c t=\"inlineStr\"><is><t>D</t></is></c></row>";
+    const QByteArray number = "<c><v>123456789012</v></c>";
+    const QByteArray text = "<c t=\"inlineStr\"><is><t>" + QByteArray(32000, 'z') + "</t></is></c>";
+    const struct {
+        const char* file;
+        QByteArray cell;
+        int rows;
+    } cases[] = {
+        {"cells.xlsx", number, 524287},
+        {"texts.xlsx", text, 196},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromUtf8(c.file));
+        ASSERT_TRUE(writeXlsx(file, Part(head, "<row>" + c.cell.repeated(4) + "</row>", c.rows, testing_support::worksheetTail())));
+        ASSERT_TRUE(Memory::resetPeak());
+        const Memory before = Memory::measured();
+        files::SourceTable table;
+        {
+            const auto source = files::TableSource::openWorkbook(file);
+            table = source->read(QStringLiteral("S"));
+        }
+        const Memory after = Memory::measured();
+        ASSERT_EQ(table.rows.size(), std::size_t(c.rows));
+        EXPECT_EQ(table.rows.back().size(), 4);
+        const qint64 kept = after.now - before.now;
+        const qint64 peak = after.peak - before.now;
+        EXPECT_LT(peak, kept * 3 / 2) << "kept " << kept / 1024 / 1024 << " MB, peak " << peak / 1024 / 1024 << " MB";
     }
 }
 

@@ -16,13 +16,19 @@
 #include "support/Workbooks.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +260,69 @@ TEST_F(BaseImportTest, TheSourcePagesCheckTheirInput)
         return 0;
     });
     wizard.ShowModal();
+}
+
+// The reader program this process runs now (0 when none).
+pid_t readerProcess()
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(korvexread)") && after.value(1).toLongLong() == getpid())
+            return pid_t(entry.toLongLong());
+    }
+    return 0;
+}
+
+// A sheet the reader takes its time over (5 million empty cells, within
+// what a part may hold): while it works the wizard shows the file in a
+// progress window, whose 取消 ends the reader; the wizard stays where it was.
+TEST_F(BaseImportTest, WhileTheReaderWorksAProgressWindowShowsAndItsCancelEndsTheReader)
+{
+    const QString slow = path("slow.xlsx");
+    ASSERT_TRUE(testing_support::writeXlsx(
+        slow, {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                testing_support::WorkbookPart(testing_support::worksheetHead() + "<row r=\"1\">", "<c r=\"A1\"/>", 5000000,
+                                              "</row>" + testing_support::worksheetTail())}}));
+    baseimport::TfrmImportBaseInfo wizard;
+    wizard.WorkOn(account.connection());
+    QString shown;
+    pid_t reader = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QProgressDialog*>(w); window && window->isVisible() && shown.isEmpty()) {
+                shown = window->labelText();
+                reader = readerProcess();
+                testing_support::saveScreenshot(window, QStringLiteral("baseimport_reading"));
+                window->cancel();
+            }
+    });
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        script.answer(ui::Answer::Ok, QStringLiteral("已取消读取文件'slow.xlsx'，没有导入任何数据！"));
+        wizard.suibtSourceNextClick();
+        wizard.edtExcelPath->setText(slow);
+        wizard.suibtSourceNextClick();
+        EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::FieldsPage);
+        EXPECT_EQ(wizard.cmOrignTable->count(), 1);
+        wizard.cmOrignTable->setCurrentIndex(0);
+        watch.start(20);
+        wizard.cmbOrignTableChange();
+        watch.stop();
+        EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::FieldsPage);
+        return 0;
+    });
+    wizard.ShowModal();
+    EXPECT_EQ(shown, QStringLiteral("正在读取文件'slow.xlsx'……"));
+    ASSERT_GT(reader, 0) << "no reader while the window showed";
+    EXPECT_TRUE(kill(reader, 0) == -1 && errno == ESRCH) << "the reader went on";
+    EXPECT_TRUE(script.allUsed());
 }
 
 } // namespace

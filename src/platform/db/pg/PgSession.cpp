@@ -1,11 +1,14 @@
 #include "platform/db/pg/PgSession.h"
 
+#include "platform/db/pg/PgCertificates.h"
+
 #include "platform/db/LockWaitNotice.h"
 #include "platform/db/LockWaiter.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -248,14 +251,37 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
     // channel binding): a server that declines TLS, asks for the password
     // in clear or relays another's session gets nothing. The loopback
     // reaches this machine's own server, which may run without TLS.
-    const bool loopback = isLoopback(server.host);
+    const bool loopback = isLoopback(server.host) && !loopbackTreatedAsRemote();
+    // Off this machine the server is verified against the certificate
+    // pinned for it the first time the desk met it (PgCertificates.h).
+    QByteArray sslmode = loopback ? "prefer" : "require", rootCertificate;
+    if (!loopback) {
+        const QString pinned = pinnedCertificateFile(server.host, server.port);
+        if (!pinned.isEmpty() && !QFile::exists(pinned)) {
+            const ServerCertificate shown = fetchServerCertificate(server.host, server.port, std::max(connectTimeoutSeconds, 2));
+            if (!shown.pem.isEmpty() && !shown.selfSigned)
+                throw Error(ErrorCode::General,
+                            QStringLiteral("服务器 %1 的证书由其他机构签发，本机无法核对。请系统管理员在连接设置的服务器页按"
+                                           "“接受证书”，选择签发该证书的机构的证书文件。")
+                                .arg(server.text()),
+                            CertificateOfAnIssuer);
+            if (!shown.pem.isEmpty())
+                pinCertificate(server.host, server.port, shown.pem);
+            // A server that offers no TLS is refused below, as it always was.
+        }
+        if (!pinned.isEmpty() && QFile::exists(pinned)) {
+            sslmode = "verify-ca";
+            rootCertificate = QFile::encodeName(pinned);
+        }
+    }
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
-                          "application_name", "client_encoding", "options", "sslmode", "channel_binding", nullptr};
+                          "application_name", "client_encoding", "options", "sslmode", "channel_binding", "sslrootcert", nullptr};
     const char* values[] = {host.constData(), port.constData(), database.constData(), login.constData(),
                             password.isEmpty() ? nullptr : secret.constData(), timeout.constData(),
                             "korvex", "UTF8",
                             "-c datestyle=ISO,YMD -c intervalstyle=sql_standard -c random_page_cost=1.1",
-                            loopback ? "prefer" : "require", loopback ? "prefer" : "require", nullptr};
+                            sslmode.constData(), loopback ? "prefer" : "require",
+                            rootCertificate.isEmpty() ? nullptr : rootCertificate.constData(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn_) == CONNECTION_OK) {
         // The server's notices (a dropped object that was not there) are no one's business.
@@ -269,6 +295,16 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
     const QString detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
     PQfinish(conn_);
     conn_ = nullptr;
+    // The TLS session was refused before anything was sent: another
+    // certificate than the pinned one.
+    if (!rootCertificate.isEmpty() && detail.contains(QLatin1String("certificate verify failed"))) {
+        const ServerCertificate shown = fetchServerCertificate(server.host, server.port, std::max(connectTimeoutSeconds, 2));
+        throw Error(ErrorCode::General,
+                    QStringLiteral("服务器 %1 出示的证书与本机记下的不同（指纹 %2），连接已拒绝：可能有人冒充该服务器。"
+                                   "若服务器的证书确已更换，请系统管理员核对其指纹后，在连接设置的服务器页按“接受证书”。")
+                        .arg(server.text(), shown.fingerprint.isEmpty() ? QStringLiteral("未知") : shown.fingerprint),
+                    CertificateChanged);
+    }
     // A server that answers a ping is there: it refused the login (or the database).
     const PGPing ping = PQpingParams(keys, values, 0);
     if (ping == PQPING_OK || ping == PQPING_REJECT)
@@ -1435,20 +1471,21 @@ void Session::beginTransaction(const QString& writeLock, std::string* clock)
 {
     if (inTransaction_)
         throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
-    std::string sql = "BEGIN";
-    // The lock goes in the BEGIN's message, so it costs no round trip of
-    // its own; let go of at the transaction's end. The name is a checked
-    // database name, never a user's text. It is tried first: held by
-    // another session, it is waited for as any lock (lock_timeout,
-    // deadlocks) while the user is told (LockWaitNotice). The clock asked
-    // for comes with the try.
-    const std::string lockArguments =
-        writeLock.isEmpty() ? std::string() : std::to_string(WriteLockClass) + ", hashtext('" + writeLock.toStdString() + "')";
-    const std::string clockItem = std::string(clockQuery).substr(7);   // past "SELECT "
-    if (!writeLock.isEmpty())
-        sql += "; SELECT pg_try_advisory_xact_lock(" + lockArguments + ")" + (clock ? ", " + clockItem : std::string());
-    else if (clock)
-        sql += std::string("; ") + clockQuery;
+    // The account's write lock is a table lock on the account's own column
+    // catalogue: a mode that excludes itself and no reader, which only a
+    // login that may write the account can take (an advisory lock would be
+    // open to any login of the server, which could so hold every save of
+    // an account it was never granted). It goes in the BEGIN's message, so
+    // it costs no round trip of its own, and is let go of at the
+    // transaction's end. The name is a checked database name, never a
+    // user's text. It is tried first: held by another session, the
+    // transaction begins again and waits for it as for any lock
+    // (lock_timeout, deadlocks) while the user is told (LockWaitNotice).
+    // A login that may not write the account takes none: it has nothing to
+    // guard. The clock asked for comes after the lock.
+    const std::string lock = writeLock.isEmpty() ? std::string()
+                                                 : "LOCK TABLE \"" + writeLock.toStdString() + "\".\"__columns\" IN SHARE ROW EXCLUSIVE MODE";
+    const std::string clockItem = clock ? std::string("; ") + clockQuery : std::string();
     const auto failAfterBegin = [this](PGresult* raw) {
         const QString state = errorField(raw, PG_DIAG_SQLSTATE);
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -1456,24 +1493,40 @@ void Session::beginTransaction(const QString& writeLock, std::string* clock)
             PQclear(PQexec(conn_, "ROLLBACK"));   // the BEGIN went through, the lock did not
         fail(state, message);
     };
-    if (sql == "BEGIN") {
-        execute("BEGIN");
-    } else {
+    // Runs one BEGIN message; the clock, when asked for, is its last result.
+    // One that waits for the lock is awaited so that the program draws its
+    // windows meanwhile (execWaiting).
+    const auto begin = [&](const std::string& sql, bool tolerateRefusal, LockWaitNotice* waiting = nullptr) -> QString {
         drainStream();
-        PGresult* raw = PQexec(conn_, sql.c_str());
+        PGresult* raw = waiting ? execWaiting(sql, *waiting) : PQexec(conn_, sql.c_str());
         ResultHolder r(raw);
-        const bool ok = raw && PQresultStatus(raw) != PGRES_FATAL_ERROR && PQntuples(raw) == 1;
-        if (!ok)
+        if (!raw || PQresultStatus(raw) == PGRES_FATAL_ERROR) {
+            const QString state = errorField(raw, PG_DIAG_SQLSTATE);
+            if (tolerateRefusal && !lost() && (state == QLatin1String("55P03") || state == QLatin1String("42501"))) {
+                PQclear(PQexec(conn_, "ROLLBACK"));
+                return state;
+            }
             failAfterBegin(raw);
-        const int clockColumn = writeLock.isEmpty() ? 0 : 1;
+        }
+        if (clock) {
+            if (PQntuples(raw) != 1)
+                failAfterBegin(raw);
+            *clock = PQgetvalue(raw, 0, 0);
+        }
+        return QString();
+    };
+    if (lock.empty()) {
         if (clock)
-            *clock = PQgetvalue(raw, 0, clockColumn);
-        if (!writeLock.isEmpty() && PQgetvalue(raw, 0, 0)[0] != 't') {
+            begin("BEGIN" + clockItem, false);
+        else
+            execute("BEGIN");
+    } else {
+        const QString refused = begin("BEGIN; " + lock + " NOWAIT" + clockItem, true);
+        if (refused == QLatin1String("55P03")) {
             LockWaitNotice waiting;
-            PGresult* locked = execWaiting("SELECT pg_advisory_xact_lock(" + lockArguments + ")", waiting);
-            ResultHolder l(locked);
-            if (!locked || PQresultStatus(locked) == PGRES_FATAL_ERROR)
-                failAfterBegin(locked);
+            begin("BEGIN; " + lock + clockItem, false, &waiting);
+        } else if (!refused.isEmpty()) {
+            begin("BEGIN" + clockItem, false);
         }
     }
     inTransaction_ = true;

@@ -163,9 +163,10 @@ public:
     // SQL text of several statements without parameters, run as it stands.
     void runScript(const std::string& sql);
 
-    // writeLock: a name whose transaction-level lock the transaction takes
-    // as it begins, held to its end (a database's write lock: one writing
-    // transaction at a time per database, as on the embedded server).
+    // writeLock: the schema whose write lock the transaction takes as it
+    // begins, held to its end (one writing transaction at a time per
+    // database, as on the embedded server; only a login that may write the
+    // schema can take it).
     // clock: the server's clock (GetDate() as text) read in the BEGIN's
     // message, at no round trip of its own.
     void beginTransaction(const QString& writeLock = {}, std::string* clock = nullptr);
@@ -235,9 +236,6 @@ private:
     // Statements whose untyped parameters take the types found for them.
     std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
     bool inTransaction_ = false;
-    // The first key of the write locks' advisory locks, which keeps them
-    // apart from any other advisory lock taken on the server.
-    static constexpr int WriteLockClass = 0x6b76;
     // The statements prepared under a name for the connection, by their
     // text and parameter types: a statement that comes again (a run of a
     // save's lines, a posting's grouped update, a read each line typed runs)

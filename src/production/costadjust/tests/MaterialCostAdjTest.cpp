@@ -1,6 +1,7 @@
 // P_MaterialCostAdj on a real account: the cost prices of bought goods
 // replayed from their audited stock documents in date and number order, the
-// sales stock-out and till sale lines priced with them, the stock-outs'
+// sales stock-out lines at the cost of their moment and the till sale lines
+// at the latest cost, the purchase lines at their price, the stock-outs'
 // cost totals; goods made in-house, unaudited and reversed documents left
 // out; the stock itself untouched.
 
@@ -139,17 +140,22 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
         EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(QLatin1String(c.goods))), c.cost);
     }
 
-    expectLines({{"CKXSCheckDetail", "XS1", 1, 8.25, 33}, {"CKXSCheckDetail", "XS1", 2, 40, 40},
-                 {"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, {"CKXSCheckDetail", "XS3", 1, 4.5, 9},
+    // the sales at the cost of their moment: M1 stood at 5 when XS1 sold it,
+    // M3 at 4 when XS2 did; the return XS3 came back at the 4 typed on it;
+    // P1, made in-house, keeps its line; the till sales take the latest cost
+    expectLines({{"CKXSCheckDetail", "XS1", 1, 5, 20}, {"CKXSCheckDetail", "XS1", 2, 40, 40},
+                 {"CKXSCheckDetail", "XS2", 1, 4, 20}, {"CKXSCheckDetail", "XS3", 1, 4, 8},
                  {"QTSaleORderDetail", "LS1", 1, 8.25, 16.5}, {"QTSaleORderDetail", "LS1", 2, 8.25, -8.25},
                  {"QTSaleORderDetail", "LS1", 3, 3, 3}, {"QTSaleORderDetail", "LS1", 4, 45, 45}});
     // the issue at the cost of its moment: M1 stood at 7 when it went, M4 at its own 3
     expectLines({{"SCTakeMaterialDetail", "LL1", 1, 7, 35}, {"SCTakeMaterialDetail", "LL1", 2, 3, 3}});
 
     // the stock-outs' cost, which the margin reports subtract from the sales
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 73);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS2'")), 22.5);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS3'")), 9);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 60);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS2'")), 20);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS3'")), 8);
+    // a purchase line is worth its price
+    expectLines({{"CKJHCheckDetail", "JH1", 1, 8, 80}, {"CKJHCheckDetail", "JH6", 1, 12, 60}});
     // the lots follow their goods' cost; the stock stays as it was
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From CKCurrStoreDetail Where GoodsNo='M1'")), 8.25);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From CKCurrStoreDetail Where GoodsNo='P1'")), 50);
@@ -158,7 +164,7 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
     // run again, nothing moves
     account.exec("Exec P_MaterialCostAdj");
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='M1'")), 8.25);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 73);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 60);
 }
 
 // A production day replayed in the order its stock moved. 车轮 W: the

@@ -2,7 +2,8 @@
 // audited by its own module's postings: a production order of 自行车 and
 // 童车, the issue of their 钢管 and a return, two work reports, the month's
 // other expenses and a partial stock-in; then the cost document through its
-// window, its approval, and its withdrawal.
+// window, its approval (the stock-in's lines repriced at the products' unit
+// costs, their lot rows following), and its withdrawal.
 //
 // 钢管 came in as the opening stock QC1, 100 at 2.50, on the day of the
 // issue LL1, which is numbered before it: the wizard's recalculation of the
@@ -145,6 +146,22 @@ struct CostingFlow : testing_support::WindowFixture {
     {
         return number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(goodsNo));
     }
+    // The stock-in's lines and total, "line CKPrice CKAmount", the total last.
+    QStringList stockInValues()
+    {
+        QStringList values = account.column(
+            "Select Cast(SerialNo As varchar(10))+' '+Cast(CKPrice As varchar(20))+' '+Cast(CKAmount As varchar(20)) "
+            "From SCInStoreOrderDetail Where OrderNo='RK1' Order By SerialNo");
+        values << account.scalar("Select Cast(CKAmount As varchar(20)) From SCInStoreOrder Where OrderNo='RK1'").toString();
+        return values;
+    }
+    // The products' lot rows: "code quantity cost price".
+    QStringList productLots()
+    {
+        return account.column("Select g.GoodsCode+' '+Cast(Cast(d.Quantity As int) As varchar(10))+' '+"
+                              "Cast(d.CostPrice As varchar(20)) From CKCurrStoreDetail d "
+                              "Join JBGoods g On g.GoodsNo=d.GoodsNo Where g.IsSelfWork=1 Order By g.GoodsCode");
+    }
 };
 
 TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
@@ -194,6 +211,9 @@ TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
                          .arg(goodsNo)
                          .arg(quantity)
                          .arg(planned));
+    // The total as the window's save copies it from the lines.
+    account.exec(QStringLiteral("Update SCInStoreOrder Set CKAmount=(Select Sum(CKAmount) From SCInStoreOrderDetail d "
+                                "Where d.OrderNo=SCInStoreOrder.OrderNo) Where OrderNo='RK1'"));
     materials::MaterialPostings stockIn(materials::inStoreSetup().schedule);
     saveAndAudit(stockIn, QStringLiteral("SCInStoreOrder"), QStringLiteral("RK1"));
     // What the documents moved: 钢管 100 - 30 + 2 in the material store, the products received.
@@ -217,6 +237,9 @@ TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCReturnMaterial Where OrderNo='TL1'")), 5);
     ASSERT_EQ(form->dtsDetail->recordCount(), 2);
     EXPECT_DOUBLE_EQ(goodsCost(ProductA), 100) << "a calculation alone moves no cost";
+    const QStringList planned{"1 100.0000 800.00", "2 70.0000 840.00", "1640.00"};
+    EXPECT_EQ(stockInValues(), planned);
+    EXPECT_EQ(productLots(), (QStringList{"CP01 8 100.0000", "CP02 12 70.0000"}));
 
     script.answer(ui::Answer::No, u("是否需要系统自动重新计算半成品成本？"));
     form->bCheck->trigger();
@@ -224,6 +247,10 @@ TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
     EXPECT_FALSE(form->bCheck->isEnabled());
     EXPECT_NEAR(goodsCost(ProductA), 110.625, 0.00005);
     EXPECT_NEAR(goodsCost(ProductB), 955.0 / 12, 0.00005);
+    // The products entered stock worth what they cost: 8 at 110.625, 12 at
+    // 79.5833 (954.9996 to the cent), and the lot rows hold the new prices.
+    EXPECT_EQ(stockInValues(), (QStringList{"1 110.6250 885.00", "2 79.5833 955.00", "1840.00"}));
+    EXPECT_EQ(productLots(), (QStringList{"CP01 8 110.6250", "CP02 12 79.5833"}));
     {
         testing_support::ProgramSkin skin;
         testing_support::saveScreenshot(form, QStringLiteral("frmCBCalcOrder"));
@@ -236,6 +263,9 @@ TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
     EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("CheckFlag")).asInteger(), 0);
     EXPECT_DOUBLE_EQ(goodsCost(ProductA), 100) << "the price before the approval";
     EXPECT_DOUBLE_EQ(goodsCost(ProductB), 70);
+    EXPECT_EQ(stockInValues(), planned) << "the values before the approval";
+    EXPECT_EQ(productLots(), (QStringList{"CP01 8 100.0000", "CP02 12 70.0000"}));
+    EXPECT_EQ(number(QStringLiteral("Select Count(*) From CBInStoreValue")), 0);
     EXPECT_TRUE(script.allUsed());
     testing_support::expectReservationsAsRuled(account.connection());
 }

@@ -586,6 +586,7 @@ TEST_P(ReservationSequence, ReservationsFollowTheRulesThroughAnySequence)
         c().execute(QStringLiteral("Update %1 Set %2 Where OrderNo='%3'").arg(table, QString::fromLatin1(set), number));
     };
     QStringList done;
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(c());
     for (int step = 0; step < 150; ++step) {
         const int action = int(random() % 6);
         const materials::MaterialDocumentSetup& setup = setups[random() % 3];
@@ -664,6 +665,9 @@ TEST_P(ReservationSequence, ReservationsFollowTheRulesThroughAnySequence)
             done << QStringLiteral("refused on stock");
         }
         ASSERT_EQ(stock::describe(stock::reservationDifferences(c())), QString()) << done.join(QStringLiteral(", ")).toStdString();
+        testing_support::expectStockAsBefore(c(), start, qPrintable(done.join(QStringLiteral(", "))));
+        if (HasFailure())
+            return;
     }
 }
 

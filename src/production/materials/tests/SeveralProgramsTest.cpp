@@ -11,6 +11,7 @@
 #include "production/materials/MaterialDocument.h"
 #include "production/materials/MaterialPostings.h"
 #include "shell/ModuleRegistry.h"
+#include "support/LedgerCheck.h"
 #include "support/PressingPrograms.h"
 #include "support/SecondProgram.h"
 #include "warehouse/stock/ReservationCheck.h"
@@ -100,6 +101,8 @@ TEST_F(SeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
     }
     numbers << QStringLiteral("SC1");
     const QString pool = numbers.join(QLatin1Char(','));
+    // The stock the fixture put into the book by hand differs from the documents from the start.
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(c());
     std::vector<std::unique_ptr<testing_support::SecondProgram>> programs;
     for (unsigned seed : {11u, 23u, 37u}) {
         programs.push_back(std::make_unique<testing_support::SecondProgram>(
@@ -130,6 +133,7 @@ TEST_F(SeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
             << "one red copy for each reversed document";
     }
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+    testing_support::expectStockAsBefore(c(), start, "the programs");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "production/orders/SCOrder.h"
 #include "production/outsourcing/WWStockPostings.h"
 #include "shell/ModuleRegistry.h"
+#include "support/LedgerCheck.h"
 #include "support/PressingPrograms.h"
 #include "support/SecondProgram.h"
 #include "warehouse/stock/ReservationCheck.h"
@@ -187,6 +188,8 @@ TEST_F(ProductionSeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
 
     const QString pool = numbers.join(QLatin1Char(','));
     const unsigned seed = qEnvironmentVariableIsSet(SeedVariable) ? qEnvironmentVariable(SeedVariable).toUInt() : 17u;
+    // The stock the fixture put into the book by hand differs from the documents from the start.
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(c());
     std::vector<std::unique_ptr<testing_support::SecondProgram>> programs;
     for (int k = 1; k <= testing_support::pressingPrograms(3); ++k) {
         programs.push_back(std::make_unique<testing_support::SecondProgram>(
@@ -251,4 +254,5 @@ TEST_F(ProductionSeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
                 number("Select IsNull(Sum(Amount),0) From WWInStoreOrder Where IsNull(CheckFlag,0)=1"), 1e-6)
         << "the processor is owed what the audited receipts bring";
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+    testing_support::expectStockAsBefore(c(), start, "the programs");
 }

@@ -11,6 +11,7 @@
 #include "production/materials/MaterialPostings.h"
 #include "production/outsourcing/WWStockPostings.h"
 #include "shell/ModuleRegistry.h"
+#include "support/LedgerCheck.h"
 #include "support/PressingPrograms.h"
 #include "support/SecondProgram.h"
 #include "warehouse/stock/ReservationCheck.h"
@@ -86,6 +87,8 @@ TEST_F(WWSeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
         store(WWStockKind::Return, numbers.last(), QStringLiteral("S2"), {bomfixture::Tube, 1.0 + n % 3, 2.5, "WW1", 1});
     }
     const QString pool = numbers.join(QLatin1Char(','));
+    // The stock the fixture put into the book by hand differs from the documents from the start.
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(c());
     std::vector<std::unique_ptr<testing_support::SecondProgram>> programs;
     for (unsigned seed : {13u, 29u, 41u}) {
         programs.push_back(std::make_unique<testing_support::SecondProgram>(
@@ -113,4 +116,5 @@ TEST_F(WWSeveralPrograms, WhatTheyLeaveAgreesWithTheStoredDocuments)
                      number("Select IsNull(Sum(Amount),0) From WWInStoreOrder Where IsNull(CheckFlag,0)=1"))
         << "the processor is owed what the audited receipts bring";
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+    testing_support::expectStockAsBefore(c(), start, "the programs");
 }

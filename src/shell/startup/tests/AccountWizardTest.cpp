@@ -8,6 +8,8 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/pg/PgCertificates.h"
+#include "platform/db/pg/PgSession.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/startup/CreateAccount.h"
 #include "shell/startup/OperatorChecks.h"
@@ -15,6 +17,7 @@
 #include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"
 #include "support/AccountFixture.h"
+#include "support/PgTestServer.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
@@ -22,6 +25,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -403,4 +408,53 @@ TEST_F(AccountWizard, RemoteAssistanceAndOnlineSupportGoThroughTheShell)
             opened << shown.text;
     EXPECT_EQ(opened, (QStringList{account.folder().file(QStringLiteral("korvaread/TeamViewer/TeamViewer.exe")),
                                    shell::OnlineSupportAddress()}));
+}
+
+// A desk that kept another certificate for the server (the server's was
+// replaced, or one in the middle showed its own) is refused and told how
+// to go on; the administrator checks the fingerprint the server page shows
+// and accepts the new certificate there. The loopback stands for another
+// machine's address.
+TEST_F(AccountWizard, TheServerPageAcceptsAServersNewCertificateOnceItsFingerprintIsChecked)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    const db::pg::ServerName at = *testsupport::pgTestDatabase();
+    QTemporaryDir pins;
+    db::pg::setCertificateFolder(pins.path());
+    db::pg::setLoopbackTreatedAsRemote(true);
+    struct Restore {
+        ~Restore()
+        {
+            db::pg::setLoopbackTreatedAsRemote(false);
+            db::pg::setCertificateFolder(QString());
+        }
+    } restore;
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=old",
+                              "-keyout", pins.filePath("old.key"), "-out", pins.filePath("old.crt")});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    QFile old(pins.filePath("old.crt"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    db::pg::pinCertificate(at.host, at.port, old.readAll());
+    const QString fingerprint = db::pg::fetchServerCertificate(at.host, at.port, 5).fingerprint;
+    ASSERT_FALSE(fingerprint.isEmpty());
+
+    runWizard(TfrmUseAccount::ServerPage, [&](TfrmUseAccount& wizard) {
+        wizard.edtServer->setText(QStringLiteral("%1:%2").arg(at.host).arg(at.port));
+        wizard.edtAdmin->setText(QStringLiteral("sa"));
+        wizard.edtAdminPassword->clear();   // the test server's from PGPASSFILE
+        script.answer(ui::Answer::Ok, u("证书与本机记下的不同"));
+        wizard.btnTestConnect->click();
+        script.answer(ui::Answer::No, fingerprint);
+        wizard.btnAcceptCertificate->click();
+        script.answer(ui::Answer::Ok, u("证书与本机记下的不同"));
+        wizard.btnTestConnect->click();
+        script.answer(ui::Answer::Yes, fingerprint);
+        script.answer(ui::Answer::Ok, u("已接受服务器"));
+        wizard.btnAcceptCertificate->click();
+        script.answer(ui::Answer::Ok, u("连接成功"));
+        wizard.btnTestConnect->click();
+        wizard.btnServerCancel->click();
+    });
+    EXPECT_TRUE(script.allUsed());
 }

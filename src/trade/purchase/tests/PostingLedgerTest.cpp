@@ -49,6 +49,7 @@ TEST_F(PostingLedger, AuditUnauditAndRedReversalKeepTheLedger)
         });
     };
     steps.ruled = false;   // a document of the test, reserving by hand
+    steps.marked = false;  // and posting without the audit mark
     // The red copy leaves the reservation released: the document is done.
     testing_support::expectLedgerRoundTrips(c(), steps, {}, {"CKCurrStore|G2,S1|WillInQty"});
 

@@ -72,6 +72,7 @@ Create Table FxReceipt (
     CheckFlag bit Null Default 0,
     CheckMan varchar(30) Null,
     CheckDate datetime Null,
+    StockMoved varchar(26) Null,
     RedFlag bit Null Default 0,
     RedMan varchar(30) Null,
     RedDate datetime Null,
