@@ -10,11 +10,13 @@ namespace {
 
 const QString DefaultMark = QStringLiteral("1111");
 
-db::Value firstValue(db::Connection& connection, const QString& sql)
+db::Value firstValue(db::Connection& connection, const QString& sql, const db::Parameters* params = nullptr)
 {
     db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
+    if (params)
+        query.parameters() = *params;
     query.open();
     if (query.isEmpty() || query.fieldCount() == 0)
         return {};
@@ -91,6 +93,30 @@ void EnsureOrganisationMark(db::Connection& connection)
     params.set(QStringLiteral("AccountNo"), CurrentAccountNo);
     connection.execute(QStringLiteral("Update  MSDB.dbo.AccountInfo Set OrgDptNo=:Mark Where AccountNo=:AccountNo"),
                        &params);
+}
+
+void FollowAccountOrganisationMark(db::Connection& connection)
+{
+    const QString code = firstValue(connection, QStringLiteral("Select OrganCode From JBOrgan")).toString();
+    if (code.isEmpty())
+        return;   // EnsureOrganisationMark gives the account one
+    OrganisationMark = code;
+    db::Parameters params;
+    params.set(QStringLiteral("AccountNo"), CurrentAccountNo);
+    const QString registered =
+        firstValue(connection, QStringLiteral("Select IsNull(OrgDptNo,'') From MSDB.dbo.AccountInfo Where AccountNo=:AccountNo"),
+                   &params)
+            .toString();
+    if (registered == code)
+        return;
+    params.set(QStringLiteral("Mark"), code);
+    try {
+        connection.execute(QStringLiteral("Update  MSDB.dbo.AccountInfo Set OrgDptNo=:Mark Where AccountNo=:AccountNo"),
+                           &params);
+    } catch (const db::Error&) {
+        // The registry is busy: it follows at the next choice; the mark in
+        // force is the account's already.
+    }
 }
 
 } // namespace common

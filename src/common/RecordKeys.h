@@ -39,4 +39,13 @@ std::int64_t MaxOfField(db::Connection& connection, const QString& tableName, co
 // account is updated to the mark.
 void EnsureOrganisationMark(db::Connection& connection);
 
+// The account's own company row holds its mark; the registry row keeps a
+// copy. Writing both (the own-company dialog, the system rebuild) is one
+// transaction that the embedded server commits file by file, the account's
+// first, so a stop between the two leaves the registry behind: on the
+// account's next choice the mark is the account's again (OrganisationMark)
+// and the registry row is brought in line. Nothing when the account has no
+// mark yet.
+void FollowAccountOrganisationMark(db::Connection& connection);
+
 } // namespace common

@@ -65,15 +65,24 @@ bool SecondProgram::said(const QByteArray& prefix)
     return false;
 }
 
+bool SecondProgram::says(const QByteArray& prefix, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!said(prefix)) {
+        if (timer.elapsed() > milliseconds || process_.state() == QProcess::NotRunning)
+            return said(prefix);
+        process_.waitForReadyRead(50);
+    }
+    return true;
+}
+
 bool SecondProgram::waitsFor(db::Connection& holder, int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!said("auditing")) {
-        if (timer.elapsed() > milliseconds || process_.state() == QProcess::NotRunning)
-            return false;
-        process_.waitForReadyRead(50);
-    }
+    if (!says("auditing", milliseconds))
+        return false;
     if (!holder.onPostgres()) {
         QThread::msleep(1500);   // the embedded server's sp_who names no blocker
         return true;

@@ -59,6 +59,9 @@ public:
     // embedded server, which does not, for a moment after the child began.
     // False when the child did not begin, or was not seen to wait, in time.
     bool waitsFor(db::Connection& holder, int milliseconds = 60000);
+    // Waits up to `milliseconds` for a line of its output that starts with
+    // `prefix` (0: only looks at what it wrote so far); whether it came.
+    bool says(const QByteArray& prefix, int milliseconds);
     // Waits up to `milliseconds` for it to end: a success when it ended with
     // exit code 0, else a failure carrying its output.
     ::testing::AssertionResult finished(int milliseconds);

@@ -88,6 +88,29 @@ void Connection::Impl::requireNamedDatabase(const QString& database) const
     requireAccess(database);
 }
 
+// Every database of the server keeps a write-ahead log: a reader works on
+// the data as its statement began and never holds back another program's
+// commit, nor a commit a reader. A commit is durable once its frames are
+// synced to the log, and a new log's folder with it (synchronous EXTRA, as
+// FULL on a log; a file still in rollback mode syncs its folder after its
+// journal goes). A transaction over several files is
+// atomic for each file only: SQLite commits them one after the other, the
+// connection's main database first, then the attached ones in the order
+// they were attached (MSDB first of them). Work that writes an account and
+// MSDB together is ordered so that a stop between the two leaves what the
+// next start repairs (see FollowAccountOrganisationMark). A file made by an
+// older release is turned to the log, once, by the first opening that finds
+// no other program in it; while one is, it keeps its rollback journal.
+void Connection::Impl::useWriteAheadLog(sqlite3* h, const QString& schema)
+{
+    try {
+        execSql(h, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema));
+    } catch (const Error&) {
+        // an older program has the file open: at a later opening
+    }
+    execSql(h, QStringLiteral("PRAGMA %1.synchronous=EXTRA").arg(schema));
+}
+
 // Opens a configured handle on a database of the server.
 sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
 {
@@ -98,8 +121,7 @@ sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
     try {
         if (!Server::isMsdb(database)) {
             execSql(h, QStringLiteral("ATTACH DATABASE %1 AS MSDB").arg(quoted(server->msdbFile())));
-            execSql(h, QStringLiteral("PRAGMA MSDB.journal_mode=DELETE"));
-            execSql(h, QStringLiteral("PRAGMA MSDB.synchronous=EXTRA"));
+            useWriteAheadLog(h, QStringLiteral("MSDB"));
         }
         // BeginTrans takes the write lock through this table.
         TypeCatalogue::ensureCatalogue(h, QStringLiteral("main"));
@@ -169,10 +191,16 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
             throw serverError(ServerError::NotADatabaseFile, {file});
         }
         execSql(h, QStringLiteral("PRAGMA foreign_keys=ON"));
-        execSql(h, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
-        // A commit survives a power cut only when the folder is synced
-        // after the journal is deleted.
-        execSql(h, QStringLiteral("PRAGMA main.synchronous=EXTRA"));
+        // A Jet stand-in file beside the program keeps its rollback journal:
+        // it is no database of the server, and its folder may not be ours.
+        if (jet) {
+            execSql(h, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+            // A commit survives a power cut only when the folder is synced
+            // after the journal is deleted.
+            execSql(h, QStringLiteral("PRAGMA main.synchronous=EXTRA"));
+        } else {
+            useWriteAheadLog(h, QStringLiteral("main"));
+        }
         tsql::registerFunctions(h, &Server::now, &catalogue);
         tsql::prepareTrigramFolding();
     } catch (...) {
@@ -238,8 +266,7 @@ bool Connection::Impl::reach(const QString& database)
     if (!sqlite3_get_autocommit(handle))
         lockReachedForTransaction(database);
     try {
-        execSql(handle, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(database)));
-        execSql(handle, QStringLiteral("PRAGMA %1.synchronous=EXTRA").arg(quoteIdentifier(database)));
+        useWriteAheadLog(handle, quoteIdentifier(database));
         // Transactions take its write lock through this table.
         TypeCatalogue::ensureCatalogue(handle, database);
     } catch (const Error&) {

@@ -300,6 +300,7 @@ struct Connection::Impl {
     void requireNamedDatabase(const QString& database) const;
     sqlite3* openDatabase(const QString& database, int timeoutMs);
     static const std::string& chooseSearchForms(const std::string& sql, const Parameters* params, std::string& chosen);
+    static void useWriteAheadLog(sqlite3* h, const QString& schema);
     static void dropStorageTriggers(sqlite3* h, const QString& schema);
     static bool ensureSearchIndexes(sqlite3* h, const QString& schema);
     sqlite3* openFile(const QString& file, int timeoutMs);

@@ -67,7 +67,7 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
 {
     const QString partial = DurableFile::partialName(target);
     QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));   // of a killed program that had this id
+    DatabaseFiles::removeLogFiles(partial);   // of a killed program that had this id
     if (!DurableFile::createPrivate(partial))
         throw Error(ErrorCode::General, QStringLiteral("%1: cannot create %2").arg(context, target));
     try {
@@ -75,12 +75,20 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
         openFile(created, partial, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
         copyDatabase(source, "main", created.h, context);
         replaceViews(created.h);
-        sqlite3_exec(created.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        // Made a database of the server, in its journal mode; closing the
+        // handle moves everything into the file and deletes the log.
+        if (sqlite3_exec(created.h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throwSqliteError(created.h, sqlite3_errcode(created.h), context);
     } catch (...) {
         QFile::remove(partial);
+        DatabaseFiles::removeLogFiles(partial);
         throw;
     }
     DurableFile::sync(partial);
+    // A log left beside the name by a database dropped before would be
+    // read as this one's.
+    if (!QFileInfo::exists(target))
+        DatabaseFiles::removeLogFiles(target);
     return DurableFile::publish(partial, target);
 }
 
@@ -596,8 +604,14 @@ void DatabaseFiles::backup(sqlite3* source, const QString& schema, const QString
         Handle target;
         openFile(target, partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("backup device"));
         copyDatabase(source, schema.toUtf8().constData(), target.h, QStringLiteral("BACKUP DATABASE failed"));
+        // The copy of a database with a write-ahead log says so in its
+        // header: a backup is one file, readable where nothing may be
+        // written beside it.
+        if (sqlite3_exec(target.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throwSqliteError(target.h, sqlite3_errcode(target.h), QStringLiteral("BACKUP DATABASE failed"));
     } catch (...) {
         QFile::remove(partial);
+        removeLogFiles(partial);
         throw;
     }
     DurableFile::sync(partial);
@@ -620,13 +634,17 @@ void DatabaseFiles::restore(const Server& server, const QString& database, const
         return;
     Handle live;
     openFile(live, target, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
-    sqlite3_exec(live.h, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
-    // The backup writes the pages of the live file under its write lock;
-    // connections that have it open read the restored content afterwards.
+    // The backup writes the pages of the live file under its write lock,
+    // through its log; connections that have it open read the restored
+    // content from their next statement on.
     sqlite3_busy_timeout(live.h, timeoutMs > 0 ? timeoutMs : INT_MAX);
-    sqlite3_exec(live.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_exec(live.h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(live.h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     copyDatabase(source.h, "main", live.h, context);
     replaceViews(live.h);
+    // Into the file itself now where no reader holds back the checkpoint:
+    // the log does not keep a second copy of the whole database.
+    sqlite3_wal_checkpoint_v2(live.h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void DatabaseFiles::attach(const Server& server, const QString& database, const QString& dataFile)
@@ -653,9 +671,15 @@ void DatabaseFiles::drop(const Server& server, const QString& database)
         throw serverError(ServerError::NoDrop, {database});
     if (!QFile::remove(file))
         throw serverError(ServerError::DropInUse, {database});
-    QFile::remove(file + QStringLiteral("-journal"));
+    removeLogFiles(file);
     // A database made again under the name may have other columns.
     tsql::clearTranslationCache();
+}
+
+void DatabaseFiles::removeLogFiles(const QString& databaseFile)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(databaseFile + QLatin1String(suffix));
 }
 
 void DatabaseFiles::createJetFile(const QString& file, const QString& password)

@@ -1,5 +1,6 @@
 #pragma once
-// Database files of a server: backup (SQLite's online backup), restore into
+// Database files of a server: backup (SQLite's online backup, never a copy of
+// the file, whose newest pages may still be in its write-ahead log), restore into
 // the live file (other connections see the restored content; the file is
 // never replaced or unlinked under them), the file list of a backup, attaching
 // a database file, dropping a database, and the Jet stand-in files.
@@ -25,8 +26,14 @@ public:
     static void restore(const Server& server, const QString& database, const QString& backupFile, int timeoutMs);
     // Makes a database of a data file (sp_attach_db); the file is copied in.
     static void attach(const Server& server, const QString& database, const QString& dataFile);
-    // Deletes the database's file; the caller has checked nobody uses it.
+    // Deletes the database's file and its log; the caller has checked
+    // nobody uses it.
     static void drop(const Server& server, const QString& database);
+    // Deletes what SQLite keeps beside a database file (its write-ahead log
+    // and the log's index, a rollback journal): done once the file itself is
+    // gone, and before a file is made under a name whose database was
+    // dropped, so that no log is ever read as another database's.
+    static void removeLogFiles(const QString& databaseFile);
     // Throws db::Error when `file` is missing or not a readable database,
     // or holds an object this system does not make (checkOwnObjects).
     static void checkDatabaseFile(const QString& file);

@@ -12,7 +12,14 @@ std::function<void(bool)>& observer()
     return installed;
 }
 
+std::function<void()>& repaint()
+{
+    static std::function<void()> installed;
+    return installed;
+}
+
 thread_local int waits = 0;
+thread_local bool repainting = false;
 
 void tell(bool waiting)
 {
@@ -32,7 +39,27 @@ void setLockWaitObserver(std::function<void(bool waiting)> o)
     observer() = std::move(o);
 }
 
-LockWaitNotice::LockWaitNotice()
+void setLockWaitRepaint(std::function<void()> r)
+{
+    repaint() = std::move(r);
+}
+
+void LockWaitNotice::stillWaiting()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!repaint() || repainting || now - lastRepaint_ < std::chrono::milliseconds(50))
+        return;
+    lastRepaint_ = now;
+    repainting = true;
+    try {
+        repaint()();
+    } catch (...) {
+        // Drawing never fails the statement.
+    }
+    repainting = false;
+}
+
+LockWaitNotice::LockWaitNotice() : lastRepaint_(std::chrono::steady_clock::now())
 {
     if (waits++ == 0)
         tell(true);

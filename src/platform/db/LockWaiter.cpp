@@ -22,8 +22,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// SQLite's reserved lock: a write lock on the byte after its pending byte.
+// SQLite's reserved lock of a file in rollback mode: a write lock on the
+// byte after its pending byte.
 constexpr off_t kReservedByte = 0x40000001;
+// The write lock of a file with a write-ahead log: the first lock byte of its
+// log's index ("-shm"), after the index's header (SQLite's unix VFS).
+constexpr off_t kLogWriteByte = 120;
 
 // Descriptors for asking who holds a file's lock. They stay open: closing
 // any descriptor of a file drops every POSIX lock this process holds on it,
@@ -49,9 +53,9 @@ int lockProbeFor(const QString& file)
     return fd;
 }
 
-// The process holding the file's reserved lock (another process: a
-// process's own locks never conflict with it); 0 when none.
-pid_t reservedLockHolder(const QString& file)
+// The process holding a write lock on the byte of the file (another
+// process: a process's own locks never conflict with it); 0 when none.
+pid_t byteLockHolder(const QString& file, off_t byte)
 {
     const int fd = lockProbeFor(file);
     if (fd < 0)
@@ -59,11 +63,20 @@ pid_t reservedLockHolder(const QString& file)
     struct flock query {};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
-    query.l_start = kReservedByte;
+    query.l_start = byte;
     query.l_len = 1;
     if (::fcntl(fd, F_GETLK, &query) != 0 || query.l_type == F_UNLCK)
         return 0;
     return query.l_pid;
+}
+
+// The process holding the database file's write lock: its log's, or its
+// reserved lock in rollback mode; 0 when none.
+pid_t reservedLockHolder(const QString& file)
+{
+    if (const pid_t writer = byteLockHolder(file + QStringLiteral("-shm"), kLogWriteByte))
+        return writer;
+    return byteLockHolder(file, kReservedByte);
 }
 
 QString canonical(const QString& file)
@@ -201,6 +214,8 @@ int LockWaiter::onBusy(void* self, int count)
             return 0;
         }
     }
+    if (w->notice_)
+        w->notice_->stillWaiting();
     std::int64_t pause = count < 4 ? 1 + count * 2 : 20;
     if (w->timeoutMs_ != INT_MAX)
         pause = std::min<std::int64_t>(pause, std::max<std::int64_t>(1, w->timeoutMs_ - elapsed));

@@ -5,7 +5,8 @@
 // two transactions that each hold one database and want the other's wait
 // for each other for ever. While it waits for a write lock, a connection
 // publishes what it waits for (<server>/locks/<pid>) and follows the chain:
-// the file's holder (the process owning its reserved lock), what that one
+// the file's holder (the process owning its write lock: the lock of its
+// write-ahead log, or its reserved lock in rollback mode), what that one
 // waits for, and so on. A chain that comes back to a database this
 // connection holds is a deadlock; of the processes in it the one with the
 // highest process id gives up (the deadlock victim) and the others go on.

@@ -67,7 +67,8 @@ bool createDatabaseFile(const QString& file)
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "PRAGMA synchronous=FULL; PRAGMA user_version=1", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(handle, "PRAGMA synchronous=FULL; PRAGMA user_version=1; PRAGMA journal_mode=WAL", nullptr,
+                          nullptr, nullptr);
     const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_close(handle);
     if (rc != SQLITE_OK) {
@@ -75,6 +76,9 @@ bool createDatabaseFile(const QString& file)
         throw serverError(ServerError::CreateDatabaseFailed, {file});
     }
     DurableFile::sync(partial);
+    // (closed, the handle left no log beside the partial file)
+    if (!QFileInfo::exists(file))
+        DatabaseFiles::removeLogFiles(file);   // a dropped database's
     return DurableFile::publish(partial, file);
 }
 
@@ -82,11 +86,11 @@ bool createDatabaseFile(const QString& file)
 // replacing it would lose every account's registration.
 void checkMsdbFile(const QString& file)
 {
-    QFile f(file);
-    QByteArray header;
-    if (f.open(QIODevice::ReadOnly))
-        header = f.read(100);
-    bool sound = header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16));
+    // Too short for a database's header: empty or cut. The file itself is
+    // read through SQLite alone: closing a descriptor of our own would drop
+    // every lock this process holds on it, and another program could then
+    // take its log for its own and delete it under our connections.
+    bool sound = QFileInfo(file).size() >= 100;
     if (sound) {
         // Read-write: a journal a killed program left is rolled back first.
         // A file that is only busy is not damaged.

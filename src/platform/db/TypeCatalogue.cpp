@@ -558,29 +558,6 @@ private:
 
 } // namespace
 
-namespace {
-
-// The change counter of a database file in rollback-journal mode (its
-// header's four bytes at offset 24), read through SQLite's own file without
-// a lock: every commit of any connection moves it on, so while it stands no
-// connection committed anything. Nothing when the file cannot tell (not
-// open yet, too short, or in WAL mode, whose commits leave it alone).
-std::optional<std::uint32_t> fileChangeCounter(sqlite3* handle, const char* schema)
-{
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(handle, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return std::nullopt;
-    unsigned char header[28];
-    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK)
-        return std::nullopt;
-    if (header[18] == 2 || header[19] == 2)   // WAL
-        return std::nullopt;
-    return (std::uint32_t(header[24]) << 24) | (std::uint32_t(header[25]) << 16) | (std::uint32_t(header[26]) << 8) |
-           std::uint32_t(header[27]);
-}
-
-} // namespace
-
 TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, const QString& schema) const
 {
     SchemaCache& cache = caches_[key];
@@ -588,18 +565,12 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
         return &cache;   // found standing earlier in this batch: translating it changes no file
     const QByteArray name = schema.toUtf8();
     const char* file = sqlite3_db_filename(handle_, name.constData());
-    // No commit since the version was read (the file's change counter
-    // stands): the cache stands, known without taking the file's lock.
-    // Read before the version below, so that a commit between the two is
-    // seen again next time.
-    const std::optional<std::uint32_t> counter = file && *file ? fileChangeCounter(handle_, name.constData()) : std::nullopt;
-    if (counter && cache.changeCounter == counter && cache.dataVersion >= 0 && cache.file == file) {
-        cache.checkedInBatch = batches_ > 0;
-        return &cache;
-    }
     // PRAGMA data_version changes when another connection (of this program
     // or another) committed a change of the file; this connection's own
     // changes of the catalogue go through its DDL, which drops the cache.
+    // On a file with a write-ahead log it reads the log's index (shared
+    // memory beside the file), which every commit moves on, without waiting
+    // for any writer; the file's header no longer tells of commits there.
     if (!cache.versionLookup) {
         const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(quoteIdentifier(schema)).toUtf8();
         if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &cache.versionLookup, nullptr) != SQLITE_OK) {
@@ -626,7 +597,6 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
         cache.file = file;
         cache.dataVersion = version;
     }
-    cache.changeCounter = counter;
     return &cache;
 }
 

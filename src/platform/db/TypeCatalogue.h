@@ -133,9 +133,6 @@ private:
         std::int64_t dataVersion = -1;
         sqlite3_stmt* versionLookup = nullptr;
         bool checkedInBatch = false;   // dataVersion was read during the batch being translated
-        // The file's change counter read just before dataVersion: while it
-        // stands, so does the version (see currentCache).
-        std::optional<std::uint32_t> changeCounter;
         QHash<QString, std::shared_ptr<const tsql::CatalogTable>> tables;   // by lower-case name
         QHash<QString, QStringList> searchColumns;   // the columns of each table's search index, by lower-case name
     };

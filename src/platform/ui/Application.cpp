@@ -2,8 +2,14 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/LockWaitNotice.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FetchProgress.h"
+
+#include <QBackingStore>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -39,6 +45,19 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     db::DataSet::setFetchProgress(fetchProgressWindow());
     db::SearchIndex::setBuildProgress(searchIndexProgressWindow());
     files::setTableReaderProgress(tableReaderProgressWindow());
+    db::setLockWaitRepaint(&Application::redrawWindows);
+}
+
+void Application::redrawWindows()
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;   // a background duty's connection waits unseen
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->windowHandle())
+            continue;
+        if (QBackingStore* store = window->backingStore())
+            store->flush(QRegion(QRect(QPoint(), window->size())), window->windowHandle());
+    }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

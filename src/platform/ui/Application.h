@@ -27,6 +27,13 @@ public:
     static void handleException(std::exception_ptr error);
     // The message of an exception: db::Error and std::exception texts.
     static QString exceptionText(std::exception_ptr error);
+    // While a statement waits for another program's lock the window thread
+    // is held, and the program handles no event: no input, no timer, no
+    // queued call, so nothing runs another statement meanwhile. This, called
+    // from the wait (db::setLockWaitRepaint), puts every shown window's last
+    // drawing on the screen again from its backing store, so that a window
+    // closed over the program leaves no hole; no widget paints.
+    static void redrawWindows();
 };
 
 } // namespace ui

@@ -422,6 +422,7 @@ void TfrmUseAccount::ChooseAccount()
     LoadAccountOptions(*dtsAccounts);
     AccountChosen = true;
     setActivePage(LoginPage);
+    common::FollowAccountOrganisationMark(connection);
     common::EnsureOrganisationMark(connection);
     LoadUserNames();
     edtPassword->setFocus();

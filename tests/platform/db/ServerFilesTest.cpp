@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,87 @@ TEST_F(ServerFiles, CommitsSyncTheFolderAfterTheJournalGoes)
         ASSERT_EQ(rows.rows.size(), 1u);
         EXPECT_EQ(rows.rows[0][0].toInt(), 3) << "EXTRA: FULL does not survive a power cut right after a commit";
     }
+}
+
+// The journal mode SQLite reads from a file's header.
+QString journalModeOf(const QString& file)
+{
+    sqlite3* h = nullptr;
+    QString mode;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return mode;
+}
+
+// Every database of the server keeps a write-ahead log, those it makes from
+// a file too; a backup is one file, with the commits still in the log, and
+// no log of its own beside it.
+TEST_F(ServerFiles, DatabasesKeepAWriteAheadLogAndABackupHoldsWhatIsStillInIt)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int)");
+    c->execute("Insert Into T Values(1)");
+    c->execute("Insert Into T Values(2)");
+    ASSERT_TRUE(QFileInfo(serverFolder() + "/Data/Acc1.db-wal").size() > 0) << "the commits are in the log";
+    const QString backup = outsideFile("Acc1.bak");
+    c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+    EXPECT_FALSE(QFile::exists(backup + "-wal"));
+    EXPECT_EQ(journalModeOf(backup), "delete") << "a backup needs no file beside it";
+    c->execute("Restore Database Acc3 From Disk='" + backup + "'");
+    c->execute("exec sp_attach_db 'Acc4', '" + backup + "', ''");
+    c->execute("Create Database Acc5");
+    {
+        auto other = connect("Acc3");
+        other->execute("Insert Into T Values(3)");
+    }
+    c->execute("Restore Database Acc3 From Disk='" + backup + "' with Replace");   // over the live file
+    for (const char* name : {"Acc3", "Acc4"}) {
+        SCOPED_TRACE(name);
+        auto other = connect(name);
+        EXPECT_EQ(scalar(*other, "select count(*) from T").toInt(), 2);
+    }
+    c.reset();
+    for (const QString& file : {serverFolder() + "/msdb.db", serverFolder() + "/Data/Acc1.db", serverFolder() + "/Data/Acc2.db",
+                                serverFolder() + "/Data/Acc3.db", serverFolder() + "/Data/Acc4.db",
+                                serverFolder() + "/Data/Acc5.db"}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(journalModeOf(file), "wal");
+    }
+}
+
+// A program killed with a database open leaves its log beside the file; once
+// the database is dropped, a database made under the name never reads it.
+TEST_F(ServerFiles, ADroppedDatabasesLogIsNeverReadAsANewOnes)
+{
+    const QString file = serverFolder() + "/Data/Gone.db";
+    auto c = connect(QString());
+    c->execute("Create Database Gone");
+    {
+        auto gone = connect("Gone");
+        gone->execute("Create Table Old(N int)");
+        gone->execute("Insert Into Old Values(1)");
+        // what a kill leaves: the log as it stands with the database open
+        for (const char* suffix : {"-wal", "-shm"}) {
+            QFile::remove(dir.path() + "/kept" + suffix);
+            ASSERT_TRUE(QFile::copy(file + suffix, dir.path() + "/kept" + suffix));
+        }
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_TRUE(QFile::copy(dir.path() + "/kept" + suffix, file + suffix));
+    c->execute("Drop Database Gone");
+    EXPECT_FALSE(QFile::exists(file + "-wal"));
+    EXPECT_FALSE(QFile::exists(file + "-shm"));
+    // A log left by an older program that dropped it is not read either.
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_TRUE(QFile::copy(dir.path() + "/kept" + suffix, file + suffix));
+    c->execute("Create Database Gone");
+    auto fresh = connect("Gone");
+    EXPECT_EQ(scalar(*fresh, "select count(*) from SysObjects where name='Old'").toInt(), 0);
 }
 
 TEST_F(ServerFiles, AnEmptyOrDamagedMsdbIsReportedAndLeftAsItIs)

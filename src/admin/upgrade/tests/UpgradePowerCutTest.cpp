@@ -72,7 +72,7 @@ TEST(UpgradePowerCut, ChildUpgradesUntilKilled)
 
 TEST(UpgradePowerCut, TheAccountIsTheOldOneAndOpens)
 {
-    KORVEX_EMBEDDED_ONLY("a killed program's account recovered from the embedded server's journal");
+    KORVEX_EMBEDDED_ONLY("a killed program's account recovered from the embedded server's log");
     QTemporaryDir scratch;
     const QString folderFile = scratch.filePath(QStringLiteral("folder.txt"));
     QProcess child;
@@ -91,8 +91,9 @@ TEST(UpgradePowerCut, TheAccountIsTheOldOneAndOpens)
     const QString programFolder = QString::fromUtf8(in.readAll());
     QDir leftOver(programFolder);
     ASSERT_TRUE(leftOver.exists());
-    // The cut came inside the transaction: its journal is still there.
-    EXPECT_TRUE(QFileInfo::exists(leftOver.filePath(QStringLiteral("Server/Data/KvTest.db-journal"))));
+    // The cut came inside the transaction: the account's log is still there,
+    // with whatever of the transaction it held uncommitted.
+    EXPECT_TRUE(QFileInfo::exists(leftOver.filePath(QStringLiteral("Server/Data/KvTest.db-wal"))));
 
     {
         db::Connection account;

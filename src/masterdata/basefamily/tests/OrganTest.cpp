@@ -1,11 +1,17 @@
 // The own company: the organisation mark's rules, and the company row and
-// the registry written together or not at all. (The mark's lock once records
+// the registry written together or not at all (on the embedded server: the
+// company row first, and the registry brought in line at the next start
+// when a stop came between the two). (The mark's lock once records
 // or documents carry it is tested with the stock documents.)
 
 #include "common/ProcessValues.h"
 #include "masterdata/basefamily/Organ.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "common/RecordKeys.h"
+#include "common/ServerAccess.h"
+#include "support/FailingWrites.h"
+#include "support/PgTestServer.h"
 #include "support/Screenshots.h"
 #include "masterdata/basefamily/tests/BaseFamilyFixture.h"
 
@@ -134,6 +140,37 @@ TEST_F(OrganFixture, ARefusedRegistryWriteLeavesTheCompanyRowAsItWas)
     });
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(companyRow(), QStringLiteral("1234|柯沃机械"));
+    EXPECT_EQ(registryMark(), QStringLiteral("1234"));
+    EXPECT_EQ(common::OrganisationMark, QStringLiteral("1234"));
+}
+
+// The embedded server commits the transaction file by file, the account's
+// first: when MSDB's commit fails after it (as a stop between the two files
+// leaves them) the account holds the new mark and the registry the old one,
+// and the account's next choice brings the registry in line.
+TEST_F(OrganFixture, AStopBetweenTheCompanyRowAndTheRegistryIsRepairedAtTheNextStart)
+{
+    KORVEX_EMBEDDED_ONLY("PostgreSQL commits the account's schema and msdb as one");
+    testing_support::FailingWrites disk(QStringLiteral("msdb.db-wal"));
+    db::Connection& shared = account.connection();
+    shared.close();
+    shared.open();
+    common::UseDatabase(shared, account.options().dbName);
+
+    TfrmOrgan organ;
+    runOrgan(organ, [&] {
+        typeInto(organ.suidbOrganCode, QStringLiteral("1234"));
+        typeInto(organ.suidbOrganName, QStringLiteral("柯沃机械"));
+        script.answer(ui::Answer::Ok, QStringLiteral("保存失败"));
+        disk.setFailing(true);
+        organ.suidbSave->click();
+        disk.setFailing(false);
+        organ.suidbCancel->click();
+    });
+    EXPECT_EQ(companyRow(), QStringLiteral("1234|柯沃机械")) << "the account's file committed first";
+    EXPECT_EQ(registryMark(), QStringLiteral("1111"));
+
+    common::FollowAccountOrganisationMark(shared);   // what the next choice of the account runs
     EXPECT_EQ(registryMark(), QStringLiteral("1234"));
     EXPECT_EQ(common::OrganisationMark, QStringLiteral("1234"));
 }

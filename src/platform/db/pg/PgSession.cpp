@@ -1439,6 +1439,34 @@ void Session::runScript(const std::string& sql)
         fail(errorField(raw, PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
+// PQexec's answer, awaited in pieces: between them the program draws its
+// windows (LockWaitNotice::stillWaiting) and does nothing else. The last
+// result, or the first that failed; null when the statement could not be sent.
+PGresult* Session::execWaiting(const std::string& sql, LockWaitNotice& notice)
+{
+    if (PQsendQuery(conn_, sql.c_str()) != 1)
+        return nullptr;
+    PGresult* answer = nullptr;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            pollfd arrived{PQsocket(conn_), POLLIN, 0};
+            ::poll(&arrived, 1, 20);
+            if (!PQconsumeInput(conn_))
+                break;   // lost: PQgetResult tells
+            notice.stillWaiting();
+        }
+        PGresult* next = PQgetResult(conn_);
+        if (!next)
+            return answer;
+        if (answer && PQresultStatus(answer) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(answer);
+        answer = next;
+    }
+}
+
 void Session::beginTransaction(const QString& writeLock, std::string* clock)
 {
     if (inTransaction_)
@@ -1466,9 +1494,11 @@ void Session::beginTransaction(const QString& writeLock, std::string* clock)
         fail(state, message);
     };
     // Runs one BEGIN message; the clock, when asked for, is its last result.
-    const auto begin = [&](const std::string& sql, bool tolerateRefusal) -> QString {
+    // One that waits for the lock is awaited so that the program draws its
+    // windows meanwhile (execWaiting).
+    const auto begin = [&](const std::string& sql, bool tolerateRefusal, LockWaitNotice* waiting = nullptr) -> QString {
         drainStream();
-        PGresult* raw = PQexec(conn_, sql.c_str());
+        PGresult* raw = waiting ? execWaiting(sql, *waiting) : PQexec(conn_, sql.c_str());
         ResultHolder r(raw);
         if (!raw || PQresultStatus(raw) == PGRES_FATAL_ERROR) {
             const QString state = errorField(raw, PG_DIAG_SQLSTATE);
@@ -1494,7 +1524,7 @@ void Session::beginTransaction(const QString& writeLock, std::string* clock)
         const QString refused = begin("BEGIN; " + lock + " NOWAIT" + clockItem, true);
         if (refused == QLatin1String("55P03")) {
             LockWaitNotice waiting;
-            begin("BEGIN; " + lock + clockItem, false);
+            begin("BEGIN; " + lock + clockItem, false, &waiting);
         } else if (!refused.isEmpty()) {
             begin("BEGIN" + clockItem, false);
         }

@@ -26,6 +26,7 @@
 
 struct pg_conn;
 struct pg_result;
+namespace db { class LockWaitNotice; }
 
 namespace db::pg {
 
@@ -227,6 +228,7 @@ private:
         std::vector<std::vector<Value>> rest;   // rows read ahead by a call from inside
     };
     void drainStream();
+    pg_result* execWaiting(const std::string& sql, LockWaitNotice& notice);
     void readStreamRow(Streaming& s, pg_result* raw, Result* columns, std::vector<std::vector<Value>>& into);
     void finishStream(Streaming& s);
     Streaming* streaming_ = nullptr;

@@ -11,6 +11,8 @@
 #include "forms/registry/NotBuiltForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LockWaitNotice.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/Skin.h"
 #include "shell/mainwindow/ConfigurationWizard.h"
@@ -29,8 +31,12 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 using namespace mainwindow_tests;
 using testing_support::ScriptedDialogs;
@@ -134,6 +140,112 @@ TEST(MainWindow, AWriteWaitingForAnotherDeskShowsThatItWaitsUntilTheTimeOut)
     EXPECT_FALSE(seen[1].busyCursor);
     EXPECT_TRUE(seen[1].status.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Another desk that only reads, however long, holds back no write: the
+// write commits at once and no "waiting" line shows.
+TEST(MainWindow, AWriteWhileAnotherDeskReadsNeitherWaitsNorSaysItWaits)
+{
+    MainWindowFixture fx;
+    fx.open();
+    db::Connection other;
+    other.setConnectionString(fx.account.connection().connectionString());
+    other.open();
+    std::vector<bool> seen;
+    db::setLockWaitObserver([&](bool waiting) {
+        fx.window->ShowLockWait(waiting);
+        seen.push_back(waiting);
+    });
+    db::Connection& mine = fx.account.connection();
+    const int timeout = mine.commandTimeout();
+    mine.setCommandTimeout(1);
+    int rows = 0;
+    QString failure;
+    // The other desk's statement is still reading while this desk writes.
+    db::RowReader reading([&](const db::Row&) {
+        if (rows++ != 0)
+            return;
+        try {
+            mine.beginTrans();
+            mine.execute(QStringLiteral("Update JBUser Set UserName=UserName Where UserNo='001'"));
+            mine.commitTrans();
+        } catch (const db::Error& e) {
+            failure = e.message();
+            if (mine.inTransaction())
+                mine.rollbackTrans();
+        }
+    });
+    other.execute(QStringLiteral("Select a.UserNo From JBUser a, XTModule b"), nullptr, &reading);
+    mine.setCommandTimeout(timeout);
+    db::setLockWaitObserver([&](bool waiting) { fx.window->ShowLockWait(waiting); });
+    EXPECT_GT(rows, 1);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(seen.empty()) << "a reader is no other user's change of the data";
+}
+
+// While a desk waits for another's write lock it draws its windows again
+// (a window closed over it leaves no hole) and does nothing else: no timer
+// fires, no queued call and no key press is handled until the wait ends;
+// then all of them are.
+TEST(MainWindow, AWaitingDeskRedrawsItsWindowsAndRunsNothingElseUntilTheLockIsFree)
+{
+    MainWindowFixture fx;
+    fx.open();
+    auto* typed = new QLineEdit(fx.window.get());
+    typed->show();
+    db::Connection other;
+    other.setConnectionString(fx.account.connection().connectionString());
+    other.open();
+    other.beginTrans();
+    other.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
+
+    int redraws = 0;
+    db::setLockWaitRepaint([&] {
+        ++redraws;
+        ui::Application::redrawWindows();
+    });
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(5);
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+
+    // The other desk finishes its work a while later.
+    std::thread finishing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        other.rollbackTrans();
+    });
+    db::Connection& mine = fx.account.connection();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        mine.beginTrans();
+        mine.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
+        mine.commitTrans();
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << e.message().toStdString();
+        if (mine.inTransaction())
+            mine.rollbackTrans();
+    }
+    const qint64 waited = clock.elapsed();
+    finishing.join();
+    const int redrawn = redraws;
+    db::setLockWaitRepaint(&ui::Application::redrawWindows);
+
+    EXPECT_GE(waited, 1000) << "the write waited for the other desk";
+    EXPECT_GE(redrawn, 5) << "the windows were drawn again while it waited";
+    EXPECT_EQ(fired, 0) << "no timer fired";
+    EXPECT_FALSE(queuedRan) << "no queued call ran";
+    EXPECT_TRUE(typed->text().isEmpty()) << "no key press was handled";
+    QElapsedTimer after;
+    after.start();
+    while ((fired == 0 || !queuedRan || typed->text().isEmpty()) && after.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(fired, 0);
+    EXPECT_TRUE(queuedRan);
+    EXPECT_EQ(typed->text(), QStringLiteral("a")) << "the key press is handled once the wait is over";
 }
 
 TEST(MainWindow, HandoverItemsFollowTheProductionOptions)

@@ -229,6 +229,26 @@ TEST_F(AccountWizard, AChosenAccountStaysInForceWhenTheLoginIsCancelled)
               QStringList{common::OrganisationMark});
 }
 
+// The own-company dialog and the system rebuild write the account's mark and
+// the registry's copy in one transaction, committed file by file on the
+// embedded server, the account first: a stop between leaves the registry
+// behind, and choosing the account brings it in line with the account.
+TEST_F(AccountWizard, ChoosingAnAccountBringsTheRegistrysMarkInLineWithTheAccounts)
+{
+    account.exec(QStringLiteral("Update JBOrgan Set OrganCode='1234'"));
+    account.exec(QStringLiteral("Update MSDB.dbo.AccountInfo Set OrgDptNo='1111' Where DBName='KvTest'"));
+    runWizard(TfrmUseAccount::AccountPage, [&](TfrmUseAccount& wizard) {
+        select(wizard, QStringLiteral("KvTest"));
+        wizard.btnAccountNext->click();
+        EXPECT_EQ(wizard.activePage(), TfrmUseAccount::LoginPage);
+        wizard.btnLoginCancel->click();
+    });
+    EXPECT_TRUE(lastAccountChosen);
+    EXPECT_EQ(common::OrganisationMark, QStringLiteral("1234")) << "the account's mark numbers its records";
+    EXPECT_EQ(account.column(QStringLiteral("Select OrgDptNo From MSDB.dbo.AccountInfo Where DBName='KvTest'")),
+              QStringList{QStringLiteral("1234")});
+}
+
 // The administrators of the account to delete confirm without the session's
 // connection leaving the account in use.
 TEST_F(AccountWizard, DeletingAnAccountNeedsItsAdministratorAndNeverMovesTheSession)
