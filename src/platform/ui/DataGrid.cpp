@@ -1066,12 +1066,21 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::commitData(QWidget* editor)
+{
+    dialogsBeforeCommit_ = dialogsShown();
+    QTableView::commitData(editor);
+}
+
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Enter in a cell editor commits it and moves on, as Tab would.
+    // Enter in a cell editor commits it and moves on, as Tab would; where
+    // the value brought up a dialog (a picker left, a refusal) the clerk is
+    // back on the cell that brought it up.
     if (hint == QAbstractItemDelegate::SubmitModelCache) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        moveToNextCell();
+        if (dialogsShown() == dialogsBeforeCommit_)
+            moveToNextCell();
         return;
     }
     QTableView::closeEditor(editor, hint);
