@@ -1066,21 +1066,12 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-void DataGrid::commitData(QWidget* editor)
-{
-    dialogsBeforeCommit_ = dialogsShown();
-    QTableView::commitData(editor);
-}
-
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Enter in a cell editor commits it and moves on, as Tab would; where
-    // the value brought up a dialog (a picker left, a refusal) the clerk is
-    // back on the cell that brought it up.
+    // Enter in a cell editor commits it and moves on, as Tab would.
     if (hint == QAbstractItemDelegate::SubmitModelCache) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        if (dialogsShown() == dialogsBeforeCommit_)
-            moveToNextCell();
+        moveToNextCell();
         return;
     }
     QTableView::closeEditor(editor, hint);

@@ -122,12 +122,10 @@ protected:
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    unsigned dialogsBeforeCommit_ = 0;   // ui::dialogsShown() as the last commit began
     friend class GridFooter;
     friend class FrozenColumnsView;
     void afterModelReset();

@@ -26,7 +26,6 @@ QtDialogProvider& qtProvider()
     return provider;
 }
 DialogProvider* current = nullptr;
-unsigned shown = 0;
 
 // Where the keys went before a dialog came up: the control with the focus,
 // the controls holding it up to its window, and the MDI sub-window among them.
@@ -34,7 +33,6 @@ class FocusReturn {
 public:
     FocusReturn()
     {
-        ++shown;
         QWidget* focus = QApplication::focusWidget();
         for (QWidget* w = focus; w; w = w->parentWidget()) {
             holders_ << w;
@@ -84,8 +82,8 @@ private:
     }
 
     // Gives the sub-window and the focus back once more after the window's
-    // next activation, when the area has made its own choice; gone then, or
-    // when the window is, or after a few seconds.
+    // next activation, where the area chose another sub-window then; gone
+    // then, or when the window is, or after a few seconds.
     class GiveBackOnActivation : public QObject {
     public:
         GiveBackOnActivation(QWidget* window, QList<QPointer<QWidget>> holders, QPointer<QMdiSubWindow> subWindow)
@@ -104,7 +102,9 @@ private:
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        if (!QApplication::activeModalWidget())
+                        // only where the area brought another sub-window forward
+                        QMdiArea* area = subWindow_ ? subWindow_->mdiArea() : nullptr;
+                        if (!QApplication::activeModalWidget() && area && area->activeSubWindow() != subWindow_)
                             giveBack(holders_, subWindow_);
                         deleteLater();
                     },
@@ -165,11 +165,6 @@ DialogProvider& dialogs()
 {
     static FocusReturningProvider seam;
     return seam;
-}
-
-unsigned dialogsShown()
-{
-    return shown;
 }
 
 DialogProvider* setDialogProvider(DialogProvider* provider)

@@ -54,9 +54,6 @@ public:
 DialogProvider& dialogs();
 // Installs a provider (not owned) and returns the previous one; null restores Qt's.
 DialogProvider* setDialogProvider(DialogProvider* provider);
-// How many messages, modal runs and file choosers the seam has shown so
-// far: a control tells by it whether a dialog came up meanwhile.
-unsigned dialogsShown();
 
 // The provider that shows real Qt dialogs, parented to the active window.
 class QtDialogProvider : public DialogProvider {
