@@ -1,10 +1,13 @@
 // The retail day-end over 100,000 open till lines of one day (10 stores, 20
 // shop assistants, 2,000 goods, 20,000 till sales, one in ten lines a
-// return): the grouping into sales orders and returns, their lines, a
-// stock-out per document with its lines and each line's stock and lot
-// stock, a receipt, the retail account and the closing of the sales. The
-// plain side does the same grouping, write-offs, numbering, inserts and
-// stock updates with statements prepared once on SQLite's handle, the
+// return, one goods in ten kept in lots): the grouping into sales orders
+// and returns, their lines with the names of their goods, store, assistant
+// and client, a stock-out per document with its lines and each line's stock
+// and lot stock (a goods kept in lots sold from its oldest lot holding
+// stock, taken back into its newest), a receipt, the retail account and the
+// closing of the sales. The plain side does the same grouping, write-offs,
+// numbering, naming, inserts and stock updates with statements prepared
+// once on SQLite's handle, the
 // orders' numbers committed before the one transaction of the rest. The
 // check of the same till data is measured on its own. Between iterations
 // the documents are deleted and the stock and sales restored (not timed).
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sqlite3.h>
@@ -44,7 +48,7 @@ struct Account : bench::Held<Account> {
     Account()
     {
         common::AllowNegativeStock = false;
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-2"), [this] { fill(); },
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-3"), [this] { fill(); },
                                       bench::KeptAccount::Copied);
     }
 
@@ -57,12 +61,17 @@ struct Account : bench::Held<Account> {
         bench::Plain p{h};
         sqlite3_stmt* store = p.prepare("INSERT INTO JBStore(StoreNo,StoreCode,StoreName) VALUES(?1,?1,?1)");
         sqlite3_stmt* employee = p.prepare("INSERT INTO JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) VALUES(?1,?1,?1)");
-        sqlite3_stmt* goods = p.prepare("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) VALUES(?1,?1,?1,5)");
+        // one goods in ten kept in lots
+        sqlite3_stmt* goods = p.prepare("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,CostPrice,IsLotLotNo) "
+                                        "VALUES(?1,?1,?1,'M',?2,5,?3)");
         sqlite3_stmt* stock = p.prepare("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) VALUES(?1,?2,100000)");
         // Each goods' default lot as the account keeps it: its in-date stored
         // as the database layer stores that day, at the goods' cost price.
         sqlite3_stmt* lot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
                                       "VALUES(?1,?2,'无','1999-01-01',0,100000,5)");
+        // and a goods kept in lots a later lot, empty, which takes its returns back
+        sqlite3_stmt* laterLot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+                                           "VALUES(?1,?2,'L1','2024-01-01',0,0,5)");
         sqlite3_stmt* sale = p.prepare("INSERT INTO QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount,TotalFlag) "
                                        "VALUES(?1,'2024-03-05 10:00:00',?2,?3,0.1,0)");
         sqlite3_stmt* line = p.prepare("INSERT INTO QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
@@ -78,10 +87,15 @@ struct Account : bench::Held<Account> {
             bench::stepDone(employee, h);
         }
         for (int g = 0; g < GoodsCount; ++g) {
+            const bool inLots = g % 10 == 3;
             text(goods, 1, key('G', g));
+            text(goods, 2, g % 2 ? QByteArray("个") : QByteArray("箱"));
+            sqlite3_bind_int(goods, 3, inLots ? 1 : 0);
             bench::stepDone(goods, h);
             for (int s = 0; s < Stores; ++s) {
-                for (sqlite3_stmt* st : {stock, lot}) {
+                for (sqlite3_stmt* st : {stock, lot, laterLot}) {
+                    if (st == laterLot && !inLots)
+                        continue;
                     text(st, 1, key('G', g));
                     text(st, 2, key('S', s));
                     bench::stepDone(st, h);
@@ -195,7 +209,8 @@ struct Account : bench::Held<Account> {
                            "BEGIN;"
                            "DELETE FROM XSOrderDetail; DELETE FROM XSOrder; DELETE FROM XSReOrderDetail; DELETE FROM XSReOrder;"
                            "DELETE FROM CKXSCheckDetail; DELETE FROM CKXSCheck; DELETE FROM XSReceiveDetail; DELETE FROM XSReceive;"
-                           "UPDATE CKCurrStore SET Quantity=100000; UPDATE CKCurrStoreDetail SET Quantity=100000;"
+                           "UPDATE CKCurrStore SET Quantity=100000;"
+                           "UPDATE CKCurrStoreDetail SET Quantity=CASE WHEN LotNo='无' THEN 100000 ELSE 0 END;"
                            "UPDATE JBAccountDetail SET Amount=0; UPDATE QTSaleORder SET TotalFlag=0,Memo=NULL;"
                            "COMMIT",
                            nullptr, nullptr, nullptr),
@@ -238,8 +253,10 @@ void check100000(benchmark::State& state)
 // day, store and assistant in another (on the group's order, or on its
 // return where it has none: the receipts and the account take the amounts
 // less them), the orders' numbers drawn and committed, then in one
-// transaction each group's document and lines inserted, a stock-out per
-// document with its lines, each line's stock and lot stock moved, a receipt,
+// transaction each group's document and lines inserted with the names of
+// their client, store, assistant and goods, a stock-out per document with
+// its lines, each line's stock and lot stock moved (a goods kept in lots
+// drawn from its lots oldest first, taken back into its newest), a receipt,
 // the account, the sales closed. Each number is drawn as the day-end draws
 // it: the type's JBBill row moved on by the day's serial and read back.
 void plainDayEnd(benchmark::State& state)
@@ -260,13 +277,27 @@ void plainDayEnd(benchmark::State& state)
         "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
         "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
         "WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1' GROUP BY 1,2,3,4,5,6,7,8 ORDER BY 8,1,2,3,4,5");
-    sqlite3_stmt* order = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
-    sqlite3_stmt* reOrder = p.prepare("INSERT INTO XSReOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
-    sqlite3_stmt* orderLine = p.prepare("INSERT INTO XSOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-    sqlite3_stmt* reOrderLine = p.prepare("INSERT INTO XSReOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
-    sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
-    sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    // the names the documents carry: of the goods sold, the stores, the assistants, the retail client
+    sqlite3_stmt* goodsNames = p.prepare(
+        "SELECT GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,IFNULL(IsLotLotNo,0) FROM JBGoods WHERE GoodsNo IN "
+        "(SELECT a.GoodsNo FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1')");
+    sqlite3_stmt* storeNames = p.prepare("SELECT StoreNo,StoreName FROM JBStore");
+    sqlite3_stmt* employeeNames = p.prepare("SELECT EmployeeNo,EmployeeName FROM JBEmployee");
+    sqlite3_stmt* clientName = p.prepare("SELECT ClientName FROM JBClient WHERE ClientNo='0'");
+    const char* head = "(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount,ClientName,StoreName,EmployeeName) "
+                       "VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8)";
+    const char* lineColumns = "(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount,GoodsCode,GoodsName,Model,BaseUnit,Unit,"
+                              "UnitQuantity,UnitPrice) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11,?5,?4)";
+    sqlite3_stmt* order = p.prepare((QByteArray("INSERT INTO XSOrder") + head).constData());
+    sqlite3_stmt* reOrder = p.prepare((QByteArray("INSERT INTO XSReOrder") + head).constData());
+    sqlite3_stmt* orderLine = p.prepare((QByteArray("INSERT INTO XSOrderDetail") + lineColumns).constData());
+    sqlite3_stmt* reOrderLine = p.prepare((QByteArray("INSERT INTO XSReOrderDetail") + lineColumns).constData());
+    sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount,ClientName,"
+                                  "StoreName,EmployeeName) VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8)");
+    sqlite3_stmt* outLine = p.prepare((QByteArray("INSERT INTO CKXSCheckDetail") + lineColumns).constData());
     sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
+    // a goods kept in lots: its lots in the store, oldest first
+    sqlite3_stmt* lotsRead = p.prepare("SELECT rowid,Quantity FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 ORDER BY InDate,LotNo");
     // the line's lot found, as the stock book finds it, then moved by its key
     sqlite3_stmt* lotRead = p.prepare("SELECT rowid FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
                                       "AND InDate='1999-01-01'");
@@ -312,6 +343,25 @@ void plainDayEnd(benchmark::State& state)
             documents.back().lines.push_back(std::move(l));
         }
         sqlite3_reset(groups);
+        struct GoodsNames {
+            QByteArray code, name, model, unit;
+            bool inLots = false;
+        };
+        std::map<QByteArray, GoodsNames> goodsOf;
+        while (sqlite3_step(goodsNames) == SQLITE_ROW)
+            goodsOf[column(goodsNames, 0)] = {column(goodsNames, 1), column(goodsNames, 2), column(goodsNames, 3),
+                                              column(goodsNames, 4), sqlite3_column_int(goodsNames, 5) != 0};
+        sqlite3_reset(goodsNames);
+        std::map<QByteArray, QByteArray> storeOf, employeeOf;
+        for (auto [statement, names] : {std::pair{storeNames, &storeOf}, std::pair{employeeNames, &employeeOf}}) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                (*names)[column(statement, 0)] = column(statement, 1);
+            sqlite3_reset(statement);
+        }
+        QByteArray retailClient;
+        if (sqlite3_step(clientName) == SQLITE_ROW)
+            retailClient = column(clientName, 0);
+        sqlite3_reset(clientName);
         std::map<std::tuple<QByteArray, QByteArray, QByteArray>, double> writeOff;
         while (sqlite3_step(writeOffs) == SQLITE_ROW)
             writeOff[{column(writeOffs, 0), column(writeOffs, 1), column(writeOffs, 2)}] = sqlite3_column_double(writeOffs, 3);
@@ -335,7 +385,7 @@ void plainDayEnd(benchmark::State& state)
              "SELECT '003','003','零售帐户','21120015' WHERE NOT EXISTS (SELECT 1 FROM JBAccountDetail WHERE AccSubjectNo='003')");
         const auto text = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
         std::size_t numbered = 0;
-        bool negative = false;
+        const char* negative = nullptr;   // what went wrong with the stock, reported once the run ends
         for (const Document& d : documents) {
             const QByteArray no = orderNumbers[numbered++], outNo = number("CKXSCheck"), receiptNo = number("XSReceive");
             const double collected = d.isReturn ? -(d.amount - d.writeOff) : d.amount - d.writeOff;
@@ -343,27 +393,61 @@ void plainDayEnd(benchmark::State& state)
             sqlite3_stmt* lines = d.isReturn ? reOrderLine : orderLine;
             text(master, 1, no); text(master, 2, d.date); text(master, 3, d.store); text(master, 4, d.employee);
             sqlite3_bind_double(master, 5, d.amount);
-            bench::stepDone(master, h);
             text(out, 1, outNo); text(out, 2, d.date); text(out, 3, d.store); text(out, 4, no);
             sqlite3_bind_double(out, 5, d.amount);
-            bench::stepDone(out, h);
+            for (sqlite3_stmt* s : {master, out}) {
+                text(s, 6, retailClient); text(s, 7, storeOf[d.store]); text(s, 8, employeeOf[d.employee]);
+                bench::stepDone(s, h);
+            }
             int serial = 0;
             for (const Line& l : d.lines) {
                 ++serial;
+                const GoodsNames& g = goodsOf[l.goods];
                 for (const auto& [s, key] : {std::pair{lines, no}, std::pair{outLine, outNo}}) {
                     text(s, 1, key); sqlite3_bind_int(s, 2, serial); text(s, 3, l.goods);
                     sqlite3_bind_double(s, 4, l.price); sqlite3_bind_double(s, 5, l.quantity);
                     sqlite3_bind_double(s, 6, l.amount); sqlite3_bind_double(s, 7, l.ckAmount);
+                    text(s, 8, g.code); text(s, 9, g.name); text(s, 10, g.model); text(s, 11, g.unit);
                     bench::stepDone(s, h);
                 }
                 text(stock, 1, l.goods); text(stock, 2, d.store);
                 sqlite3_bind_double(stock, 3, d.isReturn ? l.quantity : -l.quantity);
                 if (bench::stepDouble(stock, h) < 0)
-                    negative = true;
-                text(lotRead, 1, l.goods); text(lotRead, 2, d.store);
-                sqlite3_bind_int64(lot, 1, sqlite3_int64(bench::stepDouble(lotRead, h)));
-                sqlite3_bind_double(lot, 2, d.isReturn ? l.quantity : -l.quantity);
-                bench::stepDone(lot, h);
+                    negative = "negative stock";
+                const auto moveLot = [&](sqlite3_int64 row, double delta) {
+                    sqlite3_bind_int64(lot, 1, row);
+                    sqlite3_bind_double(lot, 2, delta);
+                    bench::stepDone(lot, h);
+                };
+                if (!g.inLots) {
+                    text(lotRead, 1, l.goods); text(lotRead, 2, d.store);
+                    moveLot(sqlite3_int64(bench::stepDouble(lotRead, h)), d.isReturn ? l.quantity : -l.quantity);
+                    continue;
+                }
+                // its lots, oldest first: a sale drawn from those holding stock, a return into the newest
+                std::vector<std::pair<sqlite3_int64, double>> lots;
+                text(lotsRead, 1, l.goods); text(lotsRead, 2, d.store);
+                while (sqlite3_step(lotsRead) == SQLITE_ROW)
+                    lots.emplace_back(sqlite3_column_int64(lotsRead, 0), sqlite3_column_double(lotsRead, 1));
+                sqlite3_reset(lotsRead);
+                if (lots.empty()) {
+                    negative = "a goods kept in lots without its lots";
+                } else if (d.isReturn) {
+                    moveLot(lots.back().first, l.quantity);
+                } else {
+                    double left = l.quantity;
+                    for (const auto& [row, held] : lots) {
+                        if (left <= 1e-9)
+                            break;
+                        if (held <= 1e-9)
+                            continue;
+                        const double taken = std::min(held, left);
+                        moveLot(row, -taken);
+                        left -= taken;
+                    }
+                    if (left > 1e-9)
+                        negative = "the lots cannot cover a sale";
+                }
             }
             text(receipt, 1, receiptNo); text(receipt, 2, d.date);
             sqlite3_bind_double(receipt, 3, d.isReturn ? -d.amount : d.amount);
@@ -378,7 +462,7 @@ void plainDayEnd(benchmark::State& state)
         exec("COMMIT");
         state.PauseTiming();
         if (negative) {
-            state.SkipWithError("negative stock");
+            state.SkipWithError(negative);
             break;
         }
         if (const char* wrong = a.wrongFigure(want)) {

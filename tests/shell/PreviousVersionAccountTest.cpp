@@ -80,6 +80,8 @@ TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAu
                      .arg(TransferPostings::stockInMemo(QStringLiteral("YJ0"))));
     account.exec(u("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
                    "Values('RK1','2024-03-06','S1','SC1','由工序移交单的报工交料[YJ404]生成！',0)"));
+    // Its goods list offered no advanced-query fields.
+    account.exec(QStringLiteral("Delete From XTFCondition Where ModuleNo='frmGoodsInfo'"));
 
     script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
     ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
@@ -93,6 +95,8 @@ TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAu
     // one whose memo names no delivery stays nobody's.
     EXPECT_EQ(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK0'")).toString(), QStringLiteral("YJ0"));
     EXPECT_TRUE(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK1'")).isNull());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTFCondition Where ModuleNo='frmGoodsInfo'")).toInt(), 15)
+        << "the system rows come with the upgrade";
 
     // A delivery with the stock-in option: its audit writes the stock-in, its un-audit takes it back.
     common::AutoReceiptOnCompletion = true;

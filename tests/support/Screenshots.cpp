@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace testing_support {
@@ -39,6 +41,24 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     if (!shown->grab().save(file))
         return {};
     return file;
+}
+
+bool shownOnScreen(QWidget* widget, QWidget* clip)
+{
+    const QRect visible = QRect(widget->mapTo(clip, QPoint()), widget->size()).intersected(clip->rect());
+    if (visible.isEmpty())
+        return false;
+    const QPoint at = clip->mapToGlobal(visible.topLeft());
+    const QImage shown = widget->screen()->grabWindow(0, at.x(), at.y(), visible.width(), visible.height()).toImage();
+    const QImage painted =
+        widget->grab(QRect(widget->mapFrom(clip, visible.topLeft()), visible.size())).toImage().convertToFormat(shown.format());
+    if (shown.isNull() || shown.size() != painted.size())
+        return false;
+    qint64 same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            same += shown.pixel(x, y) == painted.pixel(x, y);
+    return same * 100 >= qint64(shown.width()) * shown.height() * 95;
 }
 
 } // namespace testing_support

@@ -28,4 +28,10 @@ private:
 // area) and returns the file written; empty when nothing could be written.
 QString saveScreenshot(QWidget* widget, const QString& name);
 
+// Whether the screen, where the widget stands within `clip` (the MDI area's
+// viewport), shows the widget as it paints itself, nearly every pixel (a
+// caret may blink): another window over it shows otherwise. For a real
+// display under a window manager.
+bool shownOnScreen(QWidget* widget, QWidget* clip);
+
 } // namespace testing_support

@@ -128,7 +128,8 @@ using StockShortage = std::pair<std::size_t, double>;
 
 // A line moved in a store of its own, among lines of many stores (a day's
 // till sales in every shop): the book quantity of its store's row of the
-// goods and of the goods' row of no lot there.
+// goods and of the goods' row of no lot there, or, for a goods kept in
+// lots, of its lot rows there.
 struct StoreLine {
     QString storeNo;
     QString goodsNo;
@@ -170,11 +171,15 @@ struct StockBook {
     // its SerialNo in shortage's first.
     std::function<bool(db::Connection&, const StockMove& move, std::optional<StockShortage>& shortage)> moveStoredStock;
     // Moves lines of many stores at once, a few statements for all of them,
-    // each store's row of a goods by what its lines add up to; the goods' lot
-    // rows then hold its cost price, which does not move. With refuseNegative
-    // nothing moves when a line taking stock out would take its store's book
-    // quantity below zero, the lines before it in their order moved: the
-    // first such line (its index) with that stock is returned.
+    // each store's row of a goods by what its lines add up to, and its row
+    // of no lot; a goods kept in lots (IsLotLotNo) has each line taken out
+    // drawn from its lot rows in the store, oldest in-date first, and each
+    // taken back put into the newest. The goods' lot rows then hold its cost
+    // price, which does not move. With refuseNegative nothing moves when a
+    // line taking stock out would take its store's book quantity below zero,
+    // or take more than its lot rows there hold, the lines before it in
+    // their order moved: the first such line (its index) with that stock
+    // is returned.
     std::function<std::optional<StockShortage>(db::Connection&, const std::vector<StoreLine>& lines, bool refuseNegative)>
         moveAcrossStores;
     // Every lot row of the goods takes the goods' cost price, as each posting

@@ -21,6 +21,7 @@ const std::vector<Wording>& wordings()
         {ServerError::BadDatePart, "'%1' 不是可以识别的 %2 选项。"},
         {ServerError::MissingParameter, "过程或函数 '%1' 需要参数 '%2'，但未提供该参数。"},
         {ServerError::UnknownFunction, "'%1' 不是可以识别的 内置函数名称。"},
+        {ServerError::IncompatibleTypes, "数据类型 %1 和 %2 在 %3 运算符中不兼容。"},
         {ServerError::InvalidColumn, "列名 '%1' 无效。"},
         {ServerError::AmbiguousColumn, "列名 '%1' 不明确。"},
         {ServerError::InvalidObject, "对象名 '%1' 无效。"},

@@ -25,6 +25,7 @@ enum : int {
     Syntax = 102,
     MissingParameter = 201,
     UnknownFunction = 195,
+    IncompatibleTypes = 402,
     InvalidColumn = 207,
     AmbiguousColumn = 209,
     InvalidObject = 208,

@@ -188,7 +188,8 @@ QString PreparedReport::pageText(int index) const
     return lines.join(QLatin1Char('\n'));
 }
 
-void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, double dotsPerMmY) const
+void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, double dotsPerMmY,
+                               std::vector<DrawnText>* drawn) const
 {
     painter.save();
     for (const PlacedText& t : page(index).items) {
@@ -242,6 +243,8 @@ void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, 
         painter.setClipRect(r);
         painter.drawText(inner, flags, text);
         painter.restore();
+        if (drawn)
+            drawn->push_back({printed, text});
     }
     painter.restore();
 }

@@ -2,6 +2,7 @@
 // A template laid out over the rows of a data source: pages of placed texts,
 // ready to be painted on a printer, a PDF file or a preview.
 
+#include "platform/print/PdfText.h"
 #include "platform/print/ReportTemplate.h"
 
 #include <QDateTime>
@@ -40,8 +41,10 @@ public:
     QString pageText(int index) const;
 
     // Paints a page with the paper's top-left corner at the painter's origin;
-    // dotsPerMm converts millimetres to the painter's units.
-    void paintPage(QPainter& painter, int index, double dotsPerMmX, double dotsPerMmY) const;
+    // dotsPerMm converts millimetres to the painter's units. Each text drawn
+    // is added to `drawn` with its font, where given.
+    void paintPage(QPainter& painter, int index, double dotsPerMmX, double dotsPerMmY,
+                   std::vector<DrawnText>* drawn = nullptr) const;
 
 private:
     PageSetup page_;

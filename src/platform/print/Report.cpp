@@ -68,12 +68,17 @@ void Report::paint(const PreparedReport& prepared, QPrinter& printer)
         throw ReportError(QStringLiteral("打印机无法开始打印"));
     const double dotsX = printer.logicalDpiX() / 25.4;
     const double dotsY = printer.logicalDpiY() / 25.4;
+    std::vector<DrawnText> drawn;
     for (int i = 0; i < prepared.pageCount(); ++i) {
         if (i > 0)
             printer.newPage();
-        prepared.paintPage(painter, i, dotsX, dotsY);
+        prepared.paintPage(painter, i, dotsX, dotsY, &drawn);
     }
     painter.end();
+    // A PDF's text is what was drawn, not the radical a CJK font's map
+    // lists first for a glyph the two share.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        nameDrawnText(printer.outputFileName(), drawn);
 }
 
 void Report::printTo(QPrinter& printer) const

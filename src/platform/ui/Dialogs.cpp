@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace ui {
@@ -50,26 +51,74 @@ public:
     // one again and the focus goes back to the control that had it, or, when
     // that went meanwhile (a cell editor the dialog's answer closed), to the
     // nearest control holding it that takes the focus (the cell's grid).
+    // Under a window manager the window becomes active again some time
+    // later, and the MDI area then brings forward a sub-window of its own
+    // choice: once it is active, the same is done again.
     ~FocusReturn()
     {
         if (window_ && window_->isVisible() && QApplication::activeModalWidget()
             && QApplication::activeModalWidget() != window_)
             return;   // another dialog is still up over it
-        if (subWindow_ && subWindow_->isVisible())
-            if (QMdiArea* area = subWindow_->mdiArea(); area && area->activeSubWindow() != subWindow_)
-                area->setActiveSubWindow(subWindow_);
-        for (const QPointer<QWidget>& w : std::as_const(holders_)) {
+        giveBack(holders_, subWindow_);
+        if (window_ && window_->isVisible() && !window_->isActiveWindow()) {
+            new GiveBackOnActivation(window_, holders_, subWindow_);
+            window_->activateWindow();
+        }
+    }
+
+private:
+    static void giveBack(const QList<QPointer<QWidget>>& holders, const QPointer<QMdiSubWindow>& subWindow)
+    {
+        if (subWindow && subWindow->isVisible())
+            if (QMdiArea* area = subWindow->mdiArea(); area && area->activeSubWindow() != subWindow)
+                area->setActiveSubWindow(subWindow);
+        for (const QPointer<QWidget>& w : holders) {
             if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
                 continue;
             if (w != QApplication::focusWidget())
                 w->setFocus(Qt::OtherFocusReason);
             break;
         }
-        if (window_ && window_->isVisible() && !window_->isActiveWindow())
-            window_->activateWindow();
     }
 
-private:
+    // Gives the sub-window and the focus back once more after the window's
+    // next activation, where the area chose another sub-window then; gone
+    // then, or when the window is, or after a few seconds.
+    class GiveBackOnActivation : public QObject {
+    public:
+        GiveBackOnActivation(QWidget* window, QList<QPointer<QWidget>> holders, QPointer<QMdiSubWindow> subWindow)
+            : QObject(window), holders_(std::move(holders)), subWindow_(std::move(subWindow))
+        {
+            window->installEventFilter(this);
+            QTimer::singleShot(5000, this, [this] { deleteLater(); });
+        }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowActivate && !done_) {
+                done_ = true;
+                // after the area has answered the same event
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        // only where the area brought another sub-window forward
+                        QMdiArea* area = subWindow_ ? subWindow_->mdiArea() : nullptr;
+                        if (!QApplication::activeModalWidget() && area && area->activeSubWindow() != subWindow_)
+                            giveBack(holders_, subWindow_);
+                        deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return false;
+        }
+
+    private:
+        QList<QPointer<QWidget>> holders_;
+        QPointer<QMdiSubWindow> subWindow_;
+        bool done_ = false;
+    };
+
     QList<QPointer<QWidget>> holders_;
     QPointer<QMdiSubWindow> subWindow_;
     QPointer<QWidget> window_;

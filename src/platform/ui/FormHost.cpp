@@ -90,6 +90,10 @@ ModalFrame* frameOf(const QWidget* form)
     return form ? dynamic_cast<ModalFrame*>(form->parentWidget()) : nullptr;
 }
 
+// How many times a window was shown or brought to the front on purpose; a
+// closing window gives the front back only while none was since.
+unsigned broughtForward = 0;
+
 // A sub-window that remembers where it last stood in normal state and goes
 // back there when it is restored from maximised or minimised, whatever the
 // area did to it meanwhile.
@@ -107,7 +111,8 @@ public:
 
 protected:
     // Closing brings back the window this one was opened from while it is
-    // open, else the one used last before it.
+    // open, else the one used last before it; not over a window shown or
+    // brought to the front after the close (the one opened in its place).
     void closeEvent(QCloseEvent* event) override
     {
         // Chosen before the area reacts to the close: it activates a window
@@ -127,10 +132,11 @@ protected:
             return;
         // After the area has chosen a window of its own for the one closing.
         QPointer<QMdiArea> guard(area);
+        const unsigned forwardAtClose = broughtForward;
         QMetaObject::invokeMethod(
             area,
-            [guard, next] {
-                if (guard && next && next->isVisible())
+            [guard, next, forwardAtClose] {
+                if (guard && next && next->isVisible() && broughtForward == forwardAtClose)
                     guard->setActiveSubWindow(next);
             },
             Qt::QueuedConnection);
@@ -257,6 +263,7 @@ void showMdi(QWidget* form)
     }
     const QSize designed = designedSize(*form);
     const QRect last = lastNormalGeometry(*a);
+    ++broughtForward;
     auto* sub = new MdiWindow;
     sub->setWidget(form);
     a->addSubWindow(sub);
@@ -347,6 +354,7 @@ void activateForm(QWidget* form)
     if (!form)
         return;
     if (QMdiSubWindow* sub = subWindowOf(form)) {
+        ++broughtForward;
         if (sub->isMinimized())
             sub->showNormal();
         if (sub->mdiArea())

@@ -301,6 +301,67 @@ void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
     params.set(QStringLiteral("EmployeeNo"), employee ? db::Value(*employee) : db::Value());
 }
 
+// The names of a record the till names, by its key as the server compares
+// keys (another case, trailing blanks).
+class NamesByKey {
+public:
+    NamesByKey(db::Connection& connection, const QString& sql)
+    {
+        db::forEachRow(connection, sql, [&](const db::Row& row) {
+            QStringList names;
+            for (int c = 1; c < row.size(); ++c)
+                names << row.toString(c);
+            names_.insert(db::collatedKey(row.toString(0)), names);
+        });
+    }
+    QString name(const QString& key, int which = 0) const { return names_.value(db::collatedKey(key)).value(which); }
+
+private:
+    QHash<QString, QStringList> names_;
+};
+
+// Gives the documents the names the records they name hold: the retail
+// client's, the store's, the assistant's; each line its goods' code, name,
+// model and base unit, which is the line's unit.
+void nameDocuments(db::Connection& connection, RetailDocuments& built)
+{
+    QString clientName;
+    db::forEachRow(connection, QStringLiteral("Select ClientName From JBClient Where ClientNo='0'"),
+                   [&](const db::Row& row) { clientName = row.toString(0); });
+    const NamesByKey stores(connection, QStringLiteral("Select StoreNo,StoreName From JBStore"));
+    const NamesByKey employees(connection, QStringLiteral("Select EmployeeNo,EmployeeName From JBEmployee"));
+    const NamesByKey goods(connection,
+                           QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In ("
+                                          "Select a.GoodsNo From QTSaleORderDetail a Join QTSaleORder b On a.OrderNo=b.OrderNo "
+                                          "Where IsNull(b.TotalFlag,0)=0 And b.Memo=1)"));
+    for (std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
+        for (RetailDocument& document : *documents) {
+            document.clientName = clientName;
+            document.storeName = stores.name(document.storeNo);
+            document.employeeName = document.employeeNo ? employees.name(*document.employeeNo) : QString();
+            for (RetailLine& line : document.lines) {
+                line.goodsCode = goods.name(line.goodsNo, 0);
+                line.goodsName = goods.name(line.goodsNo, 1);
+                line.model = goods.name(line.goodsNo, 2);
+                line.unit = goods.name(line.goodsNo, 3);
+            }
+        }
+}
+
+// A text column of a record's name: null where the record has none.
+db::Value nameValue(const QString& name)
+{
+    return name.isEmpty() ? db::Value() : db::Value(name);
+}
+
+void setGoodsNames(db::Parameters& params, const RetailLine& line)
+{
+    params.set(QStringLiteral("GoodsCode"), nameValue(line.goodsCode));
+    params.set(QStringLiteral("GoodsName"), nameValue(line.goodsName));
+    params.set(QStringLiteral("Model"), nameValue(line.model));
+    params.set(QStringLiteral("Unit"), nameValue(line.unit));
+}
+
 } // namespace
 
 void MarkOpenTillSales(db::Connection& connection)
@@ -357,6 +418,7 @@ RetailDocuments BuildRetailDocuments(db::Connection& connection)
         document.ckAmount += line.ckAmount;
         document.lines.push_back(std::move(line));
     }
+    nameDocuments(connection, built);
     // The numbers are taken for good, whatever becomes of the run: in a
     // transaction of their own, committed before the documents are written;
     // the sales orders' first.
@@ -414,14 +476,15 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
     const QString table = masterTable(direction);
     const QDateTime checkDate = dayOf(common::GetServerTime(connection).date());
     db::Parameters head;
-    for (const char* name : {"OrderNo", "OrderDate", "StoreNo", "EmployeeNo", "CheckMan", "CheckDate", "Amount", "CKAmount",
-                             "AdjAmount"})
+    for (const char* name : {"OrderNo", "OrderDate", "ClientName", "StoreNo", "StoreName", "EmployeeNo", "EmployeeName", "CheckMan",
+                             "CheckDate", "Amount", "CKAmount", "AdjAmount"})
         head.set(QString::fromLatin1(name), db::Value());
     std::size_t next = 0;
     connection.executeEach(
-        QStringLiteral("Insert Into %1(OrderNo,ORderDate,ClientNo,StoreNo,EmployeeNo,RePayType,Operator,CheckFlag,FinishFlag,"
-                       "CheckMan,CheckDate,SettleTypeFlag,SaleAmount,TaxAmount,Amount,CKAmount,tmpAdjAmount,Memo)"
-                       " Values(:OrderNo,:OrderDate,'0',:StoreNo,:EmployeeNo,'003','零售收银员',1,1,"
+        QStringLiteral("Insert Into %1(OrderNo,ORderDate,ClientNo,ClientName,StoreNo,StoreName,EmployeeNo,EmployeeName,RePayType,"
+                       "Operator,CheckFlag,FinishFlag,CheckMan,CheckDate,SettleTypeFlag,SaleAmount,TaxAmount,Amount,CKAmount,"
+                       "tmpAdjAmount,Memo)"
+                       " Values(:OrderNo,:OrderDate,'0',:ClientName,:StoreNo,:StoreName,:EmployeeNo,:EmployeeName,'003','零售收银员',1,1,"
                        ":CheckMan,:CheckDate,3,:Amount,0,:Amount,:CKAmount,:AdjAmount,'零售日结单')")
             .arg(table),
         head, [&] {
@@ -430,8 +493,11 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
             const RetailDocument& d = documents[next++];
             head.set(QStringLiteral("OrderNo"), d.orderNo);
             head.set(QStringLiteral("OrderDate"), dayOf(d.date));
+            head.set(QStringLiteral("ClientName"), nameValue(d.clientName));
             head.set(QStringLiteral("StoreNo"), d.storeNo);
+            head.set(QStringLiteral("StoreName"), nameValue(d.storeName));
             setEmployee(head, d.employeeNo);
+            head.set(QStringLiteral("EmployeeName"), nameValue(d.employeeName));
             head.set(QStringLiteral("CheckMan"), common::CurrentUserName);
             head.set(QStringLiteral("CheckDate"), checkDate);
             head.set(QStringLiteral("Amount"), d.amount);
@@ -441,16 +507,16 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
         });
 
     db::Parameters line;
-    for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "OrigPrice", "Price", "DisCount", "CKPrice", "CKAmount", "Memo",
-                             "Quantity", "Amount"})
+    for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "OrigPrice", "Price",
+                             "DisCount", "CKPrice", "CKAmount", "Memo", "Quantity", "Amount"})
         line.set(QString::fromLatin1(name), db::Value());
     std::size_t doc = 0;
     std::size_t serial = 0;
     connection.executeEach(
-        QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,OrigPrice,Price,DisCount,CKPrice,CKAmount,Memo,"
-                       "Quantity,OutStoreQty,SaleAmount,Amount,TaxAmount,UnitRate)"
-                       " Values(:OrderNo,:SerialNo,:GoodsNo,:OrigPrice,:Price,:DisCount,:CKPrice,:CKAmount,:Memo,"
-                       ":Quantity,:Quantity,:Amount,:Amount,0,1)")
+        QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Unit,OrigPrice,Price,"
+                       "DisCount,CKPrice,CKAmount,Memo,Quantity,OutStoreQty,SaleAmount,Amount,TaxAmount,UnitRate,UnitQuantity,UnitPrice)"
+                       " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Unit,:OrigPrice,:Price,"
+                       ":DisCount,:CKPrice,:CKAmount,:Memo,:Quantity,:Quantity,:Amount,:Amount,0,1,:Quantity,:Price)")
             .arg(table),
         line, [&] {
             while (doc < documents.size() && serial == documents[doc].lines.size()) {
@@ -464,6 +530,7 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
             line.set(QStringLiteral("OrderNo"), d.orderNo);
             line.set(QStringLiteral("SerialNo"), int(serial));
             line.set(QStringLiteral("GoodsNo"), l.goodsNo);
+            setGoodsNames(line, l);
             line.set(QStringLiteral("OrigPrice"), l.origPrice);
             line.set(QStringLiteral("Price"), l.price);
             line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
@@ -488,8 +555,11 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
         db::Parameters head;
         head.set(QStringLiteral("OrderNo"), stockOutNo);
         head.set(QStringLiteral("OrderDate"), dayOf(d.date));
+        head.set(QStringLiteral("ClientName"), nameValue(d.clientName));
         head.set(QStringLiteral("StoreNo"), d.storeNo);
+        head.set(QStringLiteral("StoreName"), nameValue(d.storeName));
         setEmployee(head, d.employeeNo);
+        head.set(QStringLiteral("EmployeeName"), nameValue(d.employeeName));
         head.set(QStringLiteral("InOutTypeNo"), sales ? 1 : 2);
         head.set(QStringLiteral("BillOrderNo"), d.orderNo);
         head.set(QStringLiteral("PayAmount"), collected);
@@ -500,23 +570,24 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
         head.set(QStringLiteral("CheckMan"), common::CurrentUserName);
         head.set(QStringLiteral("Memo"), memo);
         connection.execute(
-            QStringLiteral("Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,InOutTypeNo,BillOrderNo,DepartmentNo,"
-                           " EmployeeNo,Operator,PayAmount,Amount,AdjustAmount,CKAmount,PatchAmount,CheckFlag,CheckDate,"
-                           " CheckMan,RePayType,RecordCount,Memo) Values(:OrderNo,:OrderDate,'0',:StoreNo,:InOutTypeNo,:BillOrderNo,Null,"
-                           " :EmployeeNo,'零售收银员',:PayAmount,:Amount,:AdjustAmount,:CKAmount,0,1,:CheckDate,"
-                           " :CheckMan,'003',Null,:Memo)"),
+            QStringLiteral("Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,ClientName,StoreNo,StoreName,InOutTypeNo,BillOrderNo,"
+                           " DepartmentNo,EmployeeNo,EmployeeName,Operator,PayAmount,Amount,AdjustAmount,CKAmount,PatchAmount,CheckFlag,"
+                           " CheckDate,CheckMan,RePayType,RecordCount,Memo) Values(:OrderNo,:OrderDate,'0',:ClientName,:StoreNo,:StoreName,"
+                           " :InOutTypeNo,:BillOrderNo,Null,:EmployeeNo,:EmployeeName,'零售收银员',:PayAmount,:Amount,:AdjustAmount,"
+                           " :CKAmount,0,1,:CheckDate,:CheckMan,'003',Null,:Memo)"),
             &head);
 
         db::Parameters line;
-        for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "Quantity", "Price", "DisCount", "Amount", "CKPrice",
-                                 "CKAmount", "RelatedOrderNo", "Memo"})
+        for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "Quantity", "Price",
+                                 "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "Memo"})
             line.set(QString::fromLatin1(name), db::Value());
         std::size_t next = 0;
         connection.executeEach(
-            QStringLiteral("Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity, Price,DisCount,SaleAmount,TaxRate,TaxAmount,Amount,"
-                           "CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,RelatedOrderNo,OrderSerialNo,Memo )"
-                           " Values(:OrderNo,:SerialNo,:GoodsNo,:Quantity, :Price,:DisCount,:Amount,Null,0,:Amount,"
-                           ":CKPrice,:CKAmount, 0,0,Null,Null,1,:RelatedOrderNo,:SerialNo,:Memo)"),
+            QStringLiteral("Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity, Price,DisCount,"
+                           "SaleAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
+                           "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,Memo )"
+                           " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
+                           ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:SerialNo,:Memo)"),
             line, [&] {
                 if (next == d.lines.size())
                     return false;
@@ -524,6 +595,7 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                 line.set(QStringLiteral("OrderNo"), stockOutNo);
                 line.set(QStringLiteral("SerialNo"), int(next));
                 line.set(QStringLiteral("GoodsNo"), l.goodsNo);
+                setGoodsNames(line, l);
                 line.set(QStringLiteral("Quantity"), l.quantity);
                 line.set(QStringLiteral("Price"), l.price);
                 line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());

@@ -30,6 +30,8 @@ enum class Direction { Sales, Returns };
 // price and remark, summed over the group's till lines.
 struct RetailLine {
     QString goodsNo;
+    // the goods' code, name, model and base unit, the line's unit
+    QString goodsCode, goodsName, model, unit;
     double origPrice = 0;
     double price = 0;
     std::optional<double> discount;
@@ -47,6 +49,8 @@ struct RetailDocument {
     QDate date;
     QString storeNo;
     std::optional<QString> employeeNo;
+    // the names of the retail client, the store and the assistant
+    QString clientName, storeName, employeeName;
     std::vector<RetailLine> lines;
     double amount = 0;
     double ckAmount = 0;
@@ -76,7 +80,9 @@ struct RetailDocuments {
     std::vector<RetailDocument> returns;
 };
 // The documents of both directions from the marked open till lines, each
-// with its number taken (committed at once, the sales orders' first).
+// with its number taken (committed at once, the sales orders' first), and
+// the names the documents show (client, store, assistant, goods, unit) as
+// the records they name hold them.
 RetailDocuments BuildRetailDocuments(db::Connection& connection);
 
 // Gives each document its write-off: the sum of AdjustAmount of the marked
@@ -89,10 +95,13 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
 // Each document's stock-out, receipt and account posting.
 void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
 // The run's stock, moved by the stock book at once: each store's book
-// quantity and its default lot's, the sales taken out and the returns
-// brought back, the goods' lots holding their cost price. Unless the account allows negative stock, the first
-// sales line (in the documents' order) that would take its store's book
-// quantity below zero refuses the run (DayEndError) before anything moves.
+// quantity and its default lot's (a goods kept in lots: its lots', a sale
+// drawn from the oldest, a return put back into the newest), the sales
+// taken out and the returns brought back, the goods' lots holding their
+// cost price. Unless the account allows negative stock, the first sales
+// line (in the documents' order) that would take its store's book quantity
+// below zero, or more than its lots there hold, refuses the run
+// (DayEndError) before anything moves.
 void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
                      const std::vector<RetailDocument>& returns);
 

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QHash>
 
+#include <algorithm>
+
 namespace stock {
 
 namespace {
@@ -82,33 +84,137 @@ private:
     db::Connection& connection_;
 };
 
-// The first line, in the lines' order, taking its store's book quantity
-// below zero, with the stock the lines before it leave.
-std::optional<posting::StockShortage> firstShortage(db::Connection& connection,
-                                                    const std::vector<posting::StoreLine>& lines)
+// A lot row of a goods kept in lots, in one store: what it holds as the
+// lines before leave it and what the run moves on it.
+struct LotRow {
+    QString lotNo;
+    db::Value inDate;
+    double quantity = 0;
+    double delta = 0;
+    bool made = false;   // the row of no lot, which the run makes
+};
+
+// The lot rows of a goods kept in lots in one store, oldest in-date first.
+struct LotRows {
+    QString storeNo, goodsNo;
+    std::vector<LotRow> rows;
+
+    // The row of no lot, made when the goods has none in the store.
+    LotRow& noLot()
+    {
+        const QString none = db::collatedKey(QStringLiteral("无"));
+        for (LotRow& row : rows)
+            if (db::collatedKey(row.lotNo) == none)
+                return row;
+        LotRow made;
+        made.lotNo = QStringLiteral("无");
+        made.inDate = db::Value(lotInDate(QDate(1999, 1, 1)));
+        made.made = true;
+        rows.insert(rows.begin(), made);
+        return rows.front();
+    }
+    // What the rows can give.
+    double available() const
+    {
+        double sum = 0;
+        for (const LotRow& row : rows)
+            sum += std::max(0.0, row.quantity);
+        return sum;
+    }
+    // A sold quantity drawn from the rows holding stock, oldest first; what
+    // they cannot give comes from the row of no lot.
+    void draw(double quantity)
+    {
+        for (LotRow& row : rows) {
+            if (quantity <= 1e-9)
+                return;
+            if (row.quantity <= 1e-9)
+                continue;
+            const double taken = std::min(row.quantity, quantity);
+            row.quantity -= taken;
+            row.delta -= taken;
+            quantity -= taken;
+        }
+        if (quantity > 1e-9) {
+            LotRow& row = noLot();
+            row.quantity -= quantity;
+            row.delta -= quantity;
+        }
+    }
+    // A returned quantity put back into the newest row.
+    void putBack(double quantity)
+    {
+        LotRow& row = rows.empty() ? noLot() : rows.back();
+        row.quantity += quantity;
+        row.delta += quantity;
+    }
+};
+
+// The lot rows of the moved goods kept in lots, by store and goods (a goods
+// without a row in the store has none).
+QHash<QString, LotRows> lotRowsOfLotGoods(db::Connection& connection)
+{
+    QHash<QString, LotRows> lots;
+    db::forEachRow(connection,
+                   QStringLiteral("Select m.StoreNo,m.GoodsNo,d.LotNo,d.InDate,IsNull(d.Quantity,0) From #StoreMoves m "
+                                  "Join JBGoods g On g.GoodsNo=m.GoodsNo "
+                                  "Left Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo And d.StoreNo=m.StoreNo "
+                                  "Where IsNull(g.IsLotLotNo,0)=1 Order By m.StoreNo,m.GoodsNo,d.InDate,d.LotNo"),
+                   [&](const db::Row& row) {
+                       LotRows& of = lots[rowKey(row.toString(0), row.toString(1))];
+                       of.storeNo = row.toString(0);
+                       of.goodsNo = row.toString(1);
+                       if (!row.isNull(2) || !row.isNull(3))
+                           of.rows.push_back({row.toString(2), row.value(3), row.toDouble(4), 0, false});
+                   });
+    return lots;
+}
+
+// Goes through the lines in their order: each line of a goods kept in lots
+// drawn from its lot rows or put back into them. With refuseNegative, the
+// first line taking its store's book quantity below zero, or more than its
+// goods' lot rows there hold, with the stock the lines before it leave.
+std::optional<posting::StockShortage> walkLines(db::Connection& connection, const std::vector<posting::StoreLine>& lines,
+                                                QHash<QString, LotRows>& lots, bool refuseNegative)
 {
     QHash<QString, double> stock;   // by store and goods, as the lines before leave it
-    db::forEachRow(connection,
-                   QStringLiteral("Select m.StoreNo,m.GoodsNo,IsNull(s.Quantity,0) From #StoreMoves m "
-                                  "Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo"),
-                   [&](const db::Row& row) { stock.insert(rowKey(row.toString(0), row.toString(1)), row.toDouble(2)); });
+    if (refuseNegative)
+        db::forEachRow(connection,
+                       QStringLiteral("Select m.StoreNo,m.GoodsNo,IsNull(s.Quantity,0) From #StoreMoves m "
+                                      "Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo"),
+                       [&](const db::Row& row) { stock.insert(rowKey(row.toString(0), row.toString(1)), row.toDouble(2)); });
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        double& before = stock[rowKey(lines[i].storeNo, lines[i].goodsNo)];
+        const QString key = rowKey(lines[i].storeNo, lines[i].goodsNo);
         const double delta = deltaOf(lines[i]);
-        if (delta < 0 && before + delta < -1e-9)
-            return posting::StockShortage{i, before};
-        before += delta;
+        const auto lot = lots.find(key);
+        if (refuseNegative && delta < 0) {
+            const double before = stock.value(key);
+            if (before + delta < -1e-9)
+                return posting::StockShortage{i, before};
+            if (lot != lots.end() && lot->available() + delta < -1e-9)
+                return posting::StockShortage{i, lot->available()};
+        }
+        stock[key] += delta;
+        if (lot == lots.end())
+            continue;
+        if (delta < 0)
+            lot->draw(-delta);
+        else if (delta > 0)
+            lot->putBack(delta);
     }
     return std::nullopt;
 }
 
-// Every store's row and its row of no lot moved, made where missing; then
-// every lot of the goods holds its cost price.
-void writeMoves(db::Connection& connection, std::size_t moves)
+// Every store's row moved, made where missing, and the row of no lot of the
+// goods not kept in lots; the lot rows of the goods kept in lots by what the
+// lines drew from them or put back; then every lot of the goods holds its
+// cost price.
+void writeMoves(db::Connection& connection, std::size_t moves, const QHash<QString, LotRows>& lots)
 {
     db::Parameters lot;
     lot.set(QStringLiteral("LotNo"), QStringLiteral("无"));
     lot.set(QStringLiteral("InDate"), lotInDate(QDate(1999, 1, 1)));
+    const QString notInLots = QStringLiteral("Not Exists (Select 1 From JBGoods g Where g.GoodsNo=m.GoodsNo And IsNull(g.IsLotLotNo,0)=1)");
     std::int64_t inStore = 0, inLot = 0;
     db::Connection::Batch updates(connection);
     updates.add(QStringLiteral("Update CKCurrStore Set Quantity=IsNull(Quantity,0)+m.Delta From #StoreMoves m "
@@ -116,18 +222,52 @@ void writeMoves(db::Connection& connection, std::size_t moves)
                 nullptr, &inStore);
     updates.add(QStringLiteral("Update CKCurrStoreDetail Set Quantity=IsNull(Quantity,0)+m.Delta From #StoreMoves m "
                                "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=m.StoreNo "
-                               "And CKCurrStoreDetail.LotNo=:LotNo And CKCurrStoreDetail.InDate=:InDate"),
+                               "And CKCurrStoreDetail.LotNo=:LotNo And CKCurrStoreDetail.InDate=:InDate And ")
+                    + notInLots,
                 &lot, &inLot);
     updates.run();
+    if (!lots.isEmpty()) {
+        std::vector<std::pair<const LotRows*, const LotRow*>> moved, made;
+        for (const LotRows& of : lots)
+            for (const LotRow& row : of.rows)
+                if (row.made)
+                    made.emplace_back(&of, &row);
+                else if (row.delta != 0)
+                    moved.emplace_back(&of, &row);
+        db::Parameters params;
+        const auto each = [&](const QString& sql, const std::vector<std::pair<const LotRows*, const LotRow*>>& rows) {
+            if (rows.empty())
+                return;
+            std::size_t next = 0;
+            connection.executeEach(sql, params, [&] {
+                if (next == rows.size())
+                    return false;
+                const auto [of, row] = rows[next++];
+                params.set(QStringLiteral("GoodsNo"), of->goodsNo);
+                params.set(QStringLiteral("StoreNo"), of->storeNo);
+                params.set(QStringLiteral("LotNo"), row->lotNo);
+                params.set(QStringLiteral("InDate"), row->inDate);
+                params.set(QStringLiteral("Delta"), row->delta);
+                return true;
+            });
+        };
+        each(QStringLiteral("Update CKCurrStoreDetail Set Quantity=IsNull(Quantity,0)+:Delta Where GoodsNo=:GoodsNo "
+                            "And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
+             moved);
+        each(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
+                            "Values(:GoodsNo,:StoreNo,:LotNo,:InDate,0,:Delta)"),
+             made);
+    }
     db::Connection::Batch rest(connection);
     if (std::size_t(inStore) < moves)
         rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Select m.GoodsNo,m.StoreNo,m.Delta From #StoreMoves m "
                                 "Where Not Exists (Select 1 From CKCurrStore s Where s.GoodsNo=m.GoodsNo And s.StoreNo=m.StoreNo)"));
-    if (std::size_t(inLot) < moves)
+    if (std::size_t(inLot) + std::size_t(lots.size()) < moves)
         rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
                                 "Select m.GoodsNo,m.StoreNo,:LotNo,:InDate,0,m.Delta From #StoreMoves m "
                                 "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
-                                "And d.StoreNo=m.StoreNo And d.LotNo=:LotNo And d.InDate=:InDate)"),
+                                "And d.StoreNo=m.StoreNo And d.LotNo=:LotNo And d.InDate=:InDate) And ")
+                     + notInLots,
                  &lot);
     rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From JBGoods g "
                             "Where g.GoodsNo=CKCurrStoreDetail.GoodsNo And CKCurrStoreDetail.GoodsNo In (Select GoodsNo From #StoreMoves) "
@@ -144,10 +284,10 @@ std::optional<posting::StockShortage> moveAcrossStores(db::Connection& connectio
     if (moves.empty())
         return std::nullopt;
     const MovesTable table(connection, moves);
-    if (refuseNegative)
-        if (std::optional<posting::StockShortage> shortage = firstShortage(connection, lines))
-            return shortage;
-    writeMoves(connection, moves.size());
+    QHash<QString, LotRows> lots = lotRowsOfLotGoods(connection);
+    if (std::optional<posting::StockShortage> shortage = walkLines(connection, lines, lots, refuseNegative))
+        return shortage;
+    writeMoves(connection, moves.size(), lots);
     return std::nullopt;
 }
 

@@ -143,26 +143,29 @@ TEST_F(BackEnds, TextComparesAsOnTheServerPostgres)
     }
 }
 
-// What PostgreSQL finds no function or operator for is named in the
-// message as the statement names it.
+// A function PostgreSQL lacks is named in the message as the statement
+// names it; an operator it has none for between two types is worded as the
+// server words types incompatible in an operator.
 TEST_F(BackEnds, AFunctionOrOperatorPostgresLacksIsNamedInTheMessage)
 {
     KORVEX_REQUIRE_PGSERVER();
     auto s = postgres();
     const struct {
         const char* sql;
-        const char* named;
+        const char* message;
     } cases[] = {
-        {"select tsql_datediff('day', 1, 2)", "datediff"},
-        {"select public.tsql_datediff('day', 1, 2)", "datediff"},
-        {"select 'a'::text - 1", "text - integer"},
+        {"select tsql_datediff('day', 1, 2)", "'datediff' 不是可以识别的 内置函数名称。"},
+        {"select public.tsql_datediff('day', 1, 2)", "'datediff' 不是可以识别的 内置函数名称。"},
+        {"select 'a'::text - 1", "数据类型 varchar 和 int 在 subtract 运算符中不兼容。"},
+        {"select localtimestamp > 'a'::bpchar", "数据类型 datetime 和 char 在 greater than 运算符中不兼容。"},
+        {"select - 'a'::text", "'- text' 不是可以识别的 内置函数名称。"},
     };
     for (const auto& c : cases) {
         try {
             s->execute(c.sql);
             ADD_FAILURE() << c.sql << " ran";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' 不是可以识别的 内置函数名称。").arg(QString::fromUtf8(c.named))) << c.sql;
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.sql;
         }
     }
 }

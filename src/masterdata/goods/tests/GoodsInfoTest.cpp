@@ -7,6 +7,7 @@
 #include "forms/registry/NotBuiltForm.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
+#include "support/FilterDialog.h"
 #include "support/Screenshots.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/TrigramSearch.h"
@@ -123,4 +124,57 @@ TEST_F(GoodsFixture, ReportMenuOffersTheGoodsReports)
     auto* detail = area.findChild<QWidget*>(QStringLiteral("frmQryCKGoodsDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->windowTitle(), QStringLiteral("商品采购明细表"));
+}
+
+// 查询 offers a field for every column the list shows, and what is asked
+// through them narrows the list.
+TEST_F(GoodsFixture, TheQueryOffersTheColumnsTheListShowsAndNarrowsTheList)
+{
+    account.exec(QStringLiteral("Update JBGoods Set SRefPrice=12.5,Model='M8' Where GoodsCode='B001'"));
+    auto* list = openList();
+    QStringList shown;
+    for (const ui::GridColumn& column : list->dbgBaseInfo->columnsInViewOrder())
+        if (column.visible)
+            shown << column.title;
+    ASSERT_FALSE(shown.isEmpty());
+    const struct {
+        std::vector<testing_support::FilterRow> rows;
+        QStringList found;
+    } cases[] = {
+        {{{"商品名称", "包含", "螺"}}, {"B001", "B002"}},
+        {{{"商品名称", "包含", "螺"}, {"参考销价", "大于", "10"}}, {"B001"}},
+        {{{"型号规格", "等于", "M8"}, {"商品编号", "等于", "P001", true}}, {"B001", "P001"}},
+        {{{"所属类别", "等于", "成品"}}, {"P001"}},
+    };
+    for (const auto& c : cases) {
+        QStringList offered;
+        // each case on its own: the conditions asked before cleared first
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            auto* dialog = frame.findChild<forms::TfrmFilterCondition*>();
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return 0;
+            dialog->suitbClear->click();
+            for (int i = 0; i < dialog->cmbFieldName->count(); ++i)
+                offered << dialog->cmbFieldName->itemText(i);
+            for (const testing_support::FilterRow& row : c.rows) {
+                const int field = dialog->cmbFieldName->findText(QString::fromUtf8(row.field));
+                EXPECT_GE(field, 0) << "not offered: " << row.field;
+                dialog->cmbFieldName->setCurrentIndex(field);
+                dialog->cmbOperator->setCurrentText(QString::fromUtf8(row.op));
+                dialog->edtValue->setText(QString::fromUtf8(row.value));
+                dialog->cmbAndOr->setCurrentIndex(row.orBefore ? 1 : 0);
+                dialog->suitbAdd->click();
+            }
+            dialog->suitbSave->click();
+            return frame.result();
+        });
+        list->bQueryClick();
+        EXPECT_TRUE(script.allUsed());
+        for (const QString& title : shown)
+            EXPECT_TRUE(offered.contains(title)) << "not offered: " << title.toStdString();
+        EXPECT_TRUE(offered.contains(QStringLiteral("商品类别")));
+        EXPECT_EQ(codesShown(list), c.found) << c.rows.front().field;
+    }
 }

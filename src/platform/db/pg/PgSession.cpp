@@ -361,6 +361,38 @@ std::pair<QString, QString> refusedInput(const QString& message)
     return match.hasMatch() ? std::pair{match.captured(1), match.captured(2)} : std::pair{QString(), QString()};
 }
 
+// "timestamp without time zone > character": an operator between two types
+// PostgreSQL has none for, as the server words it, the types and the
+// operator by the server's names. Null for a prefix operator.
+std::optional<Error> incompatibleTypes(const QString& operation)
+{
+    static const QRegularExpression shape(QStringLiteral("^([a-z][\\w .()\\[\\]]*?) ([-+*/%<>=!~@#^&|`?]+) ([a-z][\\w .()\\[\\]]*)$"));
+    const QRegularExpressionMatch match = shape.match(operation);
+    if (!match.hasMatch())
+        return std::nullopt;
+    static const std::pair<const char*, const char*> types[] = {
+        {"timestamp without time zone", "datetime"}, {"timestamp", "datetime"}, {"date", "date"},
+        {"character varying", "varchar"}, {"character", "char"}, {"text", "varchar"}, {"bpchar", "char"},
+        {"integer", "int"}, {"bigint", "bigint"}, {"smallint", "smallint"}, {"numeric", "numeric"},
+        {"double precision", "float"}, {"real", "real"}, {"boolean", "bit"}, {"bytea", "varbinary"},
+    };
+    static const std::pair<const char*, const char*> operators[] = {
+        {"=", "equal to"}, {"<>", "not equal to"}, {"!=", "not equal to"}, {">", "greater than"}, {"<", "less than"},
+        {">=", "greater than or equal to"}, {"<=", "less than or equal to"}, {"+", "add"}, {"-", "subtract"},
+        {"*", "multiply"}, {"/", "divide"}, {"%", "modulo"},
+    };
+    const auto named = [](const QString& word, const auto& names) {
+        for (const auto& [postgres, server] : names)
+            if (word == QLatin1String(postgres))
+                return QString::fromLatin1(server);
+        return word;
+    };
+    return Error(ErrorCode::General,
+                 serverMessage(ServerError::IncompatibleTypes,
+                               {named(match.captured(1), types), named(match.captured(3), types), named(match.captured(2), operators)}),
+                 ServerError::IncompatibleTypes);
+}
+
 // A PostgreSQL error as the server words it: its SQLSTATE mapped onto the
 // server's error number and the wording of that number (ServerMessages.h),
 // with the names and values the message gives; no text of PostgreSQL's own
@@ -428,11 +460,15 @@ Error serverErrorOf(const QString& sqlState, const QString& message, const QStri
     }
     if (state == QLatin1String("42883")) {
         // 'function public.tsql_datediff(unknown, integer) does not exist': the
-        // function as the statement names it; 'operator does not exist: text -
-        // integer': the operator and what it was given.
+        // function as the statement names it; 'operator does not exist:
+        // timestamp without time zone > character': the two types an
+        // operator was given, in the server's words (a prefix operator: the
+        // operator and what it was given).
         QString name;
         if (message.startsWith(QLatin1String("operator does not exist:"))) {
             name = message.mid(int(qstrlen("operator does not exist:"))).trimmed();
+            if (const std::optional<Error> incompatible = incompatibleTypes(name))
+                return *incompatible;
         } else {
             name = message.section(QLatin1Char('('), 0, 0).section(QLatin1Char(' '), -1).section(QLatin1Char('.'), -1);
             if (name.startsWith(QLatin1String("tsql_")))

@@ -1025,6 +1025,21 @@ void Rewriter::convertComparedText(std::vector<Piece>& pieces)
         p.type = to;
         p.unicode = false;
     };
+    // Text compared with a date-time converts to a date-time, as the
+    // server's type precedence has it: SQLite would compare the texts as
+    // they are ('2024/3/5' after '2024-03-05 10:00'), PostgreSQL has no
+    // operator for the two. A literal beside a date column was written in
+    // the column's form already and takes the column's type there.
+    auto dateTime = [](const Piece& p) { return p.run && p.type == ExprType::DateTime; };
+    auto comparedText = [&](const Piece& p, const Piece& date) {
+        return p.run && p.type == ExprType::Text && !(literal(p) && date.direct);
+    };
+    auto asDate = [](Piece& p) {
+        p.sql = QStringLiteral("tsql_datetime(") + p.sql + QLatin1Char(')');
+        p.type = ExprType::DateTime;
+        p.direct = false;
+        p.unicode = false;
+    };
     for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
         const Word word = pieces[k].word;
         if (word == Word::Comparison) {
@@ -1034,6 +1049,10 @@ void Rewriter::convertComparedText(std::vector<Piece>& pieces)
                 convert(b, a.type);
             else if (text(a) && number(b))
                 convert(a, b.type);
+            else if (dateTime(a) && comparedText(b, a))
+                asDate(b);
+            else if (dateTime(b) && comparedText(a, b))
+                asDate(a);
             continue;
         }
         if (word != Word::In && word != Word::Between)
@@ -1070,7 +1089,10 @@ void Rewriter::collateComparisons(std::vector<Piece>& pieces) const
     using Word = Piece::Word;
     const bool postgres = options_.target == Target::Postgres;
     auto unbound = [](const Piece& p) { return p.run && !p.direct && !p.caseSensitive; };
-    auto ungoverned = [&](const Piece& p) { return unbound(p) && !isNumericType(p.type); };
+    // (on PostgreSQL a date-time is no text: it takes no text collation)
+    auto ungoverned = [&](const Piece& p) {
+        return unbound(p) && !isNumericType(p.type) && !(postgres && p.type == ExprType::DateTime);
+    };
     auto collate = [](Piece& p) { p.sql = collated(p.sql); };
     auto blankPadded = [postgres](Piece& p) {
         if (postgres && p.run && !p.direct && p.type == ExprType::Text)

@@ -18,6 +18,8 @@
 #include "support/Text.h"
 #include "support/Workbooks.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -514,6 +516,100 @@ TEST_F(FinanceReportsTest, TheArrearsCountUnsettledReturnsAgainstWhatIsOwed)
     for (std::size_t r = 1; r < cells.size(); ++r)
         rows << cells[r].value(cells.front().indexOf(u("单据编号"))) + QLatin1Char('/') + cells[r].value(cells.front().indexOf(u("欠款金额")));
     EXPECT_EQ(rows, (QStringList{"CK-1/120", "XF-1/30", "CK-R/-10", u("合计/140")}));
+}
+
+// A return refunded in full owes nothing whichever way it was settled and
+// whatever sign that stored what was settled with: the day-end and an
+// order's 货款结清 store it positive, a return stock document's 结款 and a
+// receipt or payment negative. Part settled, what is left counts against
+// the arrears; a red copy takes back what its return took off.
+TEST_F(FinanceReportsTest, ARefundedReturnOwesNothingWhicheverWaySettled)
+{
+    account.exec({
+        // clients: the day-end's return of the till, a 货款结清 return, a 结款 return stock-out,
+        // a return settled by a receipt, one part settled with an adjustment, an unsettled one and its red copy
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('CK-D','2024-03-04','C1',2,5,5,0,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('CK-H','2024-03-04','C1',2,8,7.5,0.5,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('CK-J','2024-03-04','C1',2,6,-6,0,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('CK-K','2024-03-04','C1',2,4,-4,0,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('CK-P','2024-03-04','C1',2,9,-6,-1,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag,HasRed) Values('CK-R','2024-03-04','C1',2,10,0,1,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag,RedFlag) Values('CK-RR','2024-03-04','C1',2,-10,0,1,1)",
+        // suppliers: the same ways
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('RK-H','2024-03-04','S1',2,8,7.5,0.5,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('RK-J','2024-03-04','S1',2,6,-6,0,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('RK-K','2024-03-04','S1',2,4,-4,0,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,AdjustAmount,CheckFlag) Values('RK-P','2024-03-04','S1',2,9,-6,-1,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,CheckFlag,HasRed) Values('RK-R','2024-03-04','S1',2,10,0,1,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,PayAmount,CheckFlag,RedFlag) Values('RK-RR','2024-03-04','S1',2,-10,0,1,1)",
+    });
+    const struct {
+        const char* form;
+        const char* open;
+        QStringList rows;   // number: amount / settled / adjusted / owed, of the returns
+        const char* total;
+    } cases[] = {
+        {"TfrmQryClientTotal", "QKAmount", {"CK-P:-9.00/-6.00/-1.00/-2.00", "CK-R:-10.00/0.00/0.00/-10.00", "CK-RR:10.00/0.00/0.00/10.00"}, "148.00"},
+        {"TfrmQrySupplierTotal", "FKAmount", {"RK-P:-9.00/-6.00/-1.00/-2.00", "RK-R:-10.00/0.00/0.00/-10.00", "RK-RR:10.00/0.00/0.00/10.00"}, "418.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.form);
+        TfrmRootReport* report = openReport(QString::fromLatin1(k.form));
+        ASSERT_NE(report, nullptr);
+        query(report, "2024-01-01", "2024-03-31");
+        const QStringList numbers = columnOf(report, "OrderNO"), types = columnOf(report, "Type");
+        const QStringList amount = amounts(report, "Amount"), settled = amounts(report, "PayAmount"),
+                          adjusted = amounts(report, "AdjustAmount"), owed = amounts(report, k.open);
+        QStringList returns;
+        for (int r = 0; r < numbers.size(); ++r)
+            if (types[r].endsWith(QStringLiteral("退回")))
+                returns << numbers[r] + QLatin1Char(':') + amount[r] + QLatin1Char('/') + settled[r] + QLatin1Char('/') + adjusted[r]
+                               + QLatin1Char('/') + owed[r];
+        EXPECT_EQ(returns, k.rows);
+        EXPECT_EQ(QString::number(report->dbgReport->footerText(report->dbgReport->columnOfField(QString::fromLatin1(k.open))).toDouble(), 'f', 2),
+                  QString::fromLatin1(k.total));
+    }
+}
+
+// A drill into a document whose window is open already: the open one closes
+// and the drilled document ends in front, maximised or not, as the area
+// stacks it and as the screen shows it (under a window manager, the closing
+// window's handing back of the front comes after the new one opened).
+TEST_F(FinanceReportsTest, ADrilledDocumentEndsInFrontOfTheReport)
+{
+    account.exec("Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-2','2024-03-03','C1',1,80,1)");
+    area.resize(1000, 700);
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        QWidget* open = forms::createForm(QStringLiteral("TfrmCKXSOrder"), {.orderNo = QStringLiteral("CK-1")});
+        ASSERT_NE(open, nullptr);
+        ui::showMdi(open);
+        ui::activateForm(open);
+        testing_support::settle();
+        TfrmRootReport* report = openReport(QStringLiteral("TfrmQryClientTotal"));
+        ASSERT_NE(report, nullptr);
+        if (maximised)
+            ui::subWindowOf(report)->showMaximized();
+        query(report, "2024-01-01", "2024-03-31");
+        ASSERT_TRUE(testing_support::goToRow(report, "OrderNO", QStringLiteral("CK-2")));
+        report->DrillDown(report->DrillMode);
+        testing_support::settle();
+        for (int i = 0; i < 20; ++i)   // the window manager answers in its time
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+        const QList<QMdiSubWindow*> stacked = area.subWindowList(QMdiArea::StackingOrder);
+        ASSERT_FALSE(stacked.isEmpty());
+        auto* front = qobject_cast<forms::TfrmRoot*>(stacked.last()->widget());
+        ASSERT_NE(front, nullptr) << "in front: " << stacked.last()->widget()->objectName().toStdString();
+        EXPECT_EQ(front->objectName(), QStringLiteral("frmCKXSOrder"));
+        EXPECT_EQ(front->request().orderNo, QStringLiteral("CK-2"));
+        EXPECT_EQ(area.activeSubWindow(), stacked.last());
+        EXPECT_EQ(area.subWindowList().size(), 2) << "the window open before was closed";
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            EXPECT_TRUE(testing_support::shownOnScreen(front, area.viewport())) << "the screen shows the document in front";
+        area.closeAllSubWindows();
+        testing_support::settle();
+    }
 }
 
 TEST_F(FinanceReportsTest, TheExpenseSummaryWritesTheItemIntoItsDetail)
