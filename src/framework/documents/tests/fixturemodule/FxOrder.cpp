@@ -75,7 +75,7 @@ const posting::Steps<Stored>& auditSteps()
         // table declares them (the cost price first, at their price); they
         // go back with it, and a receipt reversed on its own keeps them out.
         {.post = [](db::Connection& c, Stored& d) {
-             posting::postLinesAsDeclared(c, Receipt, true, d.lines,
+             posting::postLinesAsDeclared(c, Receipt, d.back() ? QString() : d.number(Receipt), true, d.lines,
                                           posting::withAccountOptions(QStringLiteral("frmFxOrder"), d.storeNo),
                                           d.way(posting::Receipt));
          },
