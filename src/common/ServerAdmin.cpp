@@ -195,7 +195,7 @@ bool TableExists(db::Connection& connection, const QString& tableName)
         ->rows.size() > 0;
 }
 
-bool RunSqlScript(db::Connection& connection, const QString& fileName)
+bool RunSqlScript(db::Connection& connection, const QString& fileName, ScriptFailure* failure)
 {
     QFile file(fileName);
     if (!file.exists()) {
@@ -207,9 +207,11 @@ bool RunSqlScript(db::Connection& connection, const QString& fileName)
             throw db::Error(db::ErrorCode::General, file.errorString());
         const QString script = decodeScript(file.readAll());
         file.close();
-        db::ScriptRunner::run(connection, script);
+        db::ScriptRunner::run(connection, script, failure ? &failure->batch : nullptr);
         return true;
     } catch (const std::exception& error) {
+        if (failure)
+            failure->message = db::messageOf(error);
         showMessage(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + db::messageOf(error), ui::MessageIcon::Error);
         return false;
     }

@@ -47,8 +47,13 @@ bool TableExists(db::Connection& connection, const QString& tableName);
 // nothing else on the line); colons in the script are not parameters.
 // A missing file shows "文件%s不存在!"; a failing statement shows
 // "执行SQL脚本文件错误！原因：" + the cause; both give false. Batches run
-// before a failing one stay done.
-bool RunSqlScript(db::Connection& connection, const QString& fileName);
+// before a failing one stay done. `failure`, when given, receives the
+// failing batch and the cause.
+struct ScriptFailure {
+    QString batch;
+    QString message;
+};
+bool RunSqlScript(db::Connection& connection, const QString& fileName, ScriptFailure* failure = nullptr);
 
 // "delete from T where W" ("delete from T" when where is empty); errors reach the caller.
 void DeleteRows(db::Connection& connection, const QString& tableName, const QString& where);

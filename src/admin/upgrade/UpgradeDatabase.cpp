@@ -70,8 +70,17 @@ void RunVersionScript(db::Connection& account, const Version& version, const QSt
     const UpgradeScript prepared = PrepareUpgradeScript(script, version.text());
     WriteUpgradeLog(prepared.skipped);
     WriteTempFile(tempFile, prepared.text);
-    if (!common::RunSqlScript(account, common::programFile(tempFile)))
+    common::ScriptFailure failed;
+    if (!common::RunSqlScript(account, common::programFile(tempFile), &failed)) {
+        if (!failed.message.isEmpty()) {
+            QStringList lines = {QStringLiteral("版本%1：执行失败的语句：").arg(version.text())};
+            for (const QString& line : failed.batch.trimmed().split(QLatin1Char('\n')))
+                lines << QStringLiteral("    ") + line.trimmed();
+            lines << QStringLiteral("版本%1：失败原因：%2").arg(version.text(), failed.message);
+            WriteUpgradeLog(lines);
+        }
         throw db::Error(db::ErrorCode::General, failure);
+    }
 }
 
 UpgradeResult MinorUpgrade(db::Connection& account, db::Connection& file, const std::vector<Version>& versions,

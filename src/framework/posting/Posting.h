@@ -3,14 +3,19 @@
 // goods' cost price, the progress of the order lines a document came from,
 // balances of suppliers, clients and settlement accounts, and the last
 // purchase price. A document's postings part reads its stored lines into a
-// line set and calls these on its connection. Nothing here opens or ends a
-// transaction: every statement joins the caller's, which rolls back on an
-// exception.
+// line set and names these in its table of steps (PostingSteps.h). Nothing
+// here opens or ends a transaction: every statement joins the caller's,
+// which rolls back on an exception.
 //
-//   posting::Lines lines = ...;                       // from the stored lines
-//   posting::StockPosting stock{"frmCKJHOrder", storeNo};
-//   posting::postStockMovement(connection, lines, stock, posting::Receipt, true);
+//   posting::Lines lines = posting::readLines(connection, "CKJHCheckDetail", orderNo);
 //   posting::updateOrderFinish(connection, lines, 0, 0, posting::SourceLine);
+//
+// The stock movements below (postStockMovement and its kin) are what the
+// declared stock step (DeclaredStock.h: postDeclaredStock,
+// postLinesAsDeclared) calls with the store, direction and prices a
+// document's stock table declares; a document's postings call that step,
+// never these, so that what moves is what the stock reports, the cost
+// recalculation and MRP read.
 
 #include <QDate>
 #include <QString>

@@ -14,10 +14,16 @@
 //
 //   struct Stored : posting::Posted { posting::Lines lines; ... };
 //   const posting::Steps<Stored> audit = {
-//       {.post = [](db::Connection& c, Stored& d) { posting::postStockMovement(c, d.lines, ..., d.way(posting::Receipt), ...); }},
+//       {.post = [](db::Connection& c, Stored& d) {
+//            posting::postDeclaredStock(c, d, {.document = "CKJHCheck", .moduleNo = "frmCKJHOrder"}, &d.lines);
+//        }},
 //       {.post = [](db::Connection& c, Stored& d) { markOrderAudited(c, d.orderNo, !d.back()); },
 //        .reversal = posting::Reversal::Skip},
 //   };
+//
+// A stock step is always the declaration's (DeclaredStock.h): the document's
+// own lines through postDeclaredStock, lines of another document it writes
+// (a receipt, a settled order's stock-in) through postLinesAsDeclared.
 //   Stored stored = read(connection, posting::Action::Unaudit, orderNo);
 //   posting::runSteps(connection, stored, audit);
 //

@@ -10,10 +10,17 @@ QStringList ScriptRunner::splitBatches(const QString& script)
     return tsql::splitGoBatches(script);
 }
 
-void ScriptRunner::run(Connection& connection, const QString& script)
+void ScriptRunner::run(Connection& connection, const QString& script, QString* failedBatch)
 {
-    for (const QString& batch : splitBatches(script))
-        connection.execute(batch, nullptr, nullptr, false);
+    for (const QString& batch : splitBatches(script)) {
+        try {
+            connection.execute(batch, nullptr, nullptr, false);
+        } catch (...) {
+            if (failedBatch)
+                *failedBatch = batch;
+            throw;
+        }
+    }
 }
 
 } // namespace db

@@ -12,8 +12,9 @@ class Connection;
 class ScriptRunner {
 public:
     static QStringList splitBatches(const QString& script);
-    // Throws db::Error of the first batch that fails; the batches before it stay run.
-    static void run(Connection& connection, const QString& script);
+    // Throws db::Error of the first batch that fails, which goes to
+    // `failedBatch` when given; the batches before it stay run.
+    static void run(Connection& connection, const QString& script, QString* failedBatch = nullptr);
 };
 
 } // namespace db

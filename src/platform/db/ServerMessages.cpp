@@ -40,6 +40,7 @@ const std::vector<Wording>& wordings()
         {ServerError::DatabaseExists, "数据库 '%1' 已存在。请选择其他数据库名称。"},
         {ServerError::DuplicateKey, "违反了 %1 约束“%2”。不能在对象“%3”中插入重复键。"},
         {ServerError::ObjectExists, "数据库中已存在名为 '%1' 的对象。"},
+        {ServerError::DuplicateColumn, "各表中的列名必须唯一。在表 '%2' 中多次指定了列名 '%1'。"},
         {ServerError::NoProcedure, "找不到存储过程 '%1'。"},
         {ServerError::BadFloat, "发生了无效的浮点操作。"},
         {ServerError::NoDrop, "无法对 数据库 '%1' 执行 删除，因为它不存在，或者您没有所需的权限。"},

@@ -42,6 +42,7 @@ enum : int {
     LockTimeout = 1222,
     DiskFull = 1105,
     ObjectExists = 2714,
+    DuplicateColumn = 2705,
     DuplicateKey = 2627,
     NoProcedure = 2812,
     NoDrop = 3701,

@@ -501,6 +501,23 @@ QString unquoteName(QString part)
     return part;
 }
 
+// Whether the table has the column (case ignored), as SQLite keeps it.
+bool hasColumn(sqlite3* handle, const tsql::TableName& table, const QString& column)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArrayLiteral("SELECT 1 FROM pragma_table_info(?, ?) WHERE name = ? COLLATE NOCASE");
+    bool found = false;
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.name.toUtf8(), s = table.schema.toUtf8(), c = column.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, s.constData(), s.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, c.constData(), c.size(), SQLITE_TRANSIENT);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
 } // namespace
 
 TypeCatalogue::~TypeCatalogue()
@@ -986,6 +1003,8 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
                                        "definition specified. Column '%1' cannot be added.").arg(col.name));
         if (table.schema == QLatin1String("temp"))
             col.references.clear();
+        if (hasColumn(handle_, table, col.name))
+            throw serverError(ServerError::DuplicateColumn, {col.name, table.name});
         storeDefault(handle_, col);
         execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
                              .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), columnSql(col, false, false)));

@@ -18,6 +18,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
+#include "production/mrp/SuggestionLines.h"
 #include "production/orders/SCOrder.h"
 #include "framework/posting/Reservations.h"
 
@@ -280,45 +281,24 @@ void TfrmWWOrder::FillFromMrpLines(const QString&, db::DataSet& chosen)
     {
         framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
                                                                  QStringLiteral("Quantity"), QStringLiteral("Unit")});
-        common::DeleteEmptyRows(lines, QStringLiteral("GoodsNo"));
-        LastSerialNo = int(common::MaxIntInColumn(lines, QStringLiteral("SerialNo")));
-        const int bill = lines.fieldIndex(QStringLiteral("OrderBill"));
-        const int billSerial = lines.fieldIndex(QStringLiteral("SerialBill"));
-        for (chosen.first(); !chosen.eof(); chosen.next()) {
-            const QString run = chosen.fieldByName(QStringLiteral("OrderNo")).asString();
-            const QString serial = chosen.fieldByName(QStringLiteral("SerialNo")).asString();
-            bool taken = false;
-            for (int row = 0; row < lines.rowCount() && !taken; ++row)
-                taken = lines.value(row, bill).toString() == run && lines.value(row, billSerial).toString() == serial;
-            if (taken) {
-                common::ShowInfo(QStringLiteral("(") + chosen.fieldByName(QStringLiteral("GoodsName")).asString()
-                                 + QStringLiteral(")已经选择，不能再选"));
-                continue;
-            }
-            lines.append();
-            const auto copy = [&](const char* to, const char* from) {
-                if (db::Field target = lines.findField(QString::fromLatin1(to)); target.isValid())
-                    target.setValue(chosen.fieldByName(QString::fromLatin1(from)).value());
-            };
-            for (const char* field : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "SmallUnitQty",
-                                      "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName", "UnitQuantity", "Quantity", "BuyAmount",
-                                      "Price", "QtyCheckOK"})
-                copy(field, field);
-            copy("OrigPrice", "Price");
-            copy("OrderBill", "OrderNo");
-            copy("SerialBill", "SerialNo");
-            copy("BeginDate", "Suggestdate");
-            copy("EndDate", "Finishdate");
-            copy("WWQtyCheck", "CGQtyCheck");
-            const QString unit = chosen.fieldByName(QStringLiteral("BaseUnit")).asString();
-            lines.fieldByName(QStringLiteral("Unit")).setAsString(unit);
-            lines.fieldByName(QStringLiteral("UnitRate")).setAsFloat(1);
-            lines.fieldByName(QStringLiteral("MixUnit")).setAsString(QStringLiteral("1") + unit);
-            lines.fieldByName(QStringLiteral("Discount")).setAsFloat(100);
-            lines.fieldByName(QStringLiteral("SerialNo")).setAsInteger(++LastSerialNo);
-            lines.post();
-        }
-        common::PadRows(lines, 20);
+        mrp::addSuggestionLines(
+            lines, chosen,
+            {.runColumn = QStringLiteral("OrderBill"),
+             .serialColumn = QStringLiteral("SerialBill"),
+             .ownFields = {QStringLiteral("BuyAmount"), QStringLiteral("Price")},
+             .fill = [this](db::DataSet& line, db::DataSet& suggestion) {
+                 const auto copy = [&](const char* to, const char* from) {
+                     if (db::Field target = line.findField(QString::fromLatin1(to)); target.isValid())
+                         target.setValue(suggestion.fieldByName(QString::fromLatin1(from)).value());
+                 };
+                 copy("OrigPrice", "Price");
+                 copy("BeginDate", "Suggestdate");
+                 copy("EndDate", "Finishdate");
+                 copy("WWQtyCheck", "CGQtyCheck");
+                 line.fieldByName(QStringLiteral("Discount")).setAsFloat(100);
+                 line.fieldByName(QStringLiteral("SerialNo")).setAsInteger(++LastSerialNo);
+             }},
+            LastSerialNo);
     }
     lines.first();
     lines.enableControls();

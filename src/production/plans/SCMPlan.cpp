@@ -16,6 +16,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "production/mrp/SuggestionLines.h"
 #include "production/orders/SCOrder.h"
 
 #include <QPushButton>
@@ -349,41 +350,15 @@ void TfrmSCMPlan::AddSuggestionLines(const QString&, db::DataSet& suggestions)
     {
         framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
                                                                  QStringLiteral("Quantity"), QStringLiteral("Unit")});
-        common::DeleteEmptyRows(lines, QStringLiteral("GoodsNo"));
-        LastSerialNo = int(common::MaxIntInColumn(lines, QStringLiteral("SerialNo")));
-        const int related = lines.fieldIndex(QStringLiteral("RelatedOrderNo"));
-        const int relatedSerial = lines.fieldIndex(QStringLiteral("RelatedSerialNo"));
-        for (suggestions.first(); !suggestions.eof(); suggestions.next()) {
-            const QString serial = suggestions.fieldByName(QStringLiteral("SerialNo")).asString();
-            bool taken = false;
-            for (int row = 0; row < lines.rowCount() && !taken; ++row)
-                taken = lines.value(row, related).toString() == suggestions.fieldByName(QStringLiteral("OrderNo")).asString()
-                        && lines.value(row, relatedSerial).toString() == serial;
-            if (taken) {
-                common::ShowInfo(QStringLiteral("(") + suggestions.fieldByName(QStringLiteral("GoodsName")).asString()
-                                 + QStringLiteral(")已经选择，不能再选"));
-                continue;
-            }
-            lines.append();
-            const auto copy = [&](const char* field) {
-                if (db::Field target = lines.findField(QString::fromLatin1(field)); target.isValid())
-                    target.setValue(suggestions.fieldByName(QString::fromLatin1(field)).value());
-            };
-            for (const char* field : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "SmallUnitQty",
-                                      "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName", "UnitQuantity", "Quantity", "SCQtyCheck",
-                                      "QtyCheckOK"})
-                copy(field);
-            const QString unit = suggestions.fieldByName(QStringLiteral("BaseUnit")).asString();
-            lines.fieldByName(QStringLiteral("Unit")).setAsString(unit);
-            lines.fieldByName(QStringLiteral("UnitRate")).setAsFloat(1);
-            lines.fieldByName(QStringLiteral("MixUnit")).setAsString(QStringLiteral("1") + unit);
-            lines.fieldByName(QStringLiteral("RelatedOrderNo")).setValue(suggestions.fieldByName(QStringLiteral("OrderNo")).value());
-            lines.fieldByName(QStringLiteral("RelatedSerialNo")).setValue(suggestions.fieldByName(QStringLiteral("SerialNo")).value());
-            lines.fieldByName(QStringLiteral("BeginDate")).setValue(suggestions.fieldByName(QStringLiteral("SuggestDate")).value());
-            lines.fieldByName(QStringLiteral("EndDate")).setValue(suggestions.fieldByName(QStringLiteral("FinishDate")).value());
-            lines.post();
-        }
-        common::PadRows(lines, 20);
+        mrp::addSuggestionLines(lines, suggestions,
+                                {.runColumn = QStringLiteral("RelatedOrderNo"),
+                                 .serialColumn = QStringLiteral("RelatedSerialNo"),
+                                 .ownFields = {QStringLiteral("SCQtyCheck")},
+                                 .fill = [](db::DataSet& line, db::DataSet& suggestion) {
+                                     line.fieldByName(QStringLiteral("BeginDate")).setValue(suggestion.fieldByName(QStringLiteral("SuggestDate")).value());
+                                     line.fieldByName(QStringLiteral("EndDate")).setValue(suggestion.fieldByName(QStringLiteral("FinishDate")).value());
+                                 }},
+                                LastSerialNo);
     }
     lines.first();
     lines.enableControls();

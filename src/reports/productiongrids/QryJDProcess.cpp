@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>

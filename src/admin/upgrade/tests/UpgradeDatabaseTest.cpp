@@ -149,6 +149,30 @@ TEST_F(UpgradeFixture, ARefusedScriptStopsTheUpgradeAndLeavesTheAccountAsItWas)
     EXPECT_NO_THROW(account.exec(QStringLiteral("Update JBClient Set ClientName=ClientName")));
 }
 
+// A column the account has already: the clerk reads the server's words,
+// naming the column and its table, and the log keeps the statement with them.
+TEST_F(UpgradeFixture, AColumnTheAccountHasAlreadyIsNamedToTheClerkAndLoggedWithItsStatement)
+{
+    setAccountVersion(QStringLiteral("3.10"));
+    addVersion(2, QStringLiteral("3.20"), QStringLiteral("Update JBClient Set ClientName=ClientName\nGO\n"
+                                                         "Alter Table JBClient Add ClientName varchar(10) Null\n"));
+    const QString cause = QStringLiteral("各表中的列名必须唯一。在表 'JBClient' 中多次指定了列名 'ClientName'。");
+    script.answer(ui::Answer::Yes, Question)
+        .answer(ui::Answer::Ok, QStringLiteral("执行SQL脚本文件错误！原因：") + cause)
+        .answer(ui::Answer::Ok, QStringLiteral("升级失败！失败原因：升级表结构时发生错误！"));
+    EXPECT_EQ(run(), UpgradeResult::Failed);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(version().toDouble(), 3.1);
+
+    QFile log(account.folder().file(QStringLiteral("Temp/Upgrade.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("版本3.20：执行失败的语句：\n"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("    Alter Table JBClient Add ClientName varchar(10) Null\n"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Set ClientName=ClientName"))) << "only the failing statement";
+    EXPECT_TRUE(lines.contains(QStringLiteral("版本3.20：失败原因：") + cause)) << lines.toStdString();
+}
+
 TEST_F(UpgradeFixture, NothingIsDoneWithoutANewerVersionAConsentOrAnAdministrator)
 {
     setAccountVersion(QStringLiteral("3.50"));

@@ -810,6 +810,9 @@ void Link::alterTable(const tsql::ServerStep& step)
         for (const auto& d : TypeCatalogue::declaredAddedColumns(step.definition)) {
             tsql::CatalogColumn c = d.column;
             c.table = columns.front().table;
+            if (std::any_of(columns.begin(), columns.end(),
+                            [&](const tsql::CatalogColumn& k) { return k.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+                throw serverError(ServerError::DuplicateColumn, {c.name, c.table});
             statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4%5")
                                       .arg(target, quoted(c.name), columnType(c),
                                            d.defaultSql.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + d.defaultSql,

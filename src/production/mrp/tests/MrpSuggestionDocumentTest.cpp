@@ -8,6 +8,7 @@
 #include "production/mrp/MrpSuggestionDocument.h"
 #include "production/mrp/QryMrpAccount.h"
 #include "platform/ui/FormHost.h"
+#include <QLabel>
 #include <QLineEdit>
 
 #include "framework/documents/DocumentController.h"

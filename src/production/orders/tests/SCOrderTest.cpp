@@ -18,6 +18,8 @@
 #include "support/Screenshots.h"
 #include "support/Text.h"
 
+#include <QPushButton>
+
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "production/bom/tests/BomFixture.h"
 #include "common/ServerAccess.h"
+#include "common/SqlTemplates.h"
 #include "production/orders/SCOrder.h"
 #include "production/plans/SCMPlan.h"
 
@@ -476,4 +477,38 @@ TEST_F(SCMPlanTest, AClerkPlansTwoSuggestionsReleasesThemAndTheOrdersAuditReserv
     EXPECT_TRUE(script.allUsed());
     testing_support::ProgramSkin skin;
     testing_support::saveScreenshot(order, QStringLiteral("frmSCOrder-released"));
+}
+
+// The plan takes the picked production suggestions of a run: a line each in
+// the goods' base unit naming its suggestion, with its dates; one taken
+// already is named and left out.
+TEST_F(SCMPlanTest, ItTakesTheMrpSuggestionsOnceEach)
+{
+    account.exec("Insert Into SCMrp(OrderNo,OrderDate,MrpSCCheckFlag) Values('MRP1','2024-03-01',1)");
+    account.exec(u("Insert Into SCMrpManufacture(OrderNo,SerialNo,GoodsNo,Quantity,UnitQuantity,SuggestDate,FinishDate,SCQtyCheck,"
+                   "QtyCheckOK) Values('MRP1',1,'%1',40,40,'2024-03-06','2024-03-20','全检',1)").arg(bomfixture::Frame));
+    TfrmSCMPlan* form = open();
+    form->bAdd->trigger();
+    db::DataSet suggestions(&account.connection());
+    suggestions.setCommandText(common::GetModuleSql(account.connection(), QStringLiteral("SQLSelectSCMrpSC")).value_or(QString())
+                               + " Where a.OrderNo='MRP1'");
+    suggestions.open();
+    form->AddSuggestionLines(QStringLiteral("MRP1"), suggestions);
+    script.answer(ui::Answer::Ok, u("已经选择，不能再选"));
+    form->AddSuggestionLines(QStringLiteral("MRP1"), suggestions);
+    EXPECT_TRUE(script.allUsed());
+
+    db::DataSet& lines = form->document->detail(0);
+    EXPECT_EQ(lines.rowCount(), 20);
+    lines.first();
+    const auto text = [&](const char* field) { return lines.fieldByName(QString::fromLatin1(field)).asString(); };
+    EXPECT_EQ(text("GoodsNo"), bomfixture::Frame);
+    EXPECT_DOUBLE_EQ(lines.fieldByName(QStringLiteral("Quantity")).asFloat(), 40);
+    EXPECT_EQ(text("RelatedOrderNo") + QLatin1Char('/') + text("RelatedSerialNo"), QStringLiteral("MRP1/1"));
+    EXPECT_EQ(text("SCQtyCheck"), u("全检"));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("BeginDate")).asDateTime().date(), QDate(2024, 3, 6));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("EndDate")).asDateTime().date(), QDate(2024, 3, 20));
+    EXPECT_EQ(text("MixUnit"), QLatin1Char('1') + text("Unit"));
+    lines.next();
+    EXPECT_TRUE(text("GoodsNo").isEmpty()) << "one line for the one suggestion";
 }

@@ -10,6 +10,7 @@
 #include "production/shopfloor/ShopfloorPostings.h"
 #include "support/Screenshots.h"
 
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace shopfloortest {

@@ -8,6 +8,7 @@
 #include "support/AccountFixture.h"
 
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>

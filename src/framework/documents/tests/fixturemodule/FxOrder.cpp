@@ -1,5 +1,6 @@
 #include "framework/documents/tests/fixturemodule/FxOrder.h"
 
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/PostingSteps.h"
 #include "platform/db/Connection.h"
@@ -34,15 +35,23 @@ void post(db::Connection& connection, const QString& orderNo, int sign)
 const QString Receipt = QStringLiteral("FxReceipt");
 const QString ReceiptLines = QStringLiteral("FxReceiptDetail");
 
-// What the steps post: the document's number (the red copy's in the reversal).
-struct Stored : posting::Posted {};
+// What the steps post: the document's number (the red copy's in the
+// reversal), its lines with goods and its store.
+struct Stored : posting::Posted {
+    posting::Lines lines;
+    QString storeNo;
+};
 
-Stored stored(posting::Action action, const QString& orderNo, const QString& reversedNo = {})
+Stored stored(db::Connection& connection, posting::Action action, const QString& orderNo, const QString& reversedNo = {})
 {
     Stored document;
     document.action = action;
     document.orderNo = orderNo;
     document.reversedNo = reversedNo;
+    document.lines = posting::readLines(connection, QStringLiteral("FxOrderDetail"), orderNo);
+    document.storeNo = posting::readSource(connection, QStringLiteral("FxOrder"), QStringLiteral("SupplierNo"), orderNo,
+                                           QStringLiteral("Amount"))
+                           .storeNo;
     return document;
 }
 
@@ -60,9 +69,17 @@ const posting::Steps<Stored>& auditSteps()
                  const posting::Source source = posting::readSource(c, QStringLiteral("FxOrder"), QStringLiteral("SupplierNo"),
                                                                     d.orderNo, QStringLiteral("Amount"));
                  posting::insertStockDocument(c, Receipt, false, source, number, QStringLiteral("样板单") + d.orderNo);
-                 posting::insertStockDocumentLines(c, Receipt, false,
-                                                   posting::readLines(c, QStringLiteral("FxOrderDetail"), d.orderNo), number);
+                 posting::insertStockDocumentLines(c, Receipt, false, d.lines, number);
              }}),
+        // The receipt's lines come into the document's store as its stock
+        // table declares them (the cost price first, at their price); they
+        // go back with it, and a receipt reversed on its own keeps them out.
+        {.post = [](db::Connection& c, Stored& d) {
+             posting::postLinesAsDeclared(c, Receipt, d.back() ? QString() : d.number(Receipt), true, d.lines,
+                                          posting::withAccountOptions(QStringLiteral("frmFxOrder"), d.storeNo),
+                                          d.way(posting::Receipt));
+         },
+         .within = Receipt},
     };
     return steps;
 }
@@ -84,17 +101,17 @@ void registerFxFollowUps()
 
 void FxOrderPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    run(connection, stored(posting::Action::Audit, orderNo));
+    run(connection, stored(connection, posting::Action::Audit, orderNo));
 }
 
 void FxOrderPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    run(connection, stored(posting::Action::Unaudit, orderNo));
+    run(connection, stored(connection, posting::Action::Unaudit, orderNo));
 }
 
 void FxOrderPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    run(connection, stored(posting::Action::Reverse, red.redNo, red.orderNo));
+    run(connection, stored(connection, posting::Action::Reverse, red.redNo, red.orderNo));
 }
 
 framework::DocumentSetup fxOrderSetup()

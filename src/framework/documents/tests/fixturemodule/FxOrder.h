@@ -3,9 +3,11 @@
 // table of its audit's steps (framework/posting/PostingSteps.h). Its audit
 // adds each line's quantity to the goods' row of its ledger FxLedger and
 // writes its follow-up, the audited receipt FxReceipt of its lines, named by
-// its ReceiptNo; its un-audit takes the quantities back and deletes the
-// receipt; its red reversal posts the red copy's (negated) lines as an audit
-// does and writes the receipt's red copy.
+// its ReceiptNo, whose lines come into the document's store as the module's
+// stock table declares a receipt's (posting::postLinesAsDeclared); its
+// un-audit takes the quantities and the stock back and deletes the receipt;
+// its red reversal posts the red copy's (negated) lines as an audit does and
+// writes the receipt's red copy.
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/documents/DocumentSetup.h"

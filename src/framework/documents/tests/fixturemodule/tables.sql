@@ -4,6 +4,7 @@
 Create Table FxOrder (
     OrderNo varchar(30) Not Null Primary Key,
     OrderDate datetime Null,
+    StoreNo varchar(20) Null,
     Operator varchar(30) Null,
     Amount numeric(18,2) Null Default 0,
     Memo varchar(100) Null,
@@ -15,7 +16,8 @@ Create Table FxOrder (
     RedDate datetime Null,
     HasRed bit Null Default 0,
     FinishFlag bit Null Default 0,
-    ReceiptNo varchar(30) Null
+    ReceiptNo varchar(30) Null,
+    Constraint FK_FxOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
 )
 GO
 

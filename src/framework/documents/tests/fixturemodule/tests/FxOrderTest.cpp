@@ -9,6 +9,7 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/documents/RootOrder.h"
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
@@ -25,10 +26,11 @@ struct FxOrderTest : testing_support::WindowFixture {
     {
         WindowFixture::SetUp();
         testing_support::loadModule(account, ModuleFolder);
-        // The receipt the audit writes: registered by the program's start-up
-        // in a copy made into a module, here as its registration does.
+        // The receipt the audit writes and what it moves in stock: registered
+        // by the program's start-up in a copy made into a module, here by
+        // the module's registration.
         if (testing_support::isTemplateModule(ModuleFolder))
-            fixturemodule::registerFxFollowUps();
+            fixturemodule::registerModule();
         for (const char* goods : {"G1", "G2"})
             account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName) Values('%1','C%1','%1')")
                              .arg(QLatin1String(goods)));
@@ -118,6 +120,49 @@ TEST_F(FxOrderTest, TheAuditWritesItsReceiptTheUnauditDeletesItTheReversalWrites
         account.scalar("Select OrderNo From FxReceipt Where BillOrderNo='FX003'").toString();
     ASSERT_FALSE(red.isEmpty()) << "the reversal writes the receipt's red copy from the red document";
     EXPECT_EQ(receiptLines(red), (QStringList{"G1:-2", "G2:-3"}));
+}
+
+// The receipt's lines come into the document's store as the module's stock
+// table declares them, at their price, and go back with the un-audit and
+// the red reversal.
+TEST_F(FxOrderTest, TheReceiptsLinesComeIntoStockAndGoBackWithTheUnauditAndTheReversal)
+{
+    account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','一号仓')"));
+    const auto storeIn = [&](const QString& orderNo, double g1, double g2) {
+        store(orderNo, g1, g2, orderNo == QLatin1String("FX001") ? 0 : 1);
+        account.exec(QStringLiteral("Update FxOrder Set StoreNo='S1' Where OrderNo='%1'").arg(orderNo));
+    };
+    // The goods' stock in the store and in its row of no lot, as the stock
+    // book reads it (a move of nothing gives the stock before it): "G1:2/2".
+    const auto stock = [&] {
+        QStringList held;
+        for (const QString goods : {QStringLiteral("G1"), QStringLiteral("G2")}) {
+            double store = 0, lot = 0;
+            posting::callInOutCurrStock(account.connection(), goods, QStringLiteral("S1"), 0, 0, posting::Receipt,
+                                        QStringLiteral("Quantity"), store);
+            posting::callInOutCurrStockDetail(account.connection(), goods, QStringLiteral("S1"), QStringLiteral("无"),
+                                              QDate(1999, 1, 1), 0, 0, 0, posting::Receipt, QStringLiteral("Quantity"), lot);
+            if (store != 0 || lot != 0)
+                held << QStringLiteral("%1:%2/%3").arg(goods).arg(store).arg(lot);
+        }
+        return held;
+    };
+    storeIn(QStringLiteral("FX001"), 2, 3);
+    fixturemodule::FxOrderPostings postings;
+    db::Connection& connection = account.connection();
+
+    postings.audit(connection, QStringLiteral("FX001"));
+    EXPECT_EQ(stock(), (QStringList{"G1:2/2", "G2:3/3"}));
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='G1'")).toDouble(), 5)
+        << "a receipt into no stock brings its price";
+
+    postings.unaudit(connection, QStringLiteral("FX001"));
+    EXPECT_EQ(stock(), QStringList());
+
+    postings.audit(connection, QStringLiteral("FX001"));
+    storeIn(QStringLiteral("FX003"), -2, -3);   // the red copy of FX001: negated lines
+    postings.reverse(connection, {QStringLiteral("FX001"), QStringLiteral("FX003")});
+    EXPECT_EQ(stock(), QStringList()) << "the red copy takes the receipt's stock back";
 }
 
 TEST_F(FxOrderTest, AModuleOfTheProgramIsRegisteredAtStartUp)
