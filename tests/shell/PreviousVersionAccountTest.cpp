@@ -179,4 +179,27 @@ TEST_F(PreviousVersionAccount, UpgradesStockDocumentsThatRecordedNoMomentKeeping
         << "nor any cost price";
 }
 
+// An account of the release that still declared version 1 but already had
+// the columns the step of 1.01 adds (the documents' CreatedBy, the numeric
+// fines and stocktake figures): every step holds on it, and it upgrades to
+// the tables of a new account.
+TEST_F(PreviousVersionAccount, AnAccountThatHadTheColumnsOfTheNextVersionUpgradesAll)
+{
+    const QStringList list = testing_support::accountVersions(account.connection());
+    ASSERT_TRUE(list.contains(QStringLiteral("1.00")));
+    const QStringList newOutline = db::schemaOutline(account.connection());
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.00")));
+    for (const char* table : {"SCProcess", "SCInStoreOrder"})
+        if (account.scalar(QStringLiteral("Select Count(*) From SysColumns Where id=Object_Id('%1') And name='CreatedBy'").arg(table))
+                .toInt() == 0)
+            account.exec(QStringLiteral("Alter Table %1 Add CreatedBy varchar(30) Null").arg(table));
+    account.exec(QStringLiteral("Alter Table JBPBSet Alter Column LaterAmerce numeric(18,2) Null"));
+
+    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
+    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), list.back().toDouble());
+    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
+}
+
 } // namespace
