@@ -16,6 +16,22 @@ namespace outsourcing {
 
 namespace {
 
+// A receipt line's stock value (:Receipt, :SerialNo, :CKPrice, :CKAmount),
+// and the receipt's total following its lines.
+void setReceiptLineValue(db::Connection& c, db::Parameters& params)
+{
+    c.execute(QStringLiteral("Update WWInStoreOrderDetail Set CKPrice=:CKPrice,CKAmount=:CKAmount Where OrderNo=:Receipt "
+                             "And SerialNo=:SerialNo"),
+              &params);
+}
+
+void retotalReceipt(db::Connection& c, db::Parameters& params)
+{
+    c.execute(QStringLiteral("Update WWInStoreOrder Set CKAmount=(Select IsNull(Sum(IsNull(CKAmount,0)),0) From "
+                             "WWInStoreOrderDetail d Where d.OrderNo=:Receipt) Where OrderNo=:Receipt"),
+              &params);
+}
+
 using Stored = materials::StoredStockDocument;
 using Kind = materials::MaterialStep::Kind;
 using posting::Issue;
@@ -117,13 +133,9 @@ void priceAtStockCost(db::Connection& c, Stored& s)
         params.set(QStringLiteral("SerialNo"), line.serialNo);
         params.set(QStringLiteral("CKPrice"), line.ckPrice);
         params.set(QStringLiteral("CKAmount"), amount);
-        c.execute(QStringLiteral("Update WWInStoreOrderDetail Set CKPrice=:CKPrice,CKAmount=:CKAmount Where OrderNo=:Receipt "
-                                 "And SerialNo=:SerialNo"),
-                  &params);
+        setReceiptLineValue(c, params);
     }
-    c.execute(QStringLiteral("Update WWInStoreOrder Set CKAmount=(Select IsNull(Sum(IsNull(CKAmount,0)),0) From "
-                             "WWInStoreOrderDetail d Where d.OrderNo=:Receipt) Where OrderNo=:Receipt"),
-              &params);
+    retotalReceipt(c, params);
 }
 
 // The receipt's stock cost, worked out at its audit before its stock comes
@@ -180,12 +192,8 @@ void returnAfterReceipt(db::Connection& c, Stored& s)
         params.set(QStringLiteral("SerialNo"), row[1]);
         params.set(QStringLiteral("CKAmount"), amount);
         params.set(QStringLiteral("CKPrice"), std::round(amount / quantity * 10000.0) / 10000.0);
-        c.execute(QStringLiteral("Update WWInStoreOrderDetail Set CKPrice=:CKPrice,CKAmount=:CKAmount Where OrderNo=:Receipt "
-                                 "And SerialNo=:SerialNo"),
-                  &params);
-        c.execute(QStringLiteral("Update WWInStoreOrder Set CKAmount=(Select IsNull(Sum(IsNull(CKAmount,0)),0) From "
-                                 "WWInStoreOrderDetail d Where d.OrderNo=:Receipt) Where OrderNo=:Receipt"),
-                  &params);
+        setReceiptLineValue(c, params);
+        retotalReceipt(c, params);
         params.set(QStringLiteral("GoodsNo"), goodsNo);
         const auto held = db::query(c,
                                     QStringLiteral("Select IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore "
