@@ -74,7 +74,12 @@ void Connection::Impl::checkKilled()
     try {
         killed = SessionRegistry::isKilled(handle, msdbSchema(), spid);
     } catch (const Error&) {
-        return;   // MSDB busy: the version stays unseen, so the next statement looks again
+        // The watcher may have seen the kill meanwhile and interrupted this
+        // very read; otherwise MSDB was busy: the version stays unseen, so
+        // the next statement looks again.
+        if (killSwitch.killed.load())
+            failKilled();
+        return;
     }
     msdbVersion = version;
     if (killed)
