@@ -34,13 +34,15 @@
 //          other receipt QT (赠品入库) typed: B 5 at a typed 成本价 3 =
 //          15.00; it moves no cost price: B 33 at 2.2
 // 6 March  transfer DB: A 4 from S1 to S2 at its cost 6.5 = 26.00
+//          material issue LL typed (no order): A 2 from S2 to the workshop
+//          at 6.5 = 13.00: A 12 at 6.5 (78.00)
 //          count PD (S1): B book 33, counted 32: -1 at the lot's 2.2 = -2.20;
 //          A 10 and C 3 counted as booked. B 32 at 2.2
 //
 // At the month's end (in/out summary from 1 March; 库存明细表 quantity ×
 // cost price):
-//   A  in 50 + 80 + 13, out 52; the transfer nets to nothing:  91.00
-//      14 × 6.5 = 91.00
+//   A  in 50 + 80 + 13, out 52 + 13; the transfer nets to nothing:  78.00
+//      12 × 6.5 = 78.00
 //   B  in 40 + 26 + 15, out 4.40 + 2.20:                        74.40
 //      32 × 2.2 = 70.40: the typed 成本价 brought 5 × (3 - 2.2) = 4.00
 //      more than the stock's value moved
@@ -101,13 +103,16 @@ struct StockMonth : testing_support::WindowFixture {
             "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('SP1','SP1','华东钢材',0)",
             "Insert Into JBClient(ClientNo,ClientCode,ClientName,SDayMax,SAmountMax) Values('C1','C1','客户',30,5000)",
             "Insert Into JBSTInOutType(STInOutTypeNo,Name,InOutFlag) Values(1,'赠品入库',0)",
+            "Insert Into JBDepartMent(DepartmentNo,DepartmentCode,DepartmentName) Values('D1','D1','装配车间')",
         });
         common::AllowNegativeStock = true;   // 垫圈 is sold before it comes in
+        common::AllowOverIssue = true;       // material issued without a production order
     }
 
     void TearDown() override
     {
         common::AllowNegativeStock = false;
+        common::AllowOverIssue = false;
         WindowFixture::TearDown();
     }
 
@@ -205,7 +210,7 @@ struct StockMonth : testing_support::WindowFixture {
         for (auto it = numbers.begin(); it != numbers.end(); ++it)
             names[it.value()] = it.key();
         QStringList out;
-        for (const char* table : {"CKInitStore", "CKJHCheck", "CKXSCheck", "CKOtherInOut", "CKMove", "CKCheck"})
+        for (const char* table : {"CKInitStore", "CKJHCheck", "CKXSCheck", "CKOtherInOut", "CKMove", "CKCheck", "SCTakeMaterial"})
             db::forEachRow(c(),
                            QStringLiteral("Select d.OrderNo,d.GoodsNo,d.CKPrice,d.CKAmount From %1Detail d Join %1 h On h.OrderNo=d.OrderNo "
                                           "Where h.CheckFlag=1 And d.Quantity<>0")
@@ -327,7 +332,8 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     }
     expectBookAsDocuments("the 5th");
 
-    // 6 March: 4 钢管 to the second store; the first store counted.
+    // 6 March: 4 钢管 to the second store and 2 of them issued there; the
+    // first store counted.
     day(6);
     {
         auto* transfer = typed("TfrmCKMove", {{"OutStoreNo", "S1"}, {"OutStoreName", u("一号仓")}, {"InStoreNo", "S2"},
@@ -337,6 +343,13 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         testing_support::typeIntoLine(*transfer->dtsDetail, 0, "GoodsCode", QStringLiteral("A"), true);
         testing_support::typeIntoLine(*transfer->dtsDetail, 0, "Quantity", QStringLiteral("4"), true);
         save(transfer, "DB");
+        auto* issue = typed("TfrmSCTakeMaterial",
+                            {{"StoreNo", "S2"}, {"StoreName", u("二号仓")}, {"DepartmentNo", "D1"}, {"DepartmentName", u("装配车间")}},
+                            {});
+        ASSERT_NE(issue, nullptr);
+        testing_support::typeIntoLine(*issue->dtsDetail, 0, "GoodsCode", QStringLiteral("A"), true);
+        testing_support::typeIntoLine(*issue->dtsDetail, 0, "Quantity", QStringLiteral("2"), true);
+        save(issue, "LL");
 
         auto* count = static_cast<stocktake::TfrmCKCheck*>(typed("TfrmCKCheck", store(), {}));
         ASSERT_NE(count, nullptr);
@@ -367,16 +380,16 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     // Every stock line at its hand figure (the count's lines of no
     // difference move nothing and are left out).
     const QStringList lines{
-        "DB A: 6.5000 26.00",   "JH1 B: 2.6000 26.00",  "JH2 C: 4.0000 40.00",  "JHR B: 2.2000 4.40",
-        "PD B: 2.2000 -2.20",   "POIN A: 8.0000 80.00", "QC A: 5.0000 50.00",   "QC B: 2.0000 40.00",
-        "QT B: 3.0000 15.00",   "SOOUT A: 6.5000 52.00", "XS1 C: 3.0000 15.00", "XS2 C: 3.0000 6.00",
-        "XSR A: 6.5000 13.00",
+        "DB A: 6.5000 26.00",  "JH1 B: 2.6000 26.00",  "JH2 C: 4.0000 40.00",   "JHR B: 2.2000 4.40",
+        "LL A: 6.5000 13.00",  "PD B: 2.2000 -2.20",   "POIN A: 8.0000 80.00",  "QC A: 5.0000 50.00",
+        "QC B: 2.0000 40.00",  "QT B: 3.0000 15.00",   "SOOUT A: 6.5000 52.00", "XS1 C: 3.0000 15.00",
+        "XS2 C: 3.0000 6.00",  "XSR A: 6.5000 13.00",
     };
     EXPECT_EQ(lineValues().join('\n').toStdString(), lines.join('\n').toStdString());
 
-    // Cost prices, and the lot rows at them: A 10 in S1 and 4 in S2; B 32; C 3.
+    // Cost prices, and the lot rows at them: A 10 in S1 and 2 in S2; B 32; C 3.
     const QStringList costs{
-        "A 6.5000 | S1 无 10 6.5000 | S2 无 4 6.5000",
+        "A 6.5000 | S1 无 10 6.5000 | S2 无 2 6.5000",
         "B 2.2000 | S1 无 32 2.2000",
         "C 4.0000 | S1 无 3 4.0000",
     };
@@ -405,7 +418,7 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         const char* goods;
         double bought, closing, stockValue, difference;
     } summary[] = {
-        {"A", 80, 91, 91, 0},
+        {"A", 80, 78, 78, 0},
         {"B", 21.6, 74.4, 70.4, 4},   // the typed 成本价: 5 × (3 − 2.2)
         {"C", 40, 19, 12, 7},         // the receipt into negative stock: 7 × (4 − 3)
     };
