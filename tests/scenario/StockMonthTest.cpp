@@ -38,26 +38,39 @@
 //          at 6.5 = 13.00: A 12 at 6.5 (78.00)
 //          count PD (S1): B book 33, counted 32: -1 at the lot's 2.2 = -2.20;
 //          A 10 and C 3 counted as booked. B 32 at 2.2
+// 7 March  outsourcing order WO: 车架 W 5 @ 6 processing; its material from
+//          the bill, 1 A and 2 B a piece: A 5, B 10
+//          issue WF (S1) of that material: A 5 at 6.5 = 32.50, B 10 at 2.2
+//          = 22.00: A 7 (5 in S1), B 22
+// 8 March  receipt WR of the 5: 5 × 6 + 32.50 + 22.00 = 84.50, 16.90 a
+//          piece; W had nothing: W 5 at 16.90
+// 9 March  return WT (S1) of 2 B after the receipt, at 2.2 = 4.40: B 24 at
+//          2.2; WR's line keeps what its material is worth without them,
+//          84.50 - 4.40 = 80.10, 16.02 a piece, and W's stock loses them:
+//          (84.50 - 4.40) / 5 = 16.02
 //
 // At the month's end (in/out summary from 1 March; 库存明细表 quantity ×
 // cost price):
-//   A  in 50 + 80 + 13, out 52 + 13; the transfer nets to nothing:  78.00
-//      12 × 6.5 = 78.00
-//   B  in 40 + 26 + 15, out 4.40 + 2.20:                        74.40
-//      32 × 2.2 = 70.40: the typed 成本价 brought 5 × (3 - 2.2) = 4.00
+//   A  in 50 + 80 + 13, out 52 + 13 + 32.50; the transfer nets to
+//      nothing: 45.50; 7 × 6.5 = 45.50
+//   B  in 40 + 26 + 15 + 4.40, out 4.40 + 2.20 + 22.00: 56.80;
+//      24 × 2.2 = 52.80: the typed 成本价 brought 5 × (3 - 2.2) = 4.00
 //      more than the stock's value moved
+//   W  in 80.10: 5 × 16.02 = 80.10
 //   C  in 40, out 15 + 6:                                        19.00
 //      3 × 4 = 12.00: the receipt into negative stock revalued the 7
 //      short from 3 to 4, 7.00
 //   采购入库金额: A 80.00, B 26.00 - 4.40 = 21.60, C 40.00
 
 #include "framework/documents/RootOrderBill.h"
+#include "framework/finders/RootSelectMutilOrder.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
+#include "production/bom/tests/BomFixture.h"
 #include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
@@ -104,7 +117,10 @@ struct StockMonth : testing_support::WindowFixture {
             "Insert Into JBClient(ClientNo,ClientCode,ClientName,SDayMax,SAmountMax) Values('C1','C1','客户',30,5000)",
             "Insert Into JBSTInOutType(STInOutTypeNo,Name,InOutFlag) Values(1,'赠品入库',0)",
             "Insert Into JBDepartMent(DepartmentNo,DepartmentCode,DepartmentName) Values('D1','D1','装配车间')",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,IsOutWork,IsSelfWork,CombineFlag,CGQtyCheck,"
+            "StopFlag) Values('W','W','车架','个',0,1,0,1,0,0)",
         });
+        bomfixture::storeBill(account, QStringLiteral("BM-W"), QStringLiteral("W"), {{"A", 1}, {"B", 2}}, {}, true);
         common::AllowNegativeStock = true;   // 垫圈 is sold before it comes in
         common::AllowOverIssue = true;       // material issued without a production order
     }
@@ -170,6 +186,35 @@ struct StockMonth : testing_support::WindowFixture {
 
     // The supplier and store of a purchase document; an order's settlement
     // type too (none: a stock-in's header has none).
+    // The next line picker: the rows of the order numbered `number` whose
+    // goods are listed ticked, then 选择.
+    void pickLines(const QString& number, const QStringList& goods)
+    {
+        script.modal([number, goods](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* picker = frame.findChild<framework::TfrmRootSelectMutilOrder*>();
+            if (!picker)
+                picker = dynamic_cast<framework::TfrmRootSelectMutilOrder*>(&frame);
+            EXPECT_NE(picker, nullptr);
+            if (!picker)
+                return 0;
+            db::DataSet& orders = *picker->dtsMain;
+            for (orders.first(); !orders.eof(); orders.next())
+                if (orders.fieldByName(QStringLiteral("OrderNo")).asString() == number)
+                    break;
+            EXPECT_FALSE(orders.eof()) << number.toStdString() << " is offered";
+            db::DataSet& lines = *picker->dtsDetail;
+            for (int row = 0; row < lines.recordCount(); ++row) {
+                lines.setRecNo(row + 1);
+                if (goods.contains(lines.fieldByName(QStringLiteral("GoodsNo")).asString()))
+                    lines.fieldByName(QStringLiteral("SelectFlag")).setAsBoolean(true);
+            }
+            picker->btSelect->click();
+            return 1;
+        });
+    }
+
     static Header supplier(int settleType = -1)
     {
         Header header{{"SupplierNo", "SP1"}, {"SupplierName", u("华东钢材")}, {"StoreNo", "S1"}, {"StoreName", u("一号仓")}};
@@ -210,7 +255,8 @@ struct StockMonth : testing_support::WindowFixture {
         for (auto it = numbers.begin(); it != numbers.end(); ++it)
             names[it.value()] = it.key();
         QStringList out;
-        for (const char* table : {"CKInitStore", "CKJHCheck", "CKXSCheck", "CKOtherInOut", "CKMove", "CKCheck", "SCTakeMaterial"})
+        for (const char* table : {"CKInitStore", "CKJHCheck", "CKXSCheck", "CKOtherInOut", "CKMove", "CKCheck", "SCTakeMaterial",
+                                  "WWTakeMaterial", "WWInStoreOrder", "WWReturnMaterial"})
             db::forEachRow(c(),
                            QStringLiteral("Select d.OrderNo,d.GoodsNo,d.CKPrice,d.CKAmount From %1Detail d Join %1 h On h.OrderNo=d.OrderNo "
                                           "Where h.CheckFlag=1 And d.Quantity<>0")
@@ -229,7 +275,7 @@ struct StockMonth : testing_support::WindowFixture {
     QStringList costsAndLots()
     {
         QStringList out;
-        for (const char* goods : {"A", "B", "C"}) {
+        for (const char* goods : {"A", "B", "C", "W"}) {
             QStringList parts{QStringLiteral("%1 %2").arg(QLatin1String(goods)).arg(
                 number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(QLatin1String(goods))), 0, 'f', 4)};
             db::forEachRow(c(),
@@ -377,21 +423,80 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     }
     expectBookAsDocuments("the 6th");
 
+    // 7 March: 5 车架 ordered from the processor at 6 a piece, their
+    // material (1 钢管 and 2 螺栓 each) issued from the first store.
+    day(7);
+    {
+        auto* order = typed("TfrmWWOrder", supplier(0), {{"W", 5, 6}});
+        ASSERT_NE(order, nullptr);
+        for (const char* field : {"BeginDate", "EndDate"})
+            testing_support::typeIntoLine(*order->dtsDetail, 0, field, QStringLiteral("2024-03-08"), true);
+        save(order, "WO");
+        EXPECT_EQ(account.column("Select GoodsNo+':'+Convert(varchar(20),Quantity) From WWOrderMaterial Where OrderNo='"
+                                 + numbers["WO"] + "' Order By GoodsNo"),
+                  (QStringList{"A:5.0000", "B:10.0000"}))
+            << "the bill's material";
+        auto* issue = typed("TfrmWWTakeMaterial", {{"StoreNo", "S1"}, {"StoreName", u("一号仓")}, {"DepartmentNo", "D1"},
+                                                   {"DepartmentName", u("装配车间")}},
+                            {});
+        ASSERT_NE(issue, nullptr);
+        pickLines(numbers["WO"], {"A", "B"});
+        ui::beginEditing(*issue->dtsMain);
+        issue->dtsMain->fieldByName(QStringLiteral("WWOrderNo")).setAsString(numbers["WO"]);
+        save(issue, "WF");
+    }
+    expectBookAsDocuments("the 7th");
+
+    // 8 March: the 5 received.
+    day(8);
+    {
+        auto* receipt = typed("TfrmWWInStore", {}, {});
+        ASSERT_NE(receipt, nullptr);
+        ui::beginEditing(*receipt->dtsMain);
+        receipt->dtsMain->fieldByName(QStringLiteral("InOrderNo")).setAsString(numbers["WO"]);
+        purchasetest::PurchaseFixture::setMaster(receipt, {{"DepartmentNo", "D1"}, {"DepartmentName", u("装配车间")}});
+        ASSERT_EQ(testing_support::lineValue(*receipt->dtsDetail, 0, "Quantity").toDouble(), 5) << "the order's line";
+        save(receipt, "WR");
+        EXPECT_EQ(text("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From WWInStoreOrderDetail "
+                       "Where OrderNo='" + numbers["WR"] + "'"),
+                  QStringLiteral("16.9000 84.50"));
+        EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='W'"), 16.9);
+    }
+    expectBookAsDocuments("the 8th");
+
+    // 9 March: 2 螺栓 come back from the processor after the receipt.
+    day(9);
+    {
+        auto* back = typed("TfrmWWRetureMaterial", {{"StoreNo", "S1"}, {"StoreName", u("一号仓")}, {"DepartmentNo", "D1"},
+                                                    {"DepartmentName", u("装配车间")}},
+                           {});
+        ASSERT_NE(back, nullptr);
+        pickLines(numbers["WO"], {"B"});
+        ui::beginEditing(*back->dtsMain);
+        back->dtsMain->fieldByName(QStringLiteral("WWOrderNo")).setAsString(numbers["WO"]);
+        ASSERT_GE(back->dtsDetail->recordCount(), 1);
+        testing_support::typeIntoLine(*back->dtsDetail, 0, "Quantity", QStringLiteral("2"), true);
+        save(back, "WT");
+    }
+    expectBookAsDocuments("the 9th");
+
     // Every stock line at its hand figure (the count's lines of no
     // difference move nothing and are left out).
     const QStringList lines{
         "DB A: 6.5000 26.00",  "JH1 B: 2.6000 26.00",  "JH2 C: 4.0000 40.00",   "JHR B: 2.2000 4.40",
         "LL A: 6.5000 13.00",  "PD B: 2.2000 -2.20",   "POIN A: 8.0000 80.00",  "QC A: 5.0000 50.00",
-        "QC B: 2.0000 40.00",  "QT B: 3.0000 15.00",   "SOOUT A: 6.5000 52.00", "XS1 C: 3.0000 15.00",
+        "QC B: 2.0000 40.00",  "QT B: 3.0000 15.00",   "SOOUT A: 6.5000 52.00", "WF A: 6.5000 32.50",
+        "WF B: 2.2000 22.00",  "WR W: 16.0200 80.10",  "WT B: 2.2000 4.40",     "XS1 C: 3.0000 15.00",
         "XS2 C: 3.0000 6.00",  "XSR A: 6.5000 13.00",
     };
     EXPECT_EQ(lineValues().join('\n').toStdString(), lines.join('\n').toStdString());
 
-    // Cost prices, and the lot rows at them: A 10 in S1 and 2 in S2; B 32; C 3.
+    // Cost prices, and the lot rows at them: A 5 in S1 and 2 in S2; B 24; C 3; W 5.
     const QStringList costs{
-        "A 6.5000 | S1 无 10 6.5000 | S2 无 2 6.5000",
-        "B 2.2000 | S1 无 32 2.2000",
+        "A 6.5000 | S1 无 5 6.5000 | S2 无 2 6.5000",
+        "B 2.2000 | S1 无 24 2.2000",
         "C 4.0000 | S1 无 3 4.0000",
+        "W 16.0200 | S1 无 5 16.0200",
     };
     EXPECT_EQ(costsAndLots().join('\n').toStdString(), costs.join('\n').toStdString());
 
@@ -418,9 +523,10 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         const char* goods;
         double bought, closing, stockValue, difference;
     } summary[] = {
-        {"A", 80, 78, 78, 0},
-        {"B", 21.6, 74.4, 70.4, 4},   // the typed 成本价: 5 × (3 − 2.2)
+        {"A", 80, 45.5, 45.5, 0},
+        {"B", 21.6, 56.8, 52.8, 4},   // the typed 成本价: 5 × (3 − 2.2)
         {"C", 40, 19, 12, 7},         // the receipt into negative stock: 7 × (4 − 3)
+        {"W", 0, 80.1, 80.1, 0},
     };
     for (const auto& s : summary) {
         SCOPED_TRACE(s.goods);
