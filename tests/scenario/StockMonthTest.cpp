@@ -48,15 +48,24 @@
 //          2.2; WR's line keeps what its material is worth without them,
 //          84.50 - 4.40 = 80.10, 16.02 a piece, and W's stock loses them:
 //          (84.50 - 4.40) / 5 = 16.02
+// 10 March production order SCO (总装车间): 支架 P 2; its material from the
+//          bill, 1 A a piece: A 2
+//          issue LLP (S1) picked from the order: A 2 at 6.5 = 13.00: A 5
+// 11 March stock-in RKP of the 2 支架 from the order, at no cost yet: 0.00
+// 12 March the cost document through its wizard, no labour and no expenses
+//          in 总装车间: 支架 costs 13.00 for the 2 received, 6.5 a piece;
+//          its approval prices RKP at it, 2 × 6.5 = 13.00, and 支架 and
+//          its lot row stand at 6.5
 //
 // At the month's end (in/out summary from 1 March; 库存明细表 quantity ×
 // cost price):
-//   A  in 50 + 80 + 13, out 52 + 13 + 32.50; the transfer nets to
-//      nothing: 45.50; 7 × 6.5 = 45.50
+//   A  in 50 + 80 + 13, out 52 + 13 + 32.50 + 13; the transfer nets to
+//      nothing: 32.50; 5 × 6.5 = 32.50
 //   B  in 40 + 26 + 15 + 4.40, out 4.40 + 2.20 + 22.00: 56.80;
 //      24 × 2.2 = 52.80: the typed 成本价 brought 5 × (3 - 2.2) = 4.00
 //      more than the stock's value moved
 //   W  in 80.10: 5 × 16.02 = 80.10
+//   P  in 13.00: 2 × 6.5 = 13.00
 //   C  in 40, out 15 + 6:                                        19.00
 //      3 × 4 = 12.00: the receipt into negative stock revalued the 7
 //      short from 3 to 4, 7.00
@@ -71,6 +80,7 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "production/bom/tests/BomFixture.h"
+#include "production/costing/tests/CostingFixture.h"
 #include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
@@ -119,8 +129,12 @@ struct StockMonth : testing_support::WindowFixture {
             "Insert Into JBDepartMent(DepartmentNo,DepartmentCode,DepartmentName) Values('D1','D1','装配车间')",
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,IsOutWork,IsSelfWork,CombineFlag,CGQtyCheck,"
             "StopFlag) Values('W','W','车架','个',0,1,0,1,0,0)",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,IsSelfWork,CombineFlag,StopFlag) "
+            "Values('P','P','支架','个',0,1,1,0)",
+            "Insert Into JBDepartMent(DepartmentNo,DepartmentCode,DepartmentName) Values('D2','D2','总装车间')",
         });
         bomfixture::storeBill(account, QStringLiteral("BM-W"), QStringLiteral("W"), {{"A", 1}, {"B", 2}}, {}, true);
+        bomfixture::storeBill(account, QStringLiteral("BM-P"), QStringLiteral("P"), {{"A", 1}}, {}, true);
         common::AllowNegativeStock = true;   // 垫圈 is sold before it comes in
         common::AllowOverIssue = true;       // material issued without a production order
     }
@@ -256,7 +270,7 @@ struct StockMonth : testing_support::WindowFixture {
             names[it.value()] = it.key();
         QStringList out;
         for (const char* table : {"CKInitStore", "CKJHCheck", "CKXSCheck", "CKOtherInOut", "CKMove", "CKCheck", "SCTakeMaterial",
-                                  "WWTakeMaterial", "WWInStoreOrder", "WWReturnMaterial"})
+                                  "SCInStoreOrder", "WWTakeMaterial", "WWInStoreOrder", "WWReturnMaterial"})
             db::forEachRow(c(),
                            QStringLiteral("Select d.OrderNo,d.GoodsNo,d.CKPrice,d.CKAmount From %1Detail d Join %1 h On h.OrderNo=d.OrderNo "
                                           "Where h.CheckFlag=1 And d.Quantity<>0")
@@ -275,7 +289,7 @@ struct StockMonth : testing_support::WindowFixture {
     QStringList costsAndLots()
     {
         QStringList out;
-        for (const char* goods : {"A", "B", "C", "W"}) {
+        for (const char* goods : {"A", "B", "C", "P", "W"}) {
             QStringList parts{QStringLiteral("%1 %2").arg(QLatin1String(goods)).arg(
                 number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(QLatin1String(goods))), 0, 'f', 4)};
             db::forEachRow(c(),
@@ -480,22 +494,74 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     }
     expectBookAsDocuments("the 9th");
 
+    // 10 March: 2 支架 ordered from the assembly shop, their 钢管 issued.
+    day(10);
+    const Header shop{{"StoreNo", "S1"}, {"StoreName", u("一号仓")}, {"DepartmentNo", "D2"}, {"DepartmentName", u("总装车间")}};
+    {
+        auto* order = typed("TfrmSCOrder", shop, {});
+        ASSERT_NE(order, nullptr);
+        for (const auto& [field, value] : {std::pair{"GoodsCode", "P"}, {"Quantity", "2"}, {"BeginDate", "2024-03-10"},
+                                           {"EndDate", "2024-03-11"}, {"SCQtyCheck", "免检"}})
+            testing_support::typeIntoLine(*order->dtsDetail, 0, field, u(value));
+        order->dtsDetail->post();
+        save(order, "SCO");
+        auto* issue = typed("TfrmSCTakeMaterial", shop, {});
+        ASSERT_NE(issue, nullptr);
+        pickLines(numbers["SCO"], {"A"});
+        ui::beginEditing(*issue->dtsMain);
+        issue->dtsMain->fieldByName(QStringLiteral("SCOrderNo")).setAsString(numbers["SCO"]);
+        save(issue, "LLP");
+    }
+    expectBookAsDocuments("the 10th");
+
+    // 11 March: the 2 支架 into the store, at no cost yet.
+    day(11);
+    {
+        auto* receipt = typed("TfrmSCInStoreOrder", shop, {});
+        ASSERT_NE(receipt, nullptr);
+        ui::beginEditing(*receipt->dtsMain);
+        receipt->dtsMain->fieldByName(QStringLiteral("InOrderNo")).setAsString(numbers["SCO"]);
+        ASSERT_EQ(testing_support::lineValue(*receipt->dtsDetail, 0, "Quantity").toDouble(), 2) << "the order's line";
+        save(receipt, "RKP");
+        EXPECT_EQ(text("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From SCInStoreOrderDetail "
+                       "Where OrderNo='" + numbers["RKP"] + "'"),
+                  QStringLiteral("0.0000 0.00"));
+    }
+    expectBookAsDocuments("the 11th");
+
+    // 12 March: the month's cost calculated through the wizard and approved.
+    day(12);
+    {
+        auto* costing = dynamic_cast<framework::TfrmRootOrder*>(forms::createForm(QStringLiteral("TfrmCBCalcOrder")));
+        ASSERT_NE(costing, nullptr);
+        show(costing);
+        costingtest::scriptWizard(script);
+        costing->bAdd->trigger();
+        script.answer(ui::Answer::No, u("是否需要系统自动重新计算半成品成本？"));
+        costing->bCheck->trigger();
+        EXPECT_EQ(costing->dtsMain->fieldByName(QStringLiteral("CheckFlag")).asInteger(), 1) << "approved";
+        EXPECT_TRUE(script.allUsed());
+    }
+    expectBookAsDocuments("the 12th");
+
     // Every stock line at its hand figure (the count's lines of no
     // difference move nothing and are left out).
     const QStringList lines{
         "DB A: 6.5000 26.00",  "JH1 B: 2.6000 26.00",  "JH2 C: 4.0000 40.00",   "JHR B: 2.2000 4.40",
-        "LL A: 6.5000 13.00",  "PD B: 2.2000 -2.20",   "POIN A: 8.0000 80.00",  "QC A: 5.0000 50.00",
-        "QC B: 2.0000 40.00",  "QT B: 3.0000 15.00",   "SOOUT A: 6.5000 52.00", "WF A: 6.5000 32.50",
+        "LL A: 6.5000 13.00",  "LLP A: 6.5000 13.00",  "PD B: 2.2000 -2.20",    "POIN A: 8.0000 80.00",
+        "QC A: 5.0000 50.00",  "QC B: 2.0000 40.00",   "QT B: 3.0000 15.00",    "RKP P: 6.5000 13.00",
+        "SOOUT A: 6.5000 52.00", "WF A: 6.5000 32.50",
         "WF B: 2.2000 22.00",  "WR W: 16.0200 80.10",  "WT B: 2.2000 4.40",     "XS1 C: 3.0000 15.00",
         "XS2 C: 3.0000 6.00",  "XSR A: 6.5000 13.00",
     };
     EXPECT_EQ(lineValues().join('\n').toStdString(), lines.join('\n').toStdString());
 
-    // Cost prices, and the lot rows at them: A 5 in S1 and 2 in S2; B 24; C 3; W 5.
+    // Cost prices, and the lot rows at them: A 3 in S1 and 2 in S2; B 24; C 3; P 2; W 5.
     const QStringList costs{
-        "A 6.5000 | S1 无 5 6.5000 | S2 无 2 6.5000",
+        "A 6.5000 | S1 无 3 6.5000 | S2 无 2 6.5000",
         "B 2.2000 | S1 无 24 2.2000",
         "C 4.0000 | S1 无 3 4.0000",
+        "P 6.5000 | S1 无 2 6.5000",
         "W 16.0200 | S1 无 5 16.0200",
     };
     EXPECT_EQ(costsAndLots().join('\n').toStdString(), costs.join('\n').toStdString());
@@ -523,10 +589,11 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         const char* goods;
         double bought, closing, stockValue, difference;
     } summary[] = {
-        {"A", 80, 45.5, 45.5, 0},
+        {"A", 80, 32.5, 32.5, 0},
         {"B", 21.6, 56.8, 52.8, 4},   // the typed 成本价: 5 × (3 − 2.2)
         {"C", 40, 19, 12, 7},         // the receipt into negative stock: 7 × (4 − 3)
         {"W", 0, 80.1, 80.1, 0},
+        {"P", 0, 13, 13, 0},
     };
     for (const auto& s : summary) {
         SCOPED_TRACE(s.goods);
