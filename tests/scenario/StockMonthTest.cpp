@@ -36,8 +36,9 @@
 // 6 March  transfer DB: A 4 from S1 to S2 at its cost 6.5 = 26.00
 //          material issue LL typed (no order): A 2 from S2 to the workshop
 //          at 6.5 = 13.00: A 12 at 6.5 (78.00)
+//          other issue QTOUT (领用出库) typed: C 1 at 4 = 4.00: C 2
 //          count PD (S1): B book 33, counted 32: -1 at the lot's 2.2 = -2.20;
-//          A 10 and C 3 counted as booked. B 32 at 2.2
+//          A 10 and C 2 counted as booked. B 32 at 2.2
 // 7 March  outsourcing order WO: 车架 W 5 @ 6 processing; its material from
 //          the bill, 1 A and 2 B a piece: A 5, B 10
 //          issue WF (S1) of that material: A 5 at 6.5 = 32.50, B 10 at 2.2
@@ -66,8 +67,8 @@
 //      more than the stock's value moved
 //   W  in 80.10: 5 × 16.02 = 80.10
 //   P  in 13.00: 2 × 6.5 = 13.00
-//   C  in 40, out 15 + 6:                                        19.00
-//      3 × 4 = 12.00: the receipt into negative stock revalued the 7
+//   C  in 40, out 15 + 6 + 4:                                    15.00
+//      2 × 4 = 8.00: the receipt into negative stock revalued the 7
 //      short from 3 to 4, 7.00
 //   采购入库金额: A 80.00, B 26.00 - 4.40 = 21.60, C 40.00
 
@@ -126,6 +127,7 @@ struct StockMonth : testing_support::WindowFixture {
             "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('SP1','SP1','华东钢材',0)",
             "Insert Into JBClient(ClientNo,ClientCode,ClientName,SDayMax,SAmountMax) Values('C1','C1','客户',30,5000)",
             "Insert Into JBSTInOutType(STInOutTypeNo,Name,InOutFlag) Values(1,'赠品入库',0)",
+            "Insert Into JBSTInOutType(STInOutTypeNo,Name,InOutFlag) Values(2,'领用出库',1)",
             "Insert Into JBDepartMent(DepartmentNo,DepartmentCode,DepartmentName) Values('D1','D1','装配车间')",
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,IsOutWork,IsSelfWork,CombineFlag,CGQtyCheck,"
             "StopFlag) Values('W','W','车架','个',0,1,0,1,0,0)",
@@ -384,16 +386,16 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         other->suidblkbInOutType->setCurrentIndex(other->suidblkbInOutType->findText(u("赠品入库")));
         emit other->suidblkbInOutType->activated(other->suidblkbInOutType->currentIndex());
         purchasetest::PurchaseFixture::setMaster(other, store());
-        testing_support::typeIntoLine(*other->dtsDetail, 0, "GoodsCode", QStringLiteral("B"), true);
-        testing_support::typeIntoLine(*other->dtsDetail, 0, "Quantity", QStringLiteral("5"), true);
-        testing_support::typeIntoLine(*other->dtsDetail, 0, "CKPrice", QStringLiteral("3"), true);
+        testing_support::typeIntoCell(other->dbgDetail, 0, QStringLiteral("GoodsCode"), QStringLiteral("B"));
+        testing_support::typeIntoCell(other->dbgDetail, 0, QStringLiteral("Quantity"), QStringLiteral("5"));
+        testing_support::typeIntoCell(other->dbgDetail, 0, QStringLiteral("CKPrice"), QStringLiteral("3"));
         EXPECT_DOUBLE_EQ(testing_support::lineValue(*other->dtsDetail, 0, "CKAmount").toDouble(), 15) << "5 × 3";
         save(other, "QT");
     }
     expectBookAsDocuments("the 5th");
 
-    // 6 March: 4 钢管 to the second store and 2 of them issued there; the
-    // first store counted.
+    // 6 March: 4 钢管 to the second store and 2 of them issued there; a
+    // 垫圈 taken for use; the first store counted.
     day(6);
     {
         auto* transfer = typed("TfrmCKMove", {{"OutStoreNo", "S1"}, {"OutStoreName", u("一号仓")}, {"InStoreNo", "S2"},
@@ -411,11 +413,21 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         testing_support::typeIntoLine(*issue->dtsDetail, 0, "Quantity", QStringLiteral("2"), true);
         save(issue, "LL");
 
+        auto* use = static_cast<movement::TfrmCKOtherInOut*>(typed("TfrmCKOtherInOut", {}, {}));
+        ASSERT_NE(use, nullptr);
+        use->suiCmbStoreType->setCurrentText(u("出库类"));
+        use->suidblkbInOutType->setCurrentIndex(use->suidblkbInOutType->findText(u("领用出库")));
+        emit use->suidblkbInOutType->activated(use->suidblkbInOutType->currentIndex());
+        purchasetest::PurchaseFixture::setMaster(use, store());
+        testing_support::typeIntoCell(use->dbgDetail, 0, QStringLiteral("GoodsCode"), QStringLiteral("C"));
+        testing_support::typeIntoCell(use->dbgDetail, 0, QStringLiteral("Quantity"), QStringLiteral("1"));
+        save(use, "QTOUT");
+
         auto* count = static_cast<stocktake::TfrmCKCheck*>(typed("TfrmCKCheck", store(), {}));
         ASSERT_NE(count, nullptr);
         count->LoadStoreLots(QStringLiteral("S1"));
         db::DataSet& lines = *count->dtsDetail;
-        const QMap<QString, QString> counted{{"A", "10"}, {"B", "32"}, {"C", "3"}};
+        const QMap<QString, QString> counted{{"A", "10"}, {"B", "32"}, {"C", "2"}};
         ASSERT_EQ(lines.rowCount(), counted.size());
         for (int row = 0; row < lines.rowCount(); ++row)
             testing_support::typeIntoLine(lines, row, "RealQuantity",
@@ -549,18 +561,19 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     const QStringList lines{
         "DB A: 6.5000 26.00",  "JH1 B: 2.6000 26.00",  "JH2 C: 4.0000 40.00",   "JHR B: 2.2000 4.40",
         "LL A: 6.5000 13.00",  "LLP A: 6.5000 13.00",  "PD B: 2.2000 -2.20",    "POIN A: 8.0000 80.00",
-        "QC A: 5.0000 50.00",  "QC B: 2.0000 40.00",   "QT B: 3.0000 15.00",    "RKP P: 6.5000 13.00",
+        "QC A: 5.0000 50.00",  "QC B: 2.0000 40.00",   "QT B: 3.0000 15.00",    "QTOUT C: 4.0000 4.00",
+        "RKP P: 6.5000 13.00",
         "SOOUT A: 6.5000 52.00", "WF A: 6.5000 32.50",
         "WF B: 2.2000 22.00",  "WR W: 16.0200 80.10",  "WT B: 2.2000 4.40",     "XS1 C: 3.0000 15.00",
         "XS2 C: 3.0000 6.00",  "XSR A: 6.5000 13.00",
     };
     EXPECT_EQ(lineValues().join('\n').toStdString(), lines.join('\n').toStdString());
 
-    // Cost prices, and the lot rows at them: A 3 in S1 and 2 in S2; B 24; C 3; P 2; W 5.
+    // Cost prices, and the lot rows at them: A 3 in S1 and 2 in S2; B 24; C 2; P 2; W 5.
     const QStringList costs{
         "A 6.5000 | S1 无 3 6.5000 | S2 无 2 6.5000",
         "B 2.2000 | S1 无 24 2.2000",
-        "C 4.0000 | S1 无 3 4.0000",
+        "C 4.0000 | S1 无 2 4.0000",
         "P 6.5000 | S1 无 2 6.5000",
         "W 16.0200 | S1 无 5 16.0200",
     };
@@ -591,7 +604,7 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     } summary[] = {
         {"A", 80, 32.5, 32.5, 0},
         {"B", 21.6, 56.8, 52.8, 4},   // the typed 成本价: 5 × (3 − 2.2)
-        {"C", 40, 19, 12, 7},         // the receipt into negative stock: 7 × (4 − 3)
+        {"C", 40, 15, 8, 7},          // the receipt into negative stock: 7 × (4 − 3)
         {"W", 0, 80.1, 80.1, 0},
         {"P", 0, 13, 13, 0},
     };
