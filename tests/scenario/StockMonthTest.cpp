@@ -1,4 +1,4 @@
-// A month of a small trading store run through its windows, every figure
+// A month of a small workshop run through its windows, every figure
 // reckoned by hand first: each document typed, saved and audited in its own
 // window on the day the server's clock shows, some from their orders, one
 // receipt into negative stock, and two documents of different days audited
@@ -9,7 +9,8 @@
 // through its window, changes none of them.
 //
 // Goods: 钢管 A (no cost yet), 螺栓 B (no cost yet), 垫圈 C (cost 3, never
-// in stock); stores S1 一号仓 and S2 二号仓; supplier SP1, client C1.
+// in stock), 车架 W made outside from 1 A and 2 B, 支架 P made in 总装车间
+// from 1 A; stores S1 一号仓 and S2 二号仓; supplier SP1, client C1.
 //
 // 1 March  opening stock QC (S1): A 10 @ 5 = 50.00, B 20 @ 2 = 40.00
 //          A 10 at 5, B 20 at 2 (a receipt into no stock takes its price)
@@ -65,12 +66,11 @@
 //   B  in 40 + 26 + 15 + 4.40, out 4.40 + 2.20 + 22.00: 56.80;
 //      24 × 2.2 = 52.80: the typed 成本价 brought 5 × (3 - 2.2) = 4.00
 //      more than the stock's value moved
+//   C  in 40, out 15 + 6 + 4: 15.00; 2 × 4 = 8.00: the receipt into
+//      negative stock revalued the 7 short from 3 to 4, 7.00
 //   W  in 80.10: 5 × 16.02 = 80.10
 //   P  in 13.00: 2 × 6.5 = 13.00
-//   C  in 40, out 15 + 6 + 4:                                    15.00
-//      2 × 4 = 8.00: the receipt into negative stock revalued the 7
-//      short from 3 to 4, 7.00
-//   采购入库金额: A 80.00, B 26.00 - 4.40 = 21.60, C 40.00
+//   采购入库金额: A 80.00, B 26.00 - 4.40 = 21.60, C 40.00, W and P none
 
 #include "framework/documents/RootOrderBill.h"
 #include "framework/finders/RootSelectMutilOrder.h"
@@ -200,8 +200,6 @@ struct StockMonth : testing_support::WindowFixture {
         });
     }
 
-    // The supplier and store of a purchase document; an order's settlement
-    // type too (none: a stock-in's header has none).
     // The next line picker: the rows of the order numbered `number` whose
     // goods are listed ticked, then 选择.
     void pickLines(const QString& number, const QStringList& goods)
@@ -231,6 +229,8 @@ struct StockMonth : testing_support::WindowFixture {
         });
     }
 
+    // The supplier and store of a purchase document; an order's settlement
+    // type too (none: a stock-in's header has none).
     static Header supplier(int settleType = -1)
     {
         Header header{{"SupplierNo", "SP1"}, {"SupplierName", u("华东钢材")}, {"StoreNo", "S1"}, {"StoreName", u("一号仓")}};
@@ -312,8 +312,6 @@ struct StockMonth : testing_support::WindowFixture {
 
 TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationChangesNothing)
 {
-    using purchasetest::TypedLine;
-
     // 1 March: the opening stock.
     day(1);
     {
