@@ -163,7 +163,8 @@ struct StockLines {
     // SerialNo, the quantity (negative going out), the price it moves the
     // cost at (Null: at the goods' cost), OrderDate, the audit's date (else
     // the document's) and the moment the stock moved (StockMoved: the
-    // server's time and a sequence number; Null where the audit kept none).
+    // server's time and a sequence number; Null where the audit kept none)
+    // and the CKPrice the line holds.
     QString replayLines(int source) const
     {
         const QString q = QStringLiteral("IsNull(%1,0)").arg(column(QStringLiteral("Quantity")));
@@ -171,11 +172,12 @@ struct StockLines {
         const QString none = QStringLiteral("Cast(Null As numeric(18,4))");
         const QString in = receiptPrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
         const QString out = issuePrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(issuePrice));
-        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,IsNull(h.CheckDate,h.OrderDate),h.StockMoved From %6 "
-                              "Where h.CheckFlag=1%7")
+        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,IsNull(h.CheckDate,h.OrderDate),h.StockMoved,"
+                              "IsNull(%8,0) From %6 Where h.CheckFlag=1%7")
             .arg(QString::number(source), column(QStringLiteral("GoodsNo")), serial(),
                  direction == Direction::BySign ? q : either(QLatin1Char('-') + q, q), in == out ? in : either(out, in), from(),
-                 redCopy ? QStringLiteral(" And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0") : QString());
+                 redCopy ? QStringLiteral(" And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0") : QString(),
+                 column(QStringLiteral("CKPrice")));
     }
 
     // The open lines MRP nets: GoodsNo, DueDate, Qty, OrderNo of the
