@@ -157,13 +157,13 @@ void embeddedEntries(Connection& connection, const Spelling& spelling, QStringLi
                 if (!r[4].isEmpty())
                     foreignKeys.back().to << r[4];
             });
-    eachRow(connection, QStringLiteral("SELECT m.name, v.tsql FROM sqlite_master m LEFT JOIN __views v ON v.name=m.name COLLATE NOCASE "
-                                       "WHERE m.type='view' AND EXISTS (SELECT 1 FROM sqlite_master WHERE name='__views')"),
+    bool kept = false;
+    eachRow(connection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='__views'"), [&](const QStringList&) { kept = true; });
+    eachRow(connection,
+            kept ? QStringLiteral("SELECT m.name, v.tsql FROM sqlite_master m LEFT JOIN __views v ON v.name=m.name COLLATE NOCASE "
+                                  "WHERE m.type='view'")
+                 : QStringLiteral("SELECT name, NULL FROM sqlite_master WHERE type='view'"),
             [&](const QStringList& r) { entries << viewEntry(r[0], r[1]); });
-    // an account whose views were never kept
-    eachRow(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type='view' AND NOT EXISTS "
-                                       "(SELECT 1 FROM sqlite_master WHERE name='__views')"),
-            [&](const QStringList& r) { entries << viewEntry(r[0], QString()); });
 }
 
 // The same on PostgreSQL, from its catalogue of the account's schema.
@@ -217,10 +217,14 @@ void postgresEntries(Connection& connection, const Spelling& spelling, QStringLi
                 foreignKeys.back().from << r[3];
                 foreignKeys.back().to << r[4];
             });
-    eachRow(connection, QStringLiteral("SELECT c.relname::text, (SELECT v.tsql FROM \"__views\" v WHERE lower(v.name::text) = lower(c.relname::text)) "
-                                       "FROM pg_class c %1 AND c.relkind = 'v' AND to_regclass('\"__views\"') IS NOT NULL "
-                                       "UNION ALL SELECT c.relname::text, NULL FROM pg_class c %1 AND c.relkind = 'v' "
-                                       "AND to_regclass('\"__views\"') IS NULL").arg(inSchema),
+    // a view by the name it was made with, which its kept T-SQL holds
+    bool kept = false;
+    eachRow(connection, QStringLiteral("SELECT 1 WHERE to_regclass('\"__views\"') IS NOT NULL"), [&](const QStringList&) { kept = true; });
+    eachRow(connection,
+            kept ? QStringLiteral("SELECT coalesce(v.name::text COLLATE \"C\", c.relname::text COLLATE \"C\"), v.tsql "
+                                  "FROM pg_class c LEFT JOIN \"__views\" v ON lower(v.name::text COLLATE \"C\") = "
+                                  "lower(c.relname::text COLLATE \"C\") %1 AND c.relkind = 'v'").arg(inSchema)
+                 : QStringLiteral("SELECT c.relname::text, NULL FROM pg_class c %1 AND c.relkind = 'v'").arg(inSchema),
             [&](const QStringList& r) { entries << viewEntry(r[0], r[1]); });
 }
 
