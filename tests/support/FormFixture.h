@@ -26,6 +26,8 @@ namespace testing_support {
 
 // Runs pending events and deletes the widgets closed meanwhile.
 void settle();
+// Runs the event loop for a while: a window manager answers in its time.
+void wait(int ms);
 
 // Types text into the box as the user would: focus, text, and the edit signal.
 void typeInto(QLineEdit* box, const QString& text);
