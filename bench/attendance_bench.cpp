@@ -78,10 +78,8 @@ struct Account : bench::Held<Account> {
     }
 
     // Takes every tenth punch record away (not timed).
-    void dropATenth()
-    {
-        account.connection().execute(QStringLiteral("Delete From HRMarkCard Where MarkCardID%10=3"));
-    }
+    static constexpr const char* DropATenth = "DELETE FROM HRMarkCard WHERE MarkCardID%10=3";
+    void dropATenth() { account.connection().execute(QString::fromLatin1(DropATenth)); }
 };
 
 // Every employee has a punch record for each day of the month once the
@@ -153,9 +151,9 @@ void plainQuery(benchmark::State& state, bool missing)
         "ON b.EmployeeNo=c.EmployeeNo WHERE IFNULL(b.IsKq,0)=1 AND IFNULL(b.StopFlag,0)=0 AND NOT EXISTS "
         "(SELECT 1 FROM KQtotal k WHERE k.EmployeeNo=b.EmployeeNo AND k.StartDate<='2024-03-31' AND k.OverDate>='2024-03-01')");
     for (auto _ : state) {
-        if (missing) {
+        if (missing) {   // through this side's own connection, whose cache stays its own
             state.PauseTiming();
-            a.dropATenth();
+            check(sqlite3_exec(h, Account::DropATenth, nullptr, nullptr, nullptr), h);
             state.ResumeTiming();
         }
         std::vector<QByteArray> all;

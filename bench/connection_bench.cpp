@@ -111,7 +111,8 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
                                     &st, nullptr), h);
     for (auto _ : state) {
         state.PauseTiming();
-        f.clear();
+        // through this side's own connection, whose cache stays its own
+        bench::check(sqlite3_exec(h, "DELETE FROM StockPlain", nullptr, nullptr, nullptr), h);
         state.ResumeTiming();
         first.start();
         bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);

@@ -203,10 +203,10 @@ struct Account : bench::Held<Account> {
         return nullptr;
     }
 
-    // Deletes what a run made and opens the sales and the stock again.
-    void restore()
+    // Deletes what a run made and opens the sales and the stock again,
+    // through the handle of the side that ran (its cache stays its own).
+    void restore(sqlite3* h)
     {
-        sqlite3* h = account.connection().handle();
         check(sqlite3_exec(h,
                            "BEGIN;"
                            "DELETE FROM XSOrderDetail; DELETE FROM XSOrder; DELETE FROM XSReOrderDetail; DELETE FROM XSReOrder;"
@@ -236,7 +236,7 @@ void dayEnd(benchmark::State& state)
             state.SkipWithError(wrong);
             break;
         }
-        a.restore();
+        a.restore(a.account.connection().handle());
         state.ResumeTiming();
     }
 }
@@ -547,7 +547,7 @@ void plainDayEnd(benchmark::State& state)
             state.SkipWithError(wrong);
             break;
         }
-        a.restore();
+        a.restore(h);
         state.ResumeTiming();
     }
 }

@@ -230,7 +230,8 @@ void rawInsert(benchmark::State& state)
                                     "Quantity,Price,Amount,Memo) VALUES(?,?,?,?,?,?,?,?,?)");
     for (auto _ : state) {
         state.PauseTiming();
-        clearDocuments();
+        // through this side's own connection, whose cache stays its own
+        bench::check(sqlite3_exec(h, "DELETE FROM TstOrderDetail; DELETE FROM TstOrder", nullptr, nullptr, nullptr), h);
         std::vector<PlainLine> lines;
         lines.reserve(LineCount);
         for (int i = 1; i <= LineCount; ++i)
