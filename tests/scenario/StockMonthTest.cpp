@@ -179,22 +179,13 @@ struct StockMonth : testing_support::WindowFixture {
     void chooseInFinder(const QString& number)
     {
         script.modal([number](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* f = frame.findChild<framework::TfrmRootSelectOrder*>();
-            if (!f)
-                f = dynamic_cast<framework::TfrmRootSelectOrder*>(&frame);
-            EXPECT_NE(f, nullptr);
+            auto* f = testing_support::shownForm<framework::TfrmRootSelectOrder>(frame);
             if (!f)
                 return 0;
             f->dbtBeginDate->setDateOrNull(QDate(2024, 3, 1));
             f->dbtEndDate->setDateOrNull(QDate(2024, 3, 31));
             f->btQueryClick();
-            db::DataSet& documents = *f->dtsMain;
-            for (documents.first(); !documents.eof(); documents.next())
-                if (documents.fieldByName(QStringLiteral("OrderNo")).asString() == number)
-                    break;
-            EXPECT_FALSE(documents.eof()) << number.toStdString() << " is offered";
+            EXPECT_TRUE(f->dtsMain->locate(QStringLiteral("OrderNo"), db::Value(number))) << number.toStdString() << " is offered";
             f->btSelect->click();
             return 0;
         });
@@ -205,19 +196,10 @@ struct StockMonth : testing_support::WindowFixture {
     void pickLines(const QString& number, const QStringList& goods)
     {
         script.modal([number, goods](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* picker = frame.findChild<framework::TfrmRootSelectMutilOrder*>();
-            if (!picker)
-                picker = dynamic_cast<framework::TfrmRootSelectMutilOrder*>(&frame);
-            EXPECT_NE(picker, nullptr);
+            auto* picker = testing_support::shownForm<framework::TfrmRootSelectMutilOrder>(frame);
             if (!picker)
                 return 0;
-            db::DataSet& orders = *picker->dtsMain;
-            for (orders.first(); !orders.eof(); orders.next())
-                if (orders.fieldByName(QStringLiteral("OrderNo")).asString() == number)
-                    break;
-            EXPECT_FALSE(orders.eof()) << number.toStdString() << " is offered";
+            EXPECT_TRUE(picker->dtsMain->locate(QStringLiteral("OrderNo"), db::Value(number))) << number.toStdString() << " is offered";
             db::DataSet& lines = *picker->dtsDetail;
             for (int row = 0; row < lines.recordCount(); ++row) {
                 lines.setRecNo(row + 1);
