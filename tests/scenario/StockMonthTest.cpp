@@ -416,8 +416,7 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
         numbers["PD"] = count->CurrentOrderNo;
         ASSERT_FALSE(numbers["PD"].isEmpty());
         script.modal([](QDialog& frame) {
-            auto* method = frame.findChild<stocktake::TfrmCheckMethod*>();
-            EXPECT_NE(method, nullptr);
+            auto* method = testing_support::shownForm<stocktake::TfrmCheckMethod>(frame);
             if (!method)
                 return 0;
             method->rbFull->setChecked(true);

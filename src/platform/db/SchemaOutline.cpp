@@ -116,6 +116,17 @@ QString actionText(const QString& action)
     return actions.value(action.toLower());
 }
 
+// The indexes by "table index": unique or not, and their columns in order.
+using Indexes = QMap<QString, std::pair<QString, QStringList>>;
+
+void indexEntries(const Spelling& spelling, const Indexes& indexes, QStringList& entries)
+{
+    for (auto i = indexes.cbegin(); i != indexes.cend(); ++i) {
+        const QString table = spelling.table(i.key().section(QLatin1Char(' '), 0, 0));
+        entries << QStringLiteral("%1 %2 %3").arg(table, spelling.list(table, i.value().second), i.value().first);
+    }
+}
+
 // What the tables declare beside their columns, and the views, on the
 // embedded server.
 void embeddedEntries(Connection& connection, const Spelling& spelling, QStringList& entries,
@@ -131,7 +142,7 @@ void embeddedEntries(Connection& connection, const Spelling& spelling, QStringLi
                 if (r[3].toInt() > 0)
                     primaryKeys[table] << r[1];
             });
-    QMap<QString, std::pair<QString, QStringList>> indexes;   // "table index" -> kind, columns
+    Indexes indexes;
     eachRow(connection, QStringLiteral("SELECT m.name, l.name, l.\"unique\", i.name FROM sqlite_master m JOIN pragma_index_list(m.name) l "
                                        "JOIN pragma_index_info(l.name) i WHERE %1 AND l.origin<>'pk' ORDER BY m.name, l.name, i.seqno")
                             .arg(tables),
@@ -140,10 +151,7 @@ void embeddedEntries(Connection& connection, const Spelling& spelling, QStringLi
                 index.first = r[2].toInt() ? QStringLiteral("unique") : QStringLiteral("index");
                 index.second << r[3];
             });
-    for (auto i = indexes.cbegin(); i != indexes.cend(); ++i) {
-        const QString table = spelling.table(i.key().section(QLatin1Char(' '), 0, 0));
-        entries << QStringLiteral("%1 %2 %3").arg(table, spelling.list(table, i.value().second), i.value().first);
-    }
+    indexEntries(spelling, indexes, entries);
     QString last;
     eachRow(connection, QStringLiteral("SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\", f.on_update, f.on_delete "
                                        "FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f WHERE %1 ORDER BY m.name, f.id, f.seq")
@@ -180,7 +188,7 @@ void postgresEntries(Connection& connection, const Spelling& spelling, QStringLi
                 const QString table = spelling.table(r[0]);
                 entries << QStringLiteral("%1 %2 default %3").arg(table, spelling.column(table, r[1]), defaultText(r[2], true));
             });
-    QMap<QString, std::pair<QString, QStringList>> indexes;
+    Indexes indexes;
     eachRow(connection, QStringLiteral("SELECT c.relname::text, i.relname::text, x.indisprimary::integer, x.indisunique::integer, "
                                        "a.attname::text FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
                                        "JOIN pg_class c ON c.oid = x.indrelid JOIN pg_am am ON am.oid = i.relam "
@@ -197,10 +205,7 @@ void postgresEntries(Connection& connection, const Spelling& spelling, QStringLi
                 index.first = r[3].toInt() ? QStringLiteral("unique") : QStringLiteral("index");
                 index.second << r[4];
             });
-    for (auto i = indexes.cbegin(); i != indexes.cend(); ++i) {
-        const QString table = spelling.table(i.key().section(QLatin1Char(' '), 0, 0));
-        entries << QStringLiteral("%1 %2 %3").arg(table, spelling.list(table, i.value().second), i.value().first);
-    }
+    indexEntries(spelling, indexes, entries);
     QString last;
     eachRow(connection, QStringLiteral("SELECT c.relname::text, con.conname::text, f.relname::text, a.attname::text, fa.attname::text, "
                                        "con.confupdtype::text, con.confdeltype::text FROM pg_constraint con "
