@@ -57,16 +57,20 @@ private:
     struct NoCaseHash {
         std::size_t operator()(const QString& name) const noexcept
         {
+            // Field names are mostly ASCII: their letters folded by hand.
             std::size_t h = 0;
-            for (QChar c : name)
-                h = h * 31 + c.toCaseFolded().unicode();
+            for (QChar c : name) {
+                const char16_t u = c.unicode();
+                h = h * 31 + (u < 0x80 ? (u >= u'A' && u <= u'Z' ? u + 32 : u) : c.toCaseFolded().unicode());
+            }
             return h;
         }
     };
     struct NoCaseEqual {
         bool operator()(const QString& a, const QString& b) const noexcept
         {
-            return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+            // Mostly written alike: the exact comparison first.
+            return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
         }
     };
     using Bindings = std::unordered_map<QString, Binding, NoCaseHash, NoCaseEqual>;
