@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,24 +51,19 @@ private:
         QString name;
         Handler handler;
     };
-    // The bindings are found by the field's name without regard to case,
-    // without making a lower-case copy of it: a handler runs on every write.
-    struct NoCaseHash {
-        std::size_t operator()(const QString& name) const noexcept
-        {
-            std::size_t h = 0;
-            for (QChar c : name)
-                h = h * 31 + c.toCaseFolded().unicode();
-            return h;
-        }
+    // A document binds a few dozen fields and a handler runs on every
+    // write: the bindings are a short list, each with its field's name
+    // folded to a number, found by that number and then by the name
+    // without regard to case, without making a lower-case copy of it.
+    struct Entry {
+        QString field;
+        std::size_t folded;
+        Binding binding;
     };
-    struct NoCaseEqual {
-        bool operator()(const QString& a, const QString& b) const noexcept
-        {
-            return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-        }
-    };
-    using Bindings = std::unordered_map<QString, Binding, NoCaseHash, NoCaseEqual>;
+    using Bindings = std::vector<Entry>;
+    static std::size_t foldedHash(const QString& name) noexcept;
+    Bindings::iterator find(const QString& field);
+    Bindings::const_iterator find(const QString& field) const;
 
 public:
     // Detaches the handlers of the fields for its scope.
@@ -82,13 +76,12 @@ public:
 
     private:
         FieldHandlers& handlers_;
-        // The detached bindings themselves, taken out of the map whole and
+        // The detached bindings themselves, taken out of the list whole and
         // put back so (a handler runs on every write: nothing is copied).
-        std::vector<Bindings::node_type> saved_;
+        std::vector<Entry> saved_;
     };
 
 private:
-    static const QString& keyOf(const QString& field) { return field; }
     void dispatch(const db::Field& field);
 
     db::DataSet& dataSet_;

@@ -580,6 +580,7 @@ void DataSet::open()
     if (live())
         emit aboutToReset();
     fields_ = std::move(loader.fields);
+    fieldIndexOf_.clear();
     for (auto& def : fields_) {
         if (def.local)
             continue;
@@ -730,17 +731,27 @@ void DataSet::setIfPresent(const QString& name, const Value& value)
 
 int DataSet::fieldIndex(const QString& name) const
 {
+    if (const auto known = fieldIndexOf_.constFind(name); known != fieldIndexOf_.constEnd())
+        return *known;
     // Mostly a name as it stands: trimmed only when it needs it.
     const bool padded = !name.isEmpty() && (name.front().isSpace() || name.back().isSpace());
     const QString n = padded ? name.trimmed() : name;
     // Names that differ in length never match (case folds one UTF-16 unit
     // to one), so the length is looked at before the letters.
+    int found = -1;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const QString& field = fields_[i].info.name;
-        if (field.size() == n.size() && field.compare(n, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+        if (field.size() == n.size() && field.compare(n, Qt::CaseInsensitive) == 0) {
+            found = static_cast<int>(i);
+            break;
+        }
     }
-    return -1;
+    // Names made up at run time (a filter's, a user's) do not pile up.
+    constexpr qsizetype MostKept = 512;
+    if (fieldIndexOf_.size() >= MostKept)
+        fieldIndexOf_.clear();
+    fieldIndexOf_.insert(name, found);
+    return found;
 }
 
 QStringList DataSet::fieldNames() const
@@ -776,10 +787,12 @@ Field DataSet::addLocalField(const QString& name, FieldType type, int size)
         if (kept_)
             kept_->addColumn();
         fields_.push_back(std::move(def));
+        fieldIndexOf_.clear();
         if (live())
             emit reset();
     } else {
         fields_.push_back(std::move(def));
+        fieldIndexOf_.clear();
     }
     return Field(this, fieldCount() - 1);
 }
@@ -2061,6 +2074,7 @@ std::unique_ptr<DataSet> DataSet::clone(QObject* parent) const
     auto copy = std::make_unique<DataSet>(nullptr, parent);
     copy->localOnly_ = true;
     copy->fields_ = fields_;
+    copy->fieldIndexOf_ = fieldIndexOf_;
     const int n = fieldCount();
     copy->storage_ = std::make_unique<DataSetStorage>(n);
     if (isOpen()) {

@@ -34,6 +34,7 @@
 #include "platform/db/Value.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -437,6 +438,10 @@ private:
     std::vector<double> serverSums_;
 
     std::vector<FieldDef> fields_;
+    // The names fieldIndex() was asked, as asked, with what it found: the
+    // same few names are asked on every write of a line. Cleared whenever
+    // fields_ changes.
+    mutable QHash<QString, int> fieldIndexOf_;
     std::unique_ptr<DataSetStorage> storage_;
     std::unique_ptr<DataSetCell[]> editBuffer_;  // the record being edited or inserted
     std::vector<std::uint32_t, dataset_memory::PooledAllocator<std::uint32_t>> view_;  // visible records, in shown order

@@ -378,7 +378,7 @@ void DataGrid::fitColumnsToContent()
             continue;
         int needed = widthOf(titleWidths_, titles, model_->headerData(c, Qt::Horizontal).toString()) + 14;
         for (int r = 0; r < rows; ++r)
-            needed = std::max(needed, widthOf(cellWidths_, cells, model_->index(r, c).data().toString()) + 10);
+            needed = std::max(needed, widthOf(cellWidths_, cells, model_->displayText(r, c)) + 10);
         if (footerVisible_)
             needed = std::max(needed, widthOf(cellWidths_, cells, footerText(c)) + 10);
         needed = std::min(needed, Widest);

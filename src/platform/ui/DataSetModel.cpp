@@ -270,6 +270,21 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString DataSetModel::displayText(int row, int column) const
+{
+    if (!dataSet_ || !dataSet_->isOpen() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    const int f = fieldIndex(column);
+    if (f < 0 || isBooleanColumn(column))
+        return {};
+    try {
+        return dataSet_->displayText(row, f);
+    } catch (const db::Error& e) {
+        readFailed(e);
+        return {};
+    }
+}
+
 bool DataSetModel::isMasked(int field) const
 {
     return db::isMaskFormat(dataSet_->field(field).displayFormat());

@@ -250,3 +250,25 @@ TEST_F(FetchOnDemand, OtherDataSetsAreReadWhole)
     EXPECT_FALSE(inTransaction->hasMoreRows());
     connection.rollbackTrans();
 }
+
+TEST_F(FetchOnDemand, FindsFieldsByNameAmongTheFieldsItHoldsNow)
+{
+    auto set = list();
+    // Each name asked twice: the second answer comes from what the first found.
+    const auto positions = [&set] {
+        std::vector<int> found;
+        for (const char* name : {"memo", "Code", "Picked", "ID"})
+            for (int time = 0; time < 2; ++time)
+                found.push_back(set->fieldIndex(QString::fromLatin1(name)));
+        return found;
+    };
+    EXPECT_EQ(positions(), (std::vector<int>{3, 3, 1, 1, -1, -1, 0, 0}));
+    set->addLocalField(QStringLiteral("Picked"), db::FieldType::Integer);
+    EXPECT_EQ(positions(), (std::vector<int>{3, 3, 1, 1, 4, 4, 0, 0}));
+    set->close();
+    set->setCommandText(QStringLiteral("Select Memo, ID From Lines Order By ID"));
+    set->open();
+    // the local field kept, after the query's
+    EXPECT_EQ(positions(), (std::vector<int>{0, 0, -1, -1, 2, 2, 1, 1}));
+    EXPECT_EQ(set->fieldByName(QStringLiteral("MEMO")).asString(), QStringLiteral("M1"));
+}

@@ -479,6 +479,9 @@ QString decimalText(double value)
         return QString();
     if (value == 0)
         return QStringLiteral("0");
+    // A whole number of up to 15 digits is written as it stands.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     // Rounded to 15 significant digits, then written out in full.
     const double rounded = QString::number(value, 'e', 14).toDouble();
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
