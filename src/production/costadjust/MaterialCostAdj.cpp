@@ -90,8 +90,9 @@ struct Move {
 };
 
 struct Document {
-    // When its stock moved: the moment its audit recorded, else the day of
-    // its audit (a day sorts before every moment in it)
+    // When its stock moved (posting::stockMovedKey): the moment its audit
+    // recorded, else the day of its audit (a day sorts before every moment
+    // in it)
     QString moved;
     QString date;
     QString orderNo;
@@ -99,7 +100,7 @@ struct Document {
 };
 
 // Each document's place when they stand in the order their stock moved,
-// then in date and number order.
+// then in date and number order (posting::stockMovedOrder, sorted here).
 std::vector<int> ranked(const std::vector<Document>& documents)
 {
     std::vector<int> order(documents.size());
@@ -258,9 +259,7 @@ Replayed replay(db::Connection& connection, const std::vector<const posting::Sto
             if (found != documentIndex.constEnd()) {
                 document = *found;
             } else {
-                const QString stamped = row.isNull(8) ? QString() : row.toString(8).trimmed();
-                documents.push_back({stamped.isEmpty() ? row.value(7).toDateTime().date().toString(Qt::ISODate) : stamped,
-                                     row.toString(6), orderNo, int(source)});
+                documents.push_back({row.toString(7).trimmed(), row.toString(6), orderNo, int(source)});
                 document = int(documents.size()) - 1;
                 documentIndex.insert(key, document);
             }
