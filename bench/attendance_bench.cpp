@@ -5,11 +5,12 @@
 // records missing (the completion adds them back), a calendar save of a
 // whole year rebuilding the rosters of the 1,000 employees, and one punch.
 // The plain side does the same reads, counts and inserts with statements
-// prepared once on SQLite's handle.
+// prepared once, on a connection of its own to the account's file.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "common/SqlTemplates.h"
 #include "payroll/attendance/Attendance.h"
 #include "platform/db/Connection.h"
@@ -77,11 +78,19 @@ struct Account : bench::Held<Account> {
     }
 
     // Takes every tenth punch record away (not timed).
-    void dropATenth()
-    {
-        account.connection().execute(QStringLiteral("Delete From HRMarkCard Where MarkCardID%10=3"));
-    }
+    static constexpr const char* DropATenth = "DELETE FROM HRMarkCard WHERE MarkCardID%10=3";
+    void dropATenth() { account.connection().execute(QString::fromLatin1(DropATenth)); }
 };
+
+// Every employee has a punch record for each day of the month once the
+// completion ran, whatever was missing before.
+void checkCompleted(benchmark::State& state, Account& a)
+{
+    bench::expectRow(state, a.account.connection(),
+                     QStringLiteral("Select Count(*),Count(Distinct EmployeeNo) From HRMarkCard "
+                                    "Where NowDate>='2024-03-01' And NowDate<='2024-03-31'"),
+                     {{"punch records", double(Employees) * First.daysTo(Last) + Employees}, {"employees punched", Employees}});
+}
 
 // The window's 查 询: the completion, then the counts of its template, every row read.
 void query(benchmark::State& state, bool missing)
@@ -105,15 +114,17 @@ void query(benchmark::State& state, bool missing)
         rows.fetchAll();
         if (rows.recordCount() != Employees) {
             state.SkipWithError("not every employee counted");
-            break;
+            return;
         }
     }
+    checkCompleted(state, a);
 }
 
 void plainQuery(benchmark::State& state, bool missing)
 {
     Account& a = Account::instance();
-    Plain p{a.account.connection().handle(), {}};
+    const bench::PlainSqlite own(a.account.connection().handle());
+    Plain p{own.handle(), {}};
     sqlite3* h = p.h;
     sqlite3_stmt* employees = p.prepare("SELECT EmployeeNo FROM JBEmployee WHERE IFNULL(StopFlag,0)=0 AND IFNULL(IsKq,0)=1");
     sqlite3_stmt* probe = p.prepare("SELECT 1 FROM JBPBSet WHERE EmployeeNo=?1 AND WorkDate>='2024-03-01' AND "
@@ -140,9 +151,9 @@ void plainQuery(benchmark::State& state, bool missing)
         "ON b.EmployeeNo=c.EmployeeNo WHERE IFNULL(b.IsKq,0)=1 AND IFNULL(b.StopFlag,0)=0 AND NOT EXISTS "
         "(SELECT 1 FROM KQtotal k WHERE k.EmployeeNo=b.EmployeeNo AND k.StartDate<='2024-03-31' AND k.OverDate>='2024-03-01')");
     for (auto _ : state) {
-        if (missing) {
+        if (missing) {   // through this side's own connection, whose cache stays its own
             state.PauseTiming();
-            a.dropATenth();
+            check(sqlite3_exec(h, Account::DropATenth, nullptr, nullptr, nullptr), h);
             state.ResumeTiming();
         }
         std::vector<QByteArray> all;
@@ -175,9 +186,10 @@ void plainQuery(benchmark::State& state, bool missing)
         sqlite3_reset(counts);
         if (rows != Employees) {
             state.SkipWithError("not every employee counted");
-            break;
+            return;
         }
     }
+    checkCompleted(state, a);
 }
 
 void summaryQuery(benchmark::State& state) { query(state, false); }
@@ -189,6 +201,22 @@ void plainSummaryQueryMissing(benchmark::State& state) { plainQuery(state, true)
 [[maybe_unused]] const bool q3 = bench::firstInProcessAndWarm("BM_WageSummaryQuery1000x31TenthMissing", summaryQueryMissing);
 [[maybe_unused]] const bool q4 =
     bench::firstInProcessAndWarm("BM_PlainSqliteWageSummaryQuery1000x31TenthMissing", plainSummaryQueryMissing);
+
+// The calendar of 2025 as saved, weekends its days off, and the roster of
+// every attendance employee on each of its days.
+void checkCalendar(benchmark::State& state)
+{
+    int daysOff = 0;
+    for (QDate d(2025, 1, 1); d.year() == 2025; d = d.addDays(1))
+        daysOff += d.dayOfWeek() >= 6;
+    db::Connection& c = Account::instance().account.connection();
+    bench::expectRow(state, c,
+                     QStringLiteral("Select Count(*),Sum(IsWork) From JBWorkDate Where WorkDate>='2025-01-01' And WorkDate<'2026-01-01'"),
+                     {{"calendar days", 365}, {"days off", daysOff}}) &&
+        bench::expectRow(state, c,
+                         QStringLiteral("Select Count(*),Sum(IsWork) From JBPBSet Where WorkDate>='2025-01-01' And WorkDate<'2026-01-01'"),
+                         {{"roster days", 365.0 * Employees}, {"roster days off", double(daysOff) * Employees}});
+}
 
 // 确定 of the work calendar with 全年设置: every day of 2025 written, then
 // the rosters of every calendar date rebuilt, in one transaction.
@@ -202,11 +230,13 @@ void calendarSave(benchmark::State& state)
         attendance::RebuildRosters(c);
         c.commitTrans();
     }
+    checkCalendar(state);
 }
 
 void plainCalendarSave(benchmark::State& state)
 {
-    Plain p{Account::instance().account.connection().handle(), {}};
+    const bench::PlainSqlite own(Account::instance().account.connection().handle());
+    Plain p{own.handle(), {}};
     sqlite3* h = p.h;
     sqlite3_stmt* drop = p.prepare("DELETE FROM JBWorkDate WHERE WorkDate=?1");
     sqlite3_stmt* write = p.prepare("INSERT INTO JBWorkDate(WorkDate,IsWork) VALUES(?1,?2)");
@@ -244,6 +274,7 @@ void plainCalendarSave(benchmark::State& state)
         stepDone(rebuild, h);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
+    checkCalendar(state);
 }
 [[maybe_unused]] const bool c1 = bench::firstInProcessAndWarm("BM_CalendarSaveYear1000Employees", calendarSave);
 [[maybe_unused]] const bool c2 = bench::firstInProcessAndWarm("BM_PlainSqliteCalendarSaveYear1000Employees", plainCalendarSave);

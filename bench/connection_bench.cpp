@@ -2,9 +2,10 @@
 // parameterised inserts in one transaction into a table with numeric
 // columns, whose values the layer stores rounded to their scale. The raw
 // side inserts into a plain table of the same columns (declared in SQLite's
-// own types) through one prepared statement, its values formatted into a
-// stack buffer and rounded to their columns' scales as the layer rounds
-// them (the same work on both sides). Goal: at most 1.3x.
+// own types) through one prepared statement on a connection of its own to
+// the database's file, its values formatted into a stack buffer and rounded
+// to their columns' scales as the layer rounds them (the same work on both
+// sides). Goal: at most 1.3x.
 //
 // On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: one
 // prepared INSERT whose runs are sent a thousand at a time in one message
@@ -101,14 +102,17 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
 {
     BenchServer& f = BenchServer::instance();
     static bench::FirstRun first;
-    sqlite3* h = f.connection.handle();
+    // a connection of its own to the database's file, as a plain program has
+    const bench::PlainSqlite own(f.connection.handle());
+    sqlite3* h = own.handle();
     sqlite3_stmt* st = nullptr;
     first.start();
     bench::check(sqlite3_prepare_v2(h, "INSERT INTO StockPlain(GoodsNo,StoreNo,Quantity,Price,Flag) VALUES(?,?,?,?,?)", -1,
                                     &st, nullptr), h);
     for (auto _ : state) {
         state.PauseTiming();
-        f.clear();
+        // through this side's own connection, whose cache stays its own
+        bench::check(sqlite3_exec(h, "DELETE FROM StockPlain", nullptr, nullptr, nullptr), h);
         state.ResumeTiming();
         first.start();
         bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);

@@ -452,8 +452,6 @@ void plainRecalculate(benchmark::State& state)
     bench::PlainSqlite plain(a.account.connection().handle());
     sqlite3* h = plain.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
-    // Commits as durable as the layer's own: the same syncs on both sides.
-    exec("PRAGMA synchronous=EXTRA");
     bench::Plain p{h, {}};
     sqlite3_stmt* bought = p.prepare("SELECT GoodsNo,IFNULL(CostPrice,0) FROM JBGoods WHERE IFNULL(IsSelfWork,0)=0");
     sqlite3_stmt* lines = p.prepare(PlainStockLines);

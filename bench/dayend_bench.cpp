@@ -5,11 +5,12 @@
 // and client, a stock-out per document with its lines and each line's stock
 // and lot stock (a goods kept in lots sold from its oldest lot holding
 // stock, taken back into its newest), a receipt, the retail account and the
-// closing of the sales. The plain side does the same grouping, write-offs,
-// numbering, naming, inserts and stock updates with statements prepared
-// once on SQLite's handle, the
-// orders' numbers committed before the one transaction of the rest. The
-// check of the same till data is measured on its own. Between iterations
+// closing of the sales. The plain side does the same grouping and
+// write-offs in C++, the numbering, naming, inserts and stock updates with
+// statements prepared once on a connection of its own to the account's
+// file, the till sales marked and the orders' numbers each committed before
+// the one transaction of the rest. The check of the same till data is
+// measured on its own. Between iterations
 // the documents are deleted and the stock and sales restored (not timed).
 
 #include "BenchServer.h"
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -201,10 +203,10 @@ struct Account : bench::Held<Account> {
         return nullptr;
     }
 
-    // Deletes what a run made and opens the sales and the stock again.
-    void restore()
+    // Deletes what a run made and opens the sales and the stock again,
+    // through the handle of the side that ran (its cache stays its own).
+    void restore(sqlite3* h)
     {
-        sqlite3* h = account.connection().handle();
         check(sqlite3_exec(h,
                            "BEGIN;"
                            "DELETE FROM XSOrderDetail; DELETE FROM XSOrder; DELETE FROM XSReOrderDetail; DELETE FROM XSReOrder;"
@@ -234,7 +236,7 @@ void dayEnd(benchmark::State& state)
             state.SkipWithError(wrong);
             break;
         }
-        a.restore();
+        a.restore(a.account.connection().handle());
         state.ResumeTiming();
     }
 }
@@ -248,11 +250,13 @@ void check100000(benchmark::State& state)
 }
 [[maybe_unused]] const bool checkRegistered = bench::firstInProcessAndWarm("BM_CheckOf100000TillLines", check100000);
 
-// The same day-end by hand: the marked lines grouped per day, store,
-// assistant, goods and price in one query, the marked sales' write-offs per
-// day, store and assistant in another (on the group's order, or on its
-// return where it has none: the receipts and the account take the amounts
-// less them), the orders' numbers drawn and committed, then in one
+// The same day-end by hand: the open sales marked, their lines read once and
+// summed per direction, day, store, assistant, goods, price, discount and
+// cost price in a hash map, the groups sorted into documents; the marked
+// sales' write-offs summed per day, store and assistant (on the group's
+// order, or on its return where it has none: the receipts and the account
+// take the amounts less them), the orders' numbers drawn and committed,
+// then in one
 // transaction each group's document and lines inserted with the names of
 // their client, store, assistant and goods, a stock-out per document with
 // its lines, each line's stock and lot stock moved (a goods kept in lots
@@ -262,21 +266,22 @@ void check100000(benchmark::State& state)
 void plainDayEnd(benchmark::State& state)
 {
     Account& a = Account::instance();
-    sqlite3* h = a.account.connection().handle();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    sqlite3* h = own.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     const std::vector<double> want = a.expected();
     // prepared once, as a program that runs the day-end every day keeps them
     bench::Plain p{h};
-    sqlite3_stmt* writeOffs = p.prepare(
-        "SELECT substr(OrderDate,1,10),StoreNo,IFNULL(EmployeeNo,''),SUM(IFNULL(AdjustAmount,0)) FROM QTSaleORder "
-        "WHERE IFNULL(TotalFlag,0)=0 AND Memo='1' GROUP BY 1,2,3");
+    sqlite3_stmt* writeOffs = p.prepare("SELECT substr(OrderDate,1,10),StoreNo,IFNULL(EmployeeNo,''),IFNULL(AdjustAmount,0) "
+                                        "FROM QTSaleORder WHERE IFNULL(TotalFlag,0)=0 AND Memo='1'");
     sqlite3_stmt* take = p.prepare(
         "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
         "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2 RETURNING PreNo,BillLine,BillDate");
-    sqlite3_stmt* groups = p.prepare(
-        "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
-        "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
-        "WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1' GROUP BY 1,2,3,4,5,6,7,8 ORDER BY 8,1,2,3,4,5");
+    sqlite3_stmt* tillLines = p.prepare(
+        "SELECT substr(b.OrderDate,1,10),b.StoreNo,IFNULL(b.EmployeeNo,''),a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity,"
+        "a.Amount,a.CKAmount FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
+        "WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1'");
     // the names the documents carry: of the goods sold, the stores, the assistants, the retail client
     sqlite3_stmt* goodsNames = p.prepare(
         "SELECT GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,IFNULL(IsLotLotNo,0) FROM JBGoods WHERE GoodsNo IN "
@@ -314,11 +319,58 @@ void plainDayEnd(benchmark::State& state)
         struct Document {
             QByteArray date, store, employee;
             bool isReturn;
+            std::tuple<int, int, int> seller;   // the numbers of its day, store and assistant
             std::vector<Line> lines;
             double amount = 0;
             double writeOff = 0;
         };
         std::vector<Document> documents;
+        // Each text kept once, by its number.
+        struct Texts {
+            std::unordered_map<std::string, int> numbers;
+            std::vector<QByteArray> texts;
+            int of(sqlite3_stmt* s, int column)
+            {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+                const auto [at, added] = numbers.try_emplace(std::string(t, std::size_t(sqlite3_column_bytes(s, column))),
+                                                             int(texts.size()));
+                if (added)
+                    texts.emplace_back(t, sqlite3_column_bytes(s, column));
+                return at->second;
+            }
+            // each number's place among the texts in order
+            std::vector<int> ranks() const
+            {
+                std::vector<int> order(texts.size()), rank(texts.size());
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    order[i] = int(i);
+                std::sort(order.begin(), order.end(), [&](int x, int y) { return texts[std::size_t(x)] < texts[std::size_t(y)]; });
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    rank[std::size_t(order[i])] = int(i);
+                return rank;
+            }
+        } dates, stores, employees, goodsNos;
+        struct Key {
+            bool isReturn;
+            int date, store, employee, goods;
+            double price, discount, ckPrice;
+            bool operator==(const Key&) const = default;
+        };
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const
+            {
+                std::size_t v = std::size_t(k.isReturn);
+                for (const std::size_t part : {std::size_t(k.date), std::size_t(k.store), std::size_t(k.employee), std::size_t(k.goods),
+                                               std::hash<double>()(k.price), std::hash<double>()(k.discount),
+                                               std::hash<double>()(k.ckPrice)})
+                    v ^= part + 0x9e3779b97f4a7c15ULL + (v << 6) + (v >> 2);
+                return v;
+            }
+        };
+        struct Group {
+            Key key;
+            double quantity = 0, amount = 0, ckAmount = 0;
+        };
         const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
         const auto number = [&](const char* bill) {
             sqlite3_bind_text(take, 1, today.constData(), int(today.size()), SQLITE_STATIC);
@@ -331,18 +383,42 @@ void plainDayEnd(benchmark::State& state)
             return taken;
         };
         const auto column = [](sqlite3_stmt* s, int i) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i))); };
-        while (sqlite3_step(groups) == SQLITE_ROW) {
-            const bool isReturn = sqlite3_column_int(groups, 7) != 0;
-            const QByteArray date = column(groups, 0), store = column(groups, 1), employee = column(groups, 2);
-            if (documents.empty() || documents.back().date != date || documents.back().store != store
-                || documents.back().employee != employee || documents.back().isReturn != isReturn)
-                documents.push_back({date, store, employee, isReturn, {}});
-            Line l{column(groups, 3), sqlite3_column_double(groups, 4), sqlite3_column_double(groups, 8),
-                   sqlite3_column_double(groups, 9), sqlite3_column_double(groups, 10)};
-            documents.back().amount += l.amount;
-            documents.back().lines.push_back(std::move(l));
+        // the till lines summed per group, returns taken back
+        std::vector<Group> groups;
+        std::unordered_map<Key, std::size_t, KeyHash> groupOf;
+        int rc;
+        while ((rc = sqlite3_step(tillLines)) == SQLITE_ROW) {
+            const double quantity = sqlite3_column_double(tillLines, 7);
+            const Key key{quantity < 0, dates.of(tillLines, 0), stores.of(tillLines, 1), employees.of(tillLines, 2),
+                          goodsNos.of(tillLines, 3), sqlite3_column_double(tillLines, 4), sqlite3_column_double(tillLines, 5),
+                          sqlite3_column_double(tillLines, 6)};
+            const auto [at, added] = groupOf.try_emplace(key, groups.size());
+            if (added)
+                groups.push_back({key});
+            Group& g = groups[at->second];
+            g.quantity += std::abs(quantity);
+            g.amount += std::abs(sqlite3_column_double(tillLines, 8));
+            g.ckAmount += std::abs(sqlite3_column_double(tillLines, 9));
         }
-        sqlite3_reset(groups);
+        check(rc, h);
+        sqlite3_reset(tillLines);
+        // sales before returns, then by day, store, assistant, goods and price
+        const std::vector<int> dateRank = dates.ranks(), storeRank = stores.ranks(), employeeRank = employees.ranks(),
+                               goodsRank = goodsNos.ranks();
+        const auto place = [&](const Key& k) {
+            return std::tuple(k.isReturn, dateRank[std::size_t(k.date)], storeRank[std::size_t(k.store)],
+                              employeeRank[std::size_t(k.employee)], goodsRank[std::size_t(k.goods)], k.price);
+        };
+        std::sort(groups.begin(), groups.end(), [&](const Group& x, const Group& y) { return place(x.key) < place(y.key); });
+        for (const Group& g : groups) {
+            const Key& k = g.key;
+            const std::tuple seller{k.date, k.store, k.employee};
+            if (documents.empty() || documents.back().isReturn != k.isReturn || documents.back().seller != seller)
+                documents.push_back({dates.texts[std::size_t(k.date)], stores.texts[std::size_t(k.store)],
+                                     employees.texts[std::size_t(k.employee)], k.isReturn, seller, {}});
+            documents.back().amount += g.amount;
+            documents.back().lines.push_back({goodsNos.texts[std::size_t(k.goods)], k.price, g.quantity, g.amount, g.ckAmount});
+        }
         struct GoodsNames {
             QByteArray code, name, model, unit;
             bool inLots = false;
@@ -362,13 +438,15 @@ void plainDayEnd(benchmark::State& state)
         if (sqlite3_step(clientName) == SQLITE_ROW)
             retailClient = column(clientName, 0);
         sqlite3_reset(clientName);
-        std::map<std::tuple<QByteArray, QByteArray, QByteArray>, double> writeOff;
+        // the write-offs summed per day, store and assistant
+        std::map<std::tuple<int, int, int>, double> writeOff;
         while (sqlite3_step(writeOffs) == SQLITE_ROW)
-            writeOff[{column(writeOffs, 0), column(writeOffs, 1), column(writeOffs, 2)}] = sqlite3_column_double(writeOffs, 3);
+            writeOff[{dates.of(writeOffs, 0), stores.of(writeOffs, 1), employees.of(writeOffs, 2)}] +=
+                sqlite3_column_double(writeOffs, 3);
         sqlite3_reset(writeOffs);
-        std::map<std::tuple<QByteArray, QByteArray, QByteArray>, bool> hasOrder;
+        std::map<std::tuple<int, int, int>, bool> hasOrder;
         for (Document& d : documents) {
-            const auto group = std::tuple{d.date, d.store, d.employee};
+            const auto group = d.seller;
             d.writeOff = d.isReturn && hasOrder.count(group) ? 0.0 : writeOff[group];
             hasOrder[group] = hasOrder[group] || !d.isReturn;
         }
@@ -469,7 +547,7 @@ void plainDayEnd(benchmark::State& state)
             state.SkipWithError(wrong);
             break;
         }
-        a.restore();
+        a.restore(h);
         state.ResumeTiming();
     }
 }

@@ -4,7 +4,8 @@
 // from lines already typed (ours into the document's data set, the plain
 // side's into structs, both with the timing paused), the document's number
 // drawn in a transaction of its own as the save draws it, then the same rows
-// and columns written by SQLite statements prepared once, in one transaction.
+// and columns written by SQLite statements prepared once, in one transaction,
+// on a connection of its own to the database's file.
 //
 // On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: the
 // number drawn by one UPDATE … RETURNING (a transaction of its own), then
@@ -214,7 +215,9 @@ struct PlainLine {
 // prepared once.
 void rawInsert(benchmark::State& state)
 {
-    sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
+    // a connection of its own to the database's file, as a plain program has
+    const bench::PlainSqlite own(benchConnection().handle());
+    sqlite3* h = own.handle();
     const QByteArray operatorName = common::CurrentUserName.toUtf8();
     bench::Plain plain{h, {}};
     sqlite3_stmt* take = plain.prepare(
@@ -227,7 +230,8 @@ void rawInsert(benchmark::State& state)
                                     "Quantity,Price,Amount,Memo) VALUES(?,?,?,?,?,?,?,?,?)");
     for (auto _ : state) {
         state.PauseTiming();
-        clearDocuments();
+        // through this side's own connection, whose cache stays its own
+        bench::check(sqlite3_exec(h, "DELETE FROM TstOrderDetail; DELETE FROM TstOrder", nullptr, nullptr, nullptr), h);
         std::vector<PlainLine> lines;
         lines.reserve(LineCount);
         for (int i = 1; i <= LineCount; ++i)
@@ -260,6 +264,12 @@ void rawInsert(benchmark::State& state)
             bench::stepDone(s, h);
         }
         bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        state.PauseTiming();
+        if (storedLines() != LineCount) {
+            state.SkipWithError("the lines were not stored");
+            break;
+        }
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * LineCount);
 }
@@ -393,7 +403,8 @@ void checkPlainAudited(benchmark::State& state)
 void BM_PlainAuditUpdate(benchmark::State& state)
 {
     storePlainAuditedDocument();
-    sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
+    const bench::PlainSqlite own(benchConnection().handle());
+    sqlite3* h = own.handle();
     sqlite3_stmt* s = nullptr;
     bench::check(sqlite3_prepare_v2(h, "UPDATE TstOrder SET CheckMan=?, CheckDate=?, CheckFlag=1 WHERE OrderNo=?", -1, &s,
                                     nullptr),

@@ -5,17 +5,22 @@
 // the audit of one issue (stock and lot stock out of the issuing store, the
 // order's reservations released in its store, the material rows' TakeQty
 // and the order lines' HasTake raised, the audit mark) against the same
-// writes hand-written as prepared SQLite statements. Between audits the
-// issue is un-audited (not timed).
+// writes hand-written as prepared SQLite statements on a connection of its
+// own to the account's file. Between audits the issue is un-audited (not
+// timed).
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "platform/db/Connection.h"
 #include "production/materials/MaterialDocument.h"
 #include "support/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -115,18 +120,50 @@ void saveAndAudit300(benchmark::State& state)
 }
 BENCHMARK(saveAndAudit300)->Name("BM_SaveAndAudit300IssuesOf10Lines")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What an audit of an issue moves: the issuing store's stock and lot stock,
+// the order's reservations in its own store, the material rows taken, the
+// order lines' HasTake, the issue's audit mark.
+std::vector<double> issueFigures(Account& a, const QString& number)
+{
+    return bench::numbers(
+        a.account.connection(),
+        QStringLiteral("Select (Select Sum(Quantity) From CKCurrStore Where StoreNo='S2'),"
+                       "(Select Sum(Quantity) From CKCurrStoreDetail Where StoreNo='S2'),"
+                       "(Select Sum(WillTakeQty) From CKCurrStore Where StoreNo='S1'),"
+                       "(Select Sum(WillOutQty) From CKCurrStore Where StoreNo='S1'),"
+                       "(Select Sum(TakeQty) From SCOrderMaterial),(Select Sum(IsNull(HasTake,0)) From SCOrderDetail),"
+                       "(Select Count(*) From SCTakeMaterial Where OrderNo='%1' And CheckFlag=1)")
+            .arg(number));
+}
+
+// The issue's 10 lines of 1 each, audited: every figure moved by one a line
+// from `before`, the issue marked.
+bool expectAudited(benchmark::State& state, Account& a, const QString& number, const std::vector<double>& before)
+{
+    const std::vector<double> after = issueFigures(a, number);
+    const std::pair<const char*, double> moved[] = {{"stock issued", -Lines},       {"lot stock issued", -Lines},
+                                                    {"reserved to take", -Lines},   {"reserved to go out", -Lines},
+                                                    {"material taken", Lines},      {"order lines taken", Lines},
+                                                    {"audited", 1}};
+    for (std::size_t i = 0; i < std::size(moved); ++i)
+        if (!bench::expect(state, QString::fromUtf8(moved[i].first), after[i] - before[i], moved[i].second))
+            return false;
+    return true;
+}
+
 void auditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
     const QString number = a.saveIssue();
+    const std::vector<double> before = issueFigures(a, number);
     for (auto _ : state) {
         a.audit(number);
         state.PauseTiming();
+        if (!expectAudited(state, a, number, before))
+            break;
         a.audit(number, true);
         state.ResumeTiming();
     }
-    if (a.account.scalar(QStringLiteral("Select Count(*) From SCTakeMaterial Where OrderNo='%1'").arg(number)).toInt() != 1)
-        state.SkipWithError("no issue");
 }
 BENCHMARK(auditOne)->Name("BM_AuditIssueOf10Lines")->Unit(benchmark::kMicrosecond);
 
@@ -135,7 +172,9 @@ void plainAuditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
     const QString number = a.saveIssue();
-    sqlite3* h = a.account.connection().handle();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    sqlite3* h = own.handle();
     bench::Plain plain{h};
     sqlite3_stmt* lines = plain.prepare("SELECT GoodsNo,Quantity,AutoOrderNo,RelatedOrderNo,OrderSerialNo FROM SCTakeMaterialDetail "
                                         "WHERE OrderNo=?1 AND GoodsCode IS NOT NULL ORDER BY SerialNo");
@@ -177,9 +216,12 @@ void plainAuditOne(benchmark::State& state)
         bench::stepDone(mark, h);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     };
+    const std::vector<double> before = issueFigures(a, number);
     for (auto _ : state) {
         run(1);
         state.PauseTiming();
+        if (!expectAudited(state, a, number, before))
+            break;
         run(-1);
         state.ResumeTiming();
     }

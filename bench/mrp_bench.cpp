@@ -6,10 +6,10 @@
 // written. The account was written by an earlier process and is read from
 // the disk on the first run. Each run is rolled back, so every iteration
 // plans the same account. The plain side is a hand-written program doing the
-// same netting over SQLite: the same reads, the same low-level codes and
-// lot-for-lot netting in C++, the same rows written through statements
-// prepared once. Both sides' results are checked against the plan the
-// fill's own rules give.
+// same netting over SQLite, on a connection of its own to the account's
+// file: the same reads, the same low-level codes and lot-for-lot netting in
+// C++, the same rows written through statements prepared once. Both sides'
+// results are checked against the plan the fill's own rules give.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -442,7 +442,9 @@ void plainRun(sqlite3* h, Written* result)
 void plainSqlite(benchmark::State& state)
 {
     Account& a = Account::instance();
-    sqlite3* h = a.account.connection().handle();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    sqlite3* h = own.handle();
     state.counters["existing_account"] = a.existed;
     Written mine;
     for (auto _ : state)

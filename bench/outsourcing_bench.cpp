@@ -3,19 +3,24 @@
 // exploded, the inspection marks set) and audited (the products' expected
 // receipt and the materials' expected issue reserved in the order's store,
 // the audit mark), each action in its own transaction as the window's frames
-// run them (and all in one transaction). Besides, one order's audit against hand-written statements
-// straight through SQLite doing the same writes. Between iterations the
+// run them (and all in one transaction). Besides, one order's audit against
+// hand-written statements straight through SQLite, on a connection of its
+// own to the account's file, doing the same writes. Between iterations the
 // orders are un-audited (not timed).
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "framework/documents/DocumentFlags.h"
 #include "platform/db/Connection.h"
 #include "production/outsourcing/WWOrder.h"
 #include "support/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -149,18 +154,47 @@ void saveAndAudit200CommitEach(benchmark::State& state)
 [[maybe_unused]] const bool eachRegistered =
     bench::firstInProcessAndWarm("BM_SaveAndAudit200OrdersCommitEach", saveAndAudit200CommitEach);
 
+// What an audit of order WW0001 moves in its store: the products' expected
+// receipt, the materials' expected issue; and its audit mark.
+std::vector<double> orderFigures(Account& a)
+{
+    return bench::numbers(a.account.connection(),
+                          QStringLiteral("Select (Select Sum(IsNull(WillInQty,0)) From CKCurrStore Where StoreNo='S1'),"
+                                         "(Select Sum(IsNull(WillOutQty,0)) From CKCurrStore Where StoreNo='S1'),"
+                                         "(Select Sum(IsNull(WillTakeQty,0)) From CKCurrStore Where StoreNo='S1'),"
+                                         "(Select Count(*) From WWOrder Where OrderNo='WW0001' And CheckFlag=1)"));
+}
+
+// The order's 10 lines of 10 products, each product of 5 components of 2
+// with 5% loss, audited: 100 expected in, 10 x 10 x 5 x 2 x 1.05 = 1,050
+// expected out and to be taken, the order marked.
+bool expectAudited(benchmark::State& state, Account& a, const std::vector<double>& before)
+{
+    const std::vector<double> after = orderFigures(a);
+    const double material = double(LineCount) * 10 * Components * 2 * 1.05;
+    const std::pair<const char*, double> moved[] = {
+        {"expected receipt", LineCount * 10.0}, {"expected issue", material}, {"expected to take", material}, {"audited", 1}};
+    for (std::size_t i = 0; i < std::size(moved); ++i)
+        if (!bench::expect(state, QString::fromUtf8(moved[i].first), after[i] - before[i], moved[i].second))
+            return false;
+    return true;
+}
+
 void auditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
     db::Connection& c = a.account.connection();
     const QString number = orderNo(1);
     a.inTransaction([&] { a.postings.saved(c, number); });
+    const std::vector<double> before = orderFigures(a);
     for (auto _ : state) {
         a.inTransaction([&] {
             a.postings.audit(c, number);
             framework::MarkAudited(c, QStringLiteral("WWOrder"), number, QStringLiteral("Admin"), QDateTime(QDate(2024, 3, 5), QTime()));
         });
         state.PauseTiming();
+        if (!expectAudited(state, a, before))
+            break;
         a.inTransaction([&] {
             a.postings.unaudit(c, number);
             framework::MarkUnaudited(c, QStringLiteral("WWOrder"), number);
@@ -171,37 +205,57 @@ void auditOne(benchmark::State& state)
 [[maybe_unused]] const bool oneRegistered = bench::firstInProcessAndWarm("BM_AuditOneOrder", auditOne);
 
 // The same writes: the inspection mark, the reservations of the products
-// and of what the material rows still lack, the audit mark.
+// and of what the material rows still lack, the audit mark; statements
+// prepared once on a connection of its own to the account's file.
 void plainAuditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
     a.inTransaction([&] { a.postings.saved(a.account.connection(), orderNo(1)); });
-    sqlite3* h = a.account.connection().handle();
+    const bench::PlainSqlite own(a.account.connection().handle());
+    sqlite3* h = own.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
-    const auto reserve = [&](const char* sign) {
-        exec("CREATE TEMP TABLE IF NOT EXISTS Reserve(GoodsNo TEXT,InQty REAL,OutQty REAL)");
-        exec("DELETE FROM Reserve");
-        exec("INSERT INTO Reserve SELECT GoodsNo,SUM(Quantity),0 FROM WWOrderDetail WHERE OrderNo='WW0001' GROUP BY GoodsNo "
-             "UNION ALL SELECT GoodsNo,0,SUM(Quantity-IFNULL(TakeQty,0)) FROM WWOrderMaterial WHERE OrderNo='WW0001' GROUP BY GoodsNo");
-        exec("INSERT OR IGNORE INTO CKCurrStore(GoodsNo,StoreNo) SELECT GoodsNo,'S1' FROM Reserve");
-        const QByteArray update = QByteArray("UPDATE CKCurrStore SET WillInQty=IFNULL(WillInQty,0)") + sign +
-                                  "(SELECT SUM(InQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo),"
-                                  "WillOutQty=IFNULL(WillOutQty,0)" + sign + "(SELECT SUM(OutQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo),"
-                                  "WillTakeQty=IFNULL(WillTakeQty,0)" + sign + "(SELECT SUM(OutQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo) "
-                                  "WHERE StoreNo='S1' AND GoodsNo IN (SELECT GoodsNo FROM Reserve)";
-        exec(update.constData());
+    // what the order reserves, goods by goods, gathered in a table of the connection's own
+    exec("CREATE TEMP TABLE Reserve(GoodsNo TEXT,InQty REAL,OutQty REAL)");
+    bench::Plain p{h};
+    sqlite3_stmt* inspected = p.prepare("UPDATE WWOrder SET QtyCheckFlag=EXISTS(SELECT 1 FROM WWOrderDetail WHERE OrderNo=?1 "
+                                        "AND QtyCheckOK=1) WHERE OrderNo=?1");
+    sqlite3_stmt* cleared = p.prepare("DELETE FROM Reserve");
+    sqlite3_stmt* gathered = p.prepare(
+        "INSERT INTO Reserve SELECT GoodsNo,SUM(Quantity),0 FROM WWOrderDetail WHERE OrderNo=?1 GROUP BY GoodsNo "
+        "UNION ALL SELECT GoodsNo,0,SUM(Quantity-IFNULL(TakeQty,0)) FROM WWOrderMaterial WHERE OrderNo=?1 GROUP BY GoodsNo");
+    sqlite3_stmt* stockRows = p.prepare("INSERT OR IGNORE INTO CKCurrStore(GoodsNo,StoreNo) SELECT GoodsNo,'S1' FROM Reserve");
+    // ?1: 1 to reserve, -1 to release
+    sqlite3_stmt* reserved = p.prepare(
+        "UPDATE CKCurrStore SET WillInQty=IFNULL(WillInQty,0)+?1*(SELECT SUM(InQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo),"
+        "WillOutQty=IFNULL(WillOutQty,0)+?1*(SELECT SUM(OutQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo),"
+        "WillTakeQty=IFNULL(WillTakeQty,0)+?1*(SELECT SUM(OutQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo) "
+        "WHERE StoreNo='S1' AND GoodsNo IN (SELECT GoodsNo FROM Reserve)");
+    sqlite3_stmt* audited = p.prepare("UPDATE WWOrder SET CheckFlag=1,CheckMan='Admin',CheckDate='2024-03-05' WHERE OrderNo=?1");
+    sqlite3_stmt* unaudited = p.prepare("UPDATE WWOrder SET CheckFlag=0,CheckMan=NULL,CheckDate=NULL WHERE OrderNo=?1");
+    const QByteArray number = orderNo(1).toUtf8();
+    const auto run = [&](sqlite3_stmt* s, int sign = 0) {
+        if (sign)
+            sqlite3_bind_int(s, 1, sign);
+        else if (sqlite3_bind_parameter_count(s) > 0)
+            sqlite3_bind_text(s, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+        bench::stepDone(s, h);
     };
+    const std::vector<double> before = orderFigures(a);
     for (auto _ : state) {
         exec("BEGIN IMMEDIATE");
-        exec("UPDATE WWOrder SET QtyCheckFlag=EXISTS(SELECT 1 FROM WWOrderDetail WHERE OrderNo='WW0001' AND QtyCheckOK=1) "
-             "WHERE OrderNo='WW0001'");
-        reserve("+");
-        exec("UPDATE WWOrder SET CheckFlag=1,CheckMan='Admin',CheckDate='2024-03-05' WHERE OrderNo='WW0001'");
+        run(inspected);
+        run(cleared);
+        run(gathered);
+        run(stockRows);
+        run(reserved, 1);
+        run(audited);
         exec("COMMIT");
         state.PauseTiming();
+        if (!expectAudited(state, a, before))
+            break;
         exec("BEGIN IMMEDIATE");
-        reserve("-");
-        exec("UPDATE WWOrder SET CheckFlag=0,CheckMan=NULL,CheckDate=NULL WHERE OrderNo='WW0001'");
+        run(reserved, -1);
+        run(unaudited);
         exec("COMMIT");
         state.ResumeTiming();
     }

@@ -5,11 +5,14 @@
 // receipt and the components' expected issue reserved in the store, the
 // plan progress sent for each line, the audit mark). The plain side does the
 // same deletes, inserts, explosion and reservations as hand-written
-// statements straight through SQLite, in one transaction each. Between
-// iterations the order is un-audited (not timed).
+// statements straight through SQLite, on a connection of its own to the
+// account's file, in one transaction each. Between iterations the order is
+// un-audited (not timed).
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "framework/documents/DocumentController.h"
 #include "platform/db/Connection.h"
 #include "production/orders/SCOrder.h"
@@ -93,6 +96,25 @@ struct Account : bench::Held<Account> {
     }
 };
 
+// The order saved and audited: its 100 lines of 10 each exploded into 1,000
+// material and 500 process rows, each line's 10 expected in the store and
+// its components' 10 x 2 with their 5% loss each expected out, the order
+// marked.
+bool expectSavedAndAudited(benchmark::State& state, Account& a)
+{
+    return bench::expectRow(state, a.account.connection(),
+                            QStringLiteral("Select (Select Count(*) From SCOrderMaterial Where OrderNo='SC1'),"
+                                           "(Select Count(*) From SCOrderProcess Where OrderNo='SC1'),"
+                                           "(Select Sum(WillInQty) From CKCurrStore Where GoodsNo Like 'F%'),"
+                                           "(Select Sum(WillOutQty) From CKCurrStore Where GoodsNo Like 'M%'),"
+                                           "(Select Count(*) From SCOrder Where OrderNo='SC1' And CheckFlag=1)"),
+                            {{"material rows", LineCount * Components},
+                             {"process rows", LineCount * Steps},
+                             {"expected receipt", LineCount * 10.0},
+                             {"expected issue", LineCount * Components * 10 * 2 * 1.05},
+                             {"audited", 1}});
+}
+
 void saveAndAudit(benchmark::State& state)
 {
     Account& a = Account::instance();
@@ -109,11 +131,8 @@ void saveAndAudit(benchmark::State& state)
             break;
         }
         state.PauseTiming();
-        if (a.account.scalar("Select Count(*) From SCOrderMaterial").toInt() != LineCount * Components
-            || a.account.scalar("Select WillInQty From CKCurrStore Where GoodsNo='F0001'").toDouble() != 10) {
-            state.SkipWithError("the order was not exploded or reserved");
+        if (!expectSavedAndAudited(state, a))
             break;
-        }
         form.document->unauditAction();
         state.ResumeTiming();
     }
@@ -122,7 +141,10 @@ void saveAndAudit(benchmark::State& state)
 
 void plainSaveAndAudit(benchmark::State& state)
 {
-    sqlite3* h = Account::instance().account.connection().handle();
+    Account& a = Account::instance();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    sqlite3* h = own.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     for (auto _ : state) {
         exec("BEGIN IMMEDIATE");
@@ -161,6 +183,8 @@ void plainSaveAndAudit(benchmark::State& state)
         exec("UPDATE SCOrder SET CheckFlag=1,CheckMan='Admin',CheckDate='2024-03-05' WHERE OrderNo='SC1'");
         exec("COMMIT");
         state.PauseTiming();
+        if (!expectSavedAndAudited(state, a))
+            break;
         exec("BEGIN IMMEDIATE");
         exec("UPDATE CKCurrStore SET WillInQty=IFNULL(WillInQty,0)-(SELECT SUM(InQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo),"
              "WillOutQty=IFNULL(WillOutQty,0)-(SELECT SUM(OutQty) FROM Reserve r WHERE r.GoodsNo=CKCurrStore.GoodsNo),"

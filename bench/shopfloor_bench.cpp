@@ -5,18 +5,23 @@
 // and the audit of one report (the step's four counters, the order line's
 // move flags, the dispatch's four counters, the transfer's number and row,
 // the last-step test, the audit mark) against the same writes hand-written
-// as prepared SQLite statements. Between audits the report is un-audited,
-// which deletes its transfer (not timed).
+// as prepared SQLite statements on a connection of its own to the account's
+// file. Between audits the report is un-audited, which deletes its transfer
+// (not timed).
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
+#include "Results.h"
 #include "common/ProcessValues.h"
 #include "platform/db/Connection.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 #include "support/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -96,13 +101,47 @@ void audit1000(benchmark::State& state)
 }
 BENCHMARK(audit1000)->Name("BM_Audit1000WorkReportsWritingTheirTransfers")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What an audit of a report moves: the step's four counters, the
+// dispatch's four, the transfer to the next step (its rows and pieces), the
+// report's audit mark.
+std::vector<double> reportFigures(Account& a, const QString& number)
+{
+    return bench::numbers(
+        a.account.connection(),
+        QStringLiteral("Select p.HBQuantity,p.QualifiedQty,p.UnQualifiedQty,p.ScrapQty,d.OpQuantity,d.WorkQualifiedQty,"
+                       "d.WorkUnQualifiedQty,d.WorkScrapQty,"
+                       "(Select Count(*) From SCMove Where CreatedBy='%1'),(Select IsNull(Sum(Quantity),0) From SCMove Where CreatedBy='%1'),"
+                       "(Select Count(*) From SCHB Where OrderNo='%1' And CheckFlag=1) "
+                       "From SCOrderProcess p,SCProcess d Where p.AutoOrderNo='SC1-1-1' And d.OrderNo='PG1'")
+            .arg(number));
+}
+
+// The report's 10 pieces, 9 good and 1 not, audited: each counter moved by
+// them from `before`, the 9 good ones handed over in one transfer, the
+// report marked.
+bool expectAudited(benchmark::State& state, Account& a, const QString& number, const std::vector<double>& before)
+{
+    const std::vector<double> after = reportFigures(a, number);
+    const std::pair<const char*, double> moved[] = {
+        {"step's pieces", 10},      {"step's good pieces", 9},  {"step's bad pieces", 1},   {"step's scrap", 0},
+        {"dispatch's pieces", 10},  {"dispatch's good pieces", 9}, {"dispatch's bad pieces", 1}, {"dispatch's scrap", 0},
+        {"transfers", 1},           {"pieces handed over", 9},  {"audited", 1}};
+    for (std::size_t i = 0; i < std::size(moved); ++i)
+        if (!bench::expect(state, QString::fromUtf8(moved[i].first), after[i] - before[i], moved[i].second))
+            return false;
+    return true;
+}
+
 void auditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
     const QString number = a.storeReport();
+    const std::vector<double> before = reportFigures(a, number);
     for (auto _ : state) {
         a.audit(number);
         state.PauseTiming();
+        if (!expectAudited(state, a, number, before))
+            break;
         a.audit(number, true);
         state.ResumeTiming();
     }
@@ -114,7 +153,9 @@ void plainAuditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
     const QString number = a.storeReport();
-    sqlite3* h = a.account.connection().handle();
+    // a connection of its own to the account's file, as a plain program has
+    const bench::PlainSqlite own(a.account.connection().handle());
+    sqlite3* h = own.handle();
     bench::Plain plain{h};
     sqlite3_stmt* header = plain.prepare(
         "SELECT h.AutoOrder,h.ProcessOrderNo,p.OrderNo,p.GSerialNo,p.PrcessSerial,h.TQuantity,h.TQualifiedQty,h.TUnQualifiedQty,"
@@ -188,9 +229,12 @@ void plainAuditOne(benchmark::State& state)
         bench::stepDone(mark, h);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     };
+    const std::vector<double> before = reportFigures(a, number);
     for (auto _ : state) {
         run(1);
         state.PauseTiming();
+        if (!expectAudited(state, a, number, before))
+            break;
         run(-1);
         state.ResumeTiming();
     }

@@ -2,9 +2,12 @@
 
 #include "SourceError.h"
 
+#include "platform/db/SchemaOutline.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace dbbuild {
 
@@ -34,17 +37,31 @@ QString outlineFile(const QString& root, const QString& version)
 }
 
 const QString OutlineHeader = QStringLiteral(
-    "# The account's tables at this version, a line per column (made by korvex_dbbuild --write-schema).\n");
+    "# The account's tables at this version: a line per column, default, key and index, and each view with its\n"
+    "# T-SQL (made by korvex_dbbuild --write-schema; the format is in platform/db/SchemaOutline.h).\n");
 
+// The entries of an outline's text: a line each, but a line indented by
+// blanks continues the one before (a view's T-SQL).
 QStringList outlineLines(const QString& text)
 {
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+        if (trimmed.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.front().isSpace() && !lines.isEmpty())
+            lines.back() += QStringLiteral("\n    ") + trimmed;
+        else
             lines << trimmed;
     }
     return lines;
+}
+
+// An entry as a difference names it: a view by its first line.
+QString shownEntry(const QString& entry)
+{
+    const qsizetype end = entry.indexOf(QLatin1Char('\n'));
+    return end < 0 ? entry : entry.left(end) + QStringLiteral(" (its text)");
 }
 
 // The name of the view a batch makes, or empty.
@@ -79,7 +96,12 @@ QString versionText(const Row& version)
 
 QStringList readSchemaOutline(const QString& root, const QString& version)
 {
-    return outlineLines(readSourceFile(outlineFile(root, version)));
+    return readOutlineFile(outlineFile(root, version));
+}
+
+QStringList readOutlineFile(const QString& path)
+{
+    return outlineLines(readSourceFile(path));
 }
 
 QString outlineDifference(const QStringList& made, const QStringList& kept)
@@ -87,10 +109,10 @@ QString outlineDifference(const QStringList& made, const QStringList& kept)
     QStringList added, gone;
     for (const QString& line : made)
         if (!kept.contains(line))
-            added << line;
+            added << shownEntry(line);
     for (const QString& line : kept)
         if (!made.contains(line))
-            gone << line;
+            gone << shownEntry(line);
     if (added.isEmpty() && gone.isEmpty())
         return made == kept ? QString() : QStringLiteral("the same lines in another order");
     return QStringLiteral("new: %1; gone: %2").arg(added.join(QStringLiteral(", ")), gone.join(QStringLiteral(", ")));
@@ -103,8 +125,13 @@ void writeSchemaOutline(AccountSource& source, const QString& root, const QStrin
     const QString path = outlineFile(root, version);
     QFile file(path);
     if (file.exists()) {
-        if (readSchemaOutline(root, version) == outline)
+        const QStringList kept = readSchemaOutline(root, version);
+        if (kept == outline)
             return;
+        // An outline written when outlines held the columns alone is
+        // completed, its columns unchanged.
+        if (!isOutlineComplete(kept) && kept == columnsOf(outline))
+            return writeOutlineFile(file, path, outline);
         throw SourceError(newest.file, newest.line,
                           QStringLiteral("the tables differ from those of version %1 (%2), which accounts already "
                                          "carry: add an XTUpgrade row of the next version whose TableSQL brings an "
@@ -112,9 +139,32 @@ void writeSchemaOutline(AccountSource& source, const QString& root, const QStrin
                               .arg(version, path));
     }
     QDir().mkpath(QFileInfo(path).path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write((OutlineHeader + outline.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
+    writeOutlineFile(file, path, outline);
+}
+
+QString outlineText(const QStringList& outline)
+{
+    return OutlineHeader + outline.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void writeOutlineFile(QFile& file, const QString& path, const QStringList& outline)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(outlineText(outline).toUtf8()) < 0)
         throw SourceError(path, 0, QStringLiteral("cannot write the outline: ") + file.errorString());
+}
+
+QStringList columnsOf(const QStringList& outline)
+{
+    QStringList columns;
+    for (const QString& entry : outline)
+        if (db::isColumnEntry(entry))
+            columns << entry;
+    return columns;
+}
+
+bool isOutlineComplete(const QStringList& outline)
+{
+    return std::any_of(outline.begin(), outline.end(), [](const QString& entry) { return !db::isColumnEntry(entry); });
 }
 
 void withViewsRefreshed(AccountSource& source)

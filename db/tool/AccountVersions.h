@@ -2,14 +2,17 @@
 // The account's versions: the XTUpgrade rows of the meta rows (the newest
 // is what a new account carries and what the upgrade brings an older one to)
 // and, for each version, the outline of its tables kept as text in
-// db/schema/<version>.txt (db::schemaOutline: a line per column).
+// db/schema/<version>.txt (db::schemaOutline: a line per column, default,
+// key and index, and each view's T-SQL).
 //
 // A change of the tables needs a new version: an XTUpgrade row whose
 // TableSQL brings an account of the previous version to the new tables (and
 // converts its rows), and the new version's outline, which
 // korvex_dbbuild --write-schema writes, but never over an outline that
 // differs: that version has been handed out as it was. A test compares a
-// new account's tables with the newest outline (tests/db).
+// new account's tables and views with the newest outline (tests/db), so a
+// changed view (a stock table's change reaches V_CKInOutLine) needs a new
+// version as a changed column does: its upgrade makes every view again.
 
 // The views need no step of their own: every version's TableSQL but the
 // oldest's first drops every view of the build (a column a view reads cannot
@@ -21,6 +24,8 @@
 
 #include <QStringList>
 
+class QFile;
+
 namespace dbbuild {
 
 // The newest XTUpgrade row of the meta rows; throws when there is none.
@@ -31,14 +36,28 @@ QString versionText(const Row& version);
 // The outline kept for a version ("1.01") under root/db/schema; throws when
 // there is none.
 QStringList readSchemaOutline(const QString& root, const QString& version);
+// An outline file anywhere (a test's outline of an earlier build); throws
+// when there is none.
+QStringList readOutlineFile(const QString& path);
 
 // What `made` has that `kept` has not, and the other way ("new: …; gone: …");
 // empty when they are the same.
 QString outlineDifference(const QStringList& made, const QStringList& kept);
 
 // Writes db/schema/<newest>.txt, the outline of the account the build made;
-// throws when the file is there with another outline.
+// throws when the file is there with another outline. An outline of the
+// columns alone (as outlines were first written) whose columns are those
+// made is completed with the defaults, keys, indexes and views.
 void writeSchemaOutline(AccountSource& source, const QString& root, const QStringList& outline);
+void writeOutlineFile(QFile& file, const QString& path, const QStringList& outline);
+// An outline as its file holds it, with the header that says what it is.
+QString outlineText(const QStringList& outline);
+
+// The column entries of an outline (db::isColumnEntry).
+QStringList columnsOf(const QStringList& outline);
+// Whether an outline holds more than columns: the newest version's must
+// (defaults, keys, indexes and views), so that a changed view needs a version.
+bool isOutlineComplete(const QStringList& outline);
 
 // Puts before every version's TableSQL but the oldest's the dropping of
 // every view of the build (the last made first), and after the newest

@@ -13,6 +13,10 @@
 // and with --write-schema the newest version's outline of the tables
 // (AccountVersions.h).
 // Usage: korvex_dbbuild --source <source tree> --output <program folder> [--write-schema]
+//        korvex_dbbuild --outline-of <account backup>
+// The second writes the outline of the account a backup holds (Data/Korv.dat
+// of an earlier build, say) to the standard output: how the outline of a
+// release that kept none is made from the account files its own build made.
 // The same text gives the same files, byte for byte. A fault in the text is
 // reported as "file:line: message" and the exit code is 1.
 
@@ -177,6 +181,26 @@ void buildAll(const QString& sourceTree, const QString& outFolder, bool writeSch
     }
 }
 
+// The outline of the account in a backup file, restored on a scratch server.
+void printOutlineOf(const QString& backupFile)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw std::runtime_error("cannot create a scratch folder");
+    db::Server::setProgramFolder(scratch.filePath(QStringLiteral("program")));
+    const QString serverFolder = scratch.filePath(QStringLiteral("Server"));
+    {
+        auto msdb = connectServer(serverFolder, QStringLiteral("MSDB"));
+        msdb->execute(QStringLiteral("Restore Database %1 From Disk=%2 with File=1,Recovery,Replace")
+                          .arg(kAccount, quoted(QFileInfo(backupFile).absoluteFilePath())));
+        msdb->close();
+    }
+    auto account = connectServer(serverFolder, kAccount);
+    QTextStream out(stdout);
+    out << outlineText(db::schemaOutline(*account));
+    account->close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,7 +208,7 @@ int main(int argc, char** argv)
     // Hash order must not vary between runs: the same text gives the same files.
     QHashSeed::setDeterministicGlobalSeed();
     QCoreApplication app(argc, argv);
-    QString sourceTree, outFolder;
+    QString sourceTree, outFolder, outlineOf;
     bool writeSchema = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -192,17 +216,23 @@ int main(int argc, char** argv)
             writeSchema = true;
         else if (i + 1 == args.size())
             break;
+        else if (args[i] == QLatin1String("--outline-of"))
+            outlineOf = args[++i];
         else if (args[i] == QLatin1String("--source"))
             sourceTree = args[++i];
         else if (args[i] == QLatin1String("--output"))
             outFolder = args[++i];
     }
-    if (sourceTree.isEmpty() || outFolder.isEmpty()) {
-        std::fprintf(stderr, "usage: korvex_dbbuild --source <source tree> --output <program folder> [--write-schema]\n");
+    if ((sourceTree.isEmpty() || outFolder.isEmpty()) && outlineOf.isEmpty()) {
+        std::fprintf(stderr, "usage: korvex_dbbuild --source <source tree> --output <program folder> [--write-schema]\n"
+                             "       korvex_dbbuild --outline-of <account backup>\n");
         return 2;
     }
     try {
-        buildAll(QDir(sourceTree).absolutePath(), QDir(outFolder).absolutePath(), writeSchema);
+        if (!outlineOf.isEmpty())
+            printOutlineOf(outlineOf);
+        else
+            buildAll(QDir(sourceTree).absolutePath(), QDir(outFolder).absolutePath(), writeSchema);
     } catch (const SourceError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -194,19 +195,24 @@ TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
     EXPECT_NO_THROW(rowsOf(account(), QStringLiteral("Select OrderNo,OrderDate,ModuleName From V_JXCAllOrder Where 1=2")));
 }
 
-// A change of the tables without an upgrade step shows here: the tables of
-// a new account are those of its version's outline (db/schema), which the
-// build writes once for each version (AccountVersions.h).
-TEST_F(NewAccount, HasTheTablesOfItsVersionsOutline)
+// A change of the tables or the views without an upgrade step shows here:
+// the tables, defaults, keys, indexes and views of a new account are those
+// of its version's outline (db/schema), which the build writes once for
+// each version (AccountVersions.h).
+TEST_F(NewAccount, HasTheTablesAndViewsOfItsVersionsOutline)
 {
     const QString version =
         QString::number(db::query(account(), QStringLiteral("Select Max(CurrVersion) From XTUpgrade"))->rows.at(0).at(0).toDouble(), 'f', 2);
     const QStringList kept = dbbuild::readSchemaOutline(QStringLiteral(KORVEX_SOURCE_DIR), version);
+    ASSERT_TRUE(dbbuild::isOutlineComplete(kept))
+        << "The outline of version " << version.toStdString() << " holds the columns alone: complete it with the "
+           "defaults, keys, indexes and views with korvex_dbbuild --source . --output <folder> --write-schema.";
     const QString difference = dbbuild::outlineDifference(db::schemaOutline(account()), kept);
     EXPECT_TRUE(difference.isEmpty())
-        << "The tables differ from the outline of version " << version.toStdString()
+        << "The tables or views differ from the outline of version " << version.toStdString()
         << ", which accounts already carry. Add an XTUpgrade row of the next version to src/admin/system/system.rows "
-           "whose TableSQL brings an account of this version to the new tables, then write the new version's outline "
+           "whose TableSQL brings an account of this version to the new tables (a changed view needs the version "
+           "only: its upgrade makes every view again), then write the new version's outline "
            "with korvex_dbbuild --source . --output <folder> --write-schema.\n"
         << difference.toStdString();
 }
@@ -661,15 +667,15 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
     }
 }
 
-// The outline of a version is written once: a change of the tables needs
-// the next version, whose outline the build then writes.
-TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTables)
+// The outline of a version is written once: a change of the tables or of a
+// view (a stock table's row changes the stock in/out view) needs the next
+// version, whose outline the build then writes. An outline of the columns
+// alone, as outlines were once written, is completed.
+TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTablesOrViews)
 {
     QTemporaryDir copy, out;
     copySource(copy.path());
     const QString rows = copy.filePath(QStringLiteral("src/admin/system/system.rows"));
-    replaceInFile(copy.filePath(QStringLiteral("src/shell/office/tables.sql")), QStringLiteral("    AfficheMan varchar(30) Null,"),
-                  QStringLiteral("    AfficheMan varchar(40) Null,"));
     const auto writeSchema = [&](QString* errors) {
         QProcess tool;
         tool.start(dbbuildTool(), {QStringLiteral("--source"), copy.path(), QStringLiteral("--output"), out.path(),
@@ -688,10 +694,24 @@ TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTables)
                 newest = line.mid(13).trimmed();
     }
     QString errors;
-    EXPECT_EQ(writeSchema(&errors), 1);
+    {
+        QFile file(copy.filePath(QStringLiteral("db/schema/%1.txt").arg(newest)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(dbbuild::columnsOf(dbbuild::readSchemaOutline(sourceFolder(), newest)).join(QLatin1Char('\n')).toUtf8());
+    }
+    ASSERT_EQ(writeSchema(&errors), 0) << errors.toStdString();
+    EXPECT_EQ(dbbuild::readSchemaOutline(copy.path(), newest), dbbuild::readSchemaOutline(sourceFolder(), newest))
+        << "an outline of the columns alone is completed";
+
+    replaceInFile(copy.filePath(QStringLiteral("src/warehouse/stock/stock.table")), QStringLiteral("\"进货收货\""),
+                  QStringLiteral("\"进货收到\""));
+    EXPECT_EQ(writeSchema(&errors), 1) << "a changed view";
     EXPECT_TRUE(errors.contains(QStringLiteral("system.rows:%1:").arg(lineOf(rows, QStringLiteral("CurrVersion: ") + newest) - 2)))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("version ") + newest)) << errors.toStdString();
+
+    replaceInFile(copy.filePath(QStringLiteral("src/shell/office/tables.sql")), QStringLiteral("    AfficheMan varchar(30) Null,"),
+                  QStringLiteral("    AfficheMan varchar(40) Null,"));
 
     QFile file(rows);
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -700,8 +720,10 @@ TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTables)
     ASSERT_EQ(writeSchema(&errors), 0) << errors.toStdString();
     const QStringList outline = dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.99"));
     EXPECT_TRUE(outline.contains(QStringLiteral("FZAffiche AfficheMan varchar(40) null")));
-    EXPECT_EQ(dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.02")),
-              dbbuild::readSchemaOutline(sourceFolder(), QStringLiteral("1.02")));
+    EXPECT_TRUE(std::any_of(outline.begin(), outline.end(), [](const QString& entry) {
+        return entry.startsWith(QStringLiteral("V_CKInOutLine view\n")) && entry.contains(QStringLiteral("进货收到"));
+    }));
+    EXPECT_EQ(dbbuild::readSchemaOutline(copy.path(), newest), dbbuild::readSchemaOutline(sourceFolder(), newest));
 }
 
 // The template report module copied in as a module of the program: the build

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <gtest/gtest.h>
 
 using forms::TfrmFilterCondition;
 using Entry = forms::TfrmFilterCondition::ValueEntry;

@@ -31,6 +31,7 @@
 #include <QPrinterInfo>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 

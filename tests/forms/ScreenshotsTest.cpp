@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
+#include <gtest/gtest.h>
 
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;

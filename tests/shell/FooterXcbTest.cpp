@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -29,14 +28,7 @@
 
 namespace {
 
-// Runs the event loop for a while: the window manager answers in its time.
-void wait(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using testing_support::wait;
 
 struct FooterXcb : ::testing::Test {
     testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};

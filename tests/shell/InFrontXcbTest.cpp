@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,13 +28,7 @@
 
 namespace {
 
-void wait(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using testing_support::wait;
 
 struct InFrontXcb : ::testing::Test {
     testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};

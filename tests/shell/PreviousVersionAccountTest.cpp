@@ -1,8 +1,14 @@
-// An account made by the previous version's build, as its outline of the
-// tables kept as text (db/schema) describes it, brought up to date by the
-// program's own upgrade on start: the tables of a new account, its views made
-// again, its rows converted, and a process transfer's audit and un-audit
-// working on it.
+// Accounts of earlier versions, as the builds of those versions made them,
+// brought up to date by the program's own upgrade on start: the account the
+// release made (its outline, db/schema/1.00.txt, made from the release's own
+// account files), those of two earlier builds of that version
+// (tests/shell/earlier-builds: before the dispatch and stock-in named their
+// transfer, and before the stocktake and attendance figures were fixed
+// decimals) and one of the version before the newest. Each is made from a
+// new account taken back to its outline (columns, views), upgraded, and then
+// holds the tables, defaults, keys, indexes and views of a new account, its
+// rows converted once, and its process transfers and every kind of stock
+// document audit and un-audit.
 
 #include "production/shopfloor/tests/ShopfloorFixture.h"
 
@@ -13,6 +19,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SchemaOutline.h"
 #include "production/shopfloor/ShopfloorPostings.h"
+#include "shell/StockKindRun.h"
 #include "support/PreviousVersion.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +31,6 @@ using testing_support::u;
 
 struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
     TransferPostings postings;
-
-    QString sourceRoot() const { return QStringLiteral(KORVEX_SOURCE_DIR); }
-
-    QStringList viewColumns(const QString& view)
-    {
-        QStringList names;
-        db::forEachRow(account.connection(),
-                       QStringLiteral("Select c.name From SysColumns c Join SysObjects o On o.id=c.id Where o.name='%1'").arg(view),
-                       [&](const db::Row& row) { names << row.toString(0).toLower(); });
-        names.sort();
-        return names;
-    }
 
     QString audit(const QString& orderNo) { return auditFrame(postings, QStringLiteral("SCMove"), orderNo); }
     QString unaudit(const QString& orderNo) { return unauditFrame(postings, QStringLiteral("SCMove"), orderNo); }
@@ -49,52 +44,72 @@ struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
     }
 };
 
-// An account of 1.00, before the process transfers named the documents
-// they wrote, brought through every version since.
-TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAuditAndUnaudit)
+// An account as one build left it: the version it declared and the outline
+// of its tables and views (below the source tree).
+struct Shape {
+    const char* name;
+    const char* version;
+    const char* outline;
+};
+
+void PrintTo(const Shape& shape, std::ostream* out)
 {
+    *out << shape.name;
+}
+
+struct EarlierBuildAccount : PreviousVersionAccount, ::testing::WithParamInterface<Shape> {};
+
+TEST_P(EarlierBuildAccount, UpgradesToANewAccountsTablesAndViewsAndItsDocumentsAuditAndUnaudit)
+{
+    const Shape& shape = GetParam();
+    const QString version = QString::fromUtf8(shape.version);
     const QStringList list = testing_support::accountVersions(account.connection());
-    ASSERT_GE(list.size(), 3) << "a new account carries its version and those before";
-    const QString newest = list.back(), previous = QStringLiteral("1.00");
-    ASSERT_TRUE(list.contains(previous));
+    ASSERT_GE(list.size(), 2) << "a new account carries its version and those before";
+    ASSERT_TRUE(list.contains(version));
+    const QString newest = list.back();
     const QStringList newOutline = db::schemaOutline(account.connection());
-    ASSERT_EQ(dbbuild::outlineDifference(newOutline, dbbuild::readSchemaOutline(sourceRoot(), newest)), QString());
-    const QStringList stockView = viewColumns(QStringLiteral("V_CKInOutLine"));
-    ASSERT_FALSE(stockView.isEmpty());
+    ASSERT_EQ(dbbuild::outlineDifference(newOutline, dbbuild::readSchemaOutline(QStringLiteral(KORVEX_SOURCE_DIR), newest)),
+              QString());
 
     order(QStringLiteral("SC1"), {{10, 3}});
     const QString last = step(QStringLiteral("SC1"), 1, 3);
     account.exec(QStringLiteral("Update SCOrderProcess Set QualifiedQty=3 Where AutoOrderNo='%1'").arg(last));
 
-    // The account as the previous build left it: its tables, an older view,
-    // a count of many places and the stock-in an audited delivery wrote,
+    // The account as that build left it: its tables and views, a count of
+    // many places and, before 1.01, the stock-in an audited delivery wrote,
     // named by its memo only.
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), previous));
-    account.exec(QStringLiteral("Drop View V_CKInOutLine"));
-    account.exec(QStringLiteral("Create View V_CKInOutLine As Select OrderNo From SCMove"));
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(
+        account.connection(), version, dbbuild::readOutlineFile(QStringLiteral(KORVEX_SOURCE_DIR "/") + QString::fromUtf8(shape.outline))))
+        << shape.name;
+    const bool namedByMemo = version == QStringLiteral("1.00");
     account.exec(QStringLiteral("Insert Into CKCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('PD1',1,'%1',1.23456789)")
                      .arg(bomfixture::Tricycle));
-    delivery(QStringLiteral("YJ0"), last, 1, 1);
-    account.exec(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
-                                "Values('RK0','2024-03-06','S1','SC1','%1',0)")
-                     .arg(TransferPostings::stockInMemo(QStringLiteral("YJ0"))));
-    account.exec(u("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
-                   "Values('RK1','2024-03-06','S1','SC1','由工序移交单的报工交料[YJ404]生成！',0)"));
+    if (namedByMemo) {
+        delivery(QStringLiteral("YJ0"), last, 1, 1);
+        account.exec(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
+                                    "Values('RK0','2024-03-06','S1','SC1','%1',0)")
+                         .arg(TransferPostings::stockInMemo(QStringLiteral("YJ0"))));
+        account.exec(u("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
+                       "Values('RK1','2024-03-06','S1','SC1','由工序移交单的报工交料[YJ404]生成！',0)"));
+    }
     // Its goods list offered no advanced-query fields.
     account.exec(QStringLiteral("Delete From XTFCondition Where ModuleNo='frmGoodsInfo'"));
 
     script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
-    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
+    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded)
+        << script.messageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(script.allUsed());
 
     EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), newest.toDouble());
     EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
-    EXPECT_EQ(viewColumns(QStringLiteral("V_CKInOutLine")), stockView) << "the views are made again";
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Quantity From CKCheckDetail Where OrderNo='PD1'")).toDouble(), 1.2346);
-    // The stock-in of a delivery the previous build audited is the delivery's;
-    // one whose memo names no delivery stays nobody's.
-    EXPECT_EQ(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK0'")).toString(), QStringLiteral("YJ0"));
-    EXPECT_TRUE(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK1'")).isNull());
+    if (namedByMemo) {
+        // The stock-in of a delivery the previous build audited is the
+        // delivery's; one whose memo names no delivery stays nobody's.
+        EXPECT_EQ(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK0'")).toString(),
+                  QStringLiteral("YJ0"));
+        EXPECT_TRUE(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK1'")).isNull());
+    }
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTFCondition Where ModuleNo='frmGoodsInfo'")).toInt(), 15)
         << "the system rows come with the upgrade";
 
@@ -107,7 +122,19 @@ TEST_F(PreviousVersionAccount, UpgradesToTheTablesOfANewAccountAndItsTransfersAu
     EXPECT_EQ(unaudit(QStringLiteral("YJ9")), QString());
     EXPECT_EQ(account.scalar(stockIn).toInt(), 0);
     EXPECT_DOUBLE_EQ(stepFigure(last, "HasMoveQty"), 0);
+    common::AutoReceiptOnCompletion = false;
+
+    // Every kind of stock document, through its window.
+    stockkinds::auditEachStockKind(account);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildsOfEarlierVersions, EarlierBuildAccount,
+    ::testing::Values(Shape{"TheRelease", "1.00", "db/schema/1.00.txt"},
+                      Shape{"BeforeTheTransfersColumns", "1.00", "tests/shell/earlier-builds/1.00-before-createdby.txt"},
+                      Shape{"BeforeTheFixedDecimals", "1.00", "tests/shell/earlier-builds/1.00-before-numeric.txt"},
+                      Shape{"Version101", "1.01", "db/schema/1.01.txt"}),
+    [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 // An account of the version before the newest: the table where a cost
 // document's approval keeps the values of the production stock-in lines it
@@ -177,29 +204,6 @@ TEST_F(PreviousVersionAccount, UpgradesStockDocumentsThatRecordedNoMomentKeeping
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tube)).toDouble(),
                      7.5)
         << "nor any cost price";
-}
-
-// An account of the release that still declared version 1 but already had
-// the columns the step of 1.01 adds (the documents' CreatedBy, the numeric
-// fines and stocktake figures): every step holds on it, and it upgrades to
-// the tables of a new account.
-TEST_F(PreviousVersionAccount, AnAccountThatHadTheColumnsOfTheNextVersionUpgradesAll)
-{
-    const QStringList list = testing_support::accountVersions(account.connection());
-    ASSERT_TRUE(list.contains(QStringLiteral("1.00")));
-    const QStringList newOutline = db::schemaOutline(account.connection());
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.00")));
-    for (const char* table : {"SCProcess", "SCInStoreOrder"})
-        if (account.scalar(QStringLiteral("Select Count(*) From SysColumns Where id=Object_Id('%1') And name='CreatedBy'").arg(table))
-                .toInt() == 0)
-            account.exec(QStringLiteral("Alter Table %1 Add CreatedBy varchar(30) Null").arg(table));
-    account.exec(QStringLiteral("Alter Table JBPBSet Alter Column LaterAmerce numeric(18,2) Null"));
-
-    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
-    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
-    EXPECT_TRUE(script.allUsed());
-    EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), list.back().toDouble());
-    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
 }
 
 } // namespace

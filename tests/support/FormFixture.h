@@ -26,6 +26,8 @@ namespace testing_support {
 
 // Runs pending events and deletes the widgets closed meanwhile.
 void settle();
+// Runs the event loop for a while: a window manager answers in its time.
+void wait(int ms);
 
 // Types text into the box as the user would: focus, text, and the edit signal.
 void typeInto(QLineEdit* box, const QString& text);
@@ -37,6 +39,21 @@ void typeKeys(QWidget* widget, const QString& text);
 // key that leaves it (Enter, Tab, an arrow); an editor the key opens in the
 // next cell is closed untouched.
 void typeIntoCell(ui::DataGrid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
+
+// The form a scripted modal frame runs (the frame holds it, or is it), once
+// the frame is on screen with its events handled; null, with a failure,
+// when the frame runs another.
+template <class Form>
+Form* shownForm(QDialog& frame)
+{
+    frame.show();
+    QApplication::processEvents();
+    Form* form = frame.findChild<Form*>();
+    if (!form)
+        form = dynamic_cast<Form*>(&frame);
+    EXPECT_NE(form, nullptr) << "the frame shown runs " << frame.metaObject()->className();
+    return form;
+}
 
 // The category-tree node under node (itself included) whose record id is id.
 QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id);

@@ -181,8 +181,8 @@ struct StockLines {
 
     // Its lines as the cost replay reads them: `source`, OrderNo, GoodsNo,
     // SerialNo, the quantity (negative going out), the price it moves the
-    // cost at (Null: at the goods' cost), OrderDate and when the stock
-    // moved (stockMovedKey).
+    // cost at (Null: at the goods' cost), OrderDate, when the stock moved
+    // (stockMovedKey) and the CKPrice the line holds.
     QString replayLines(int source) const
     {
         const QString q = QStringLiteral("IsNull(%1,0)").arg(column(QStringLiteral("Quantity")));
@@ -190,11 +190,11 @@ struct StockLines {
         const QString none = QStringLiteral("Cast(Null As numeric(18,4))");
         const QString in = receiptPrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
         const QString out = issuePrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(issuePrice));
-        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,%8 From %6 Where h.CheckFlag=1%7")
+        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,%8,IsNull(%9,0) From %6 Where h.CheckFlag=1%7")
             .arg(QString::number(source), column(QStringLiteral("GoodsNo")), serial(),
                  direction == Direction::BySign ? q : either(QLatin1Char('-') + q, q), in == out ? in : either(out, in), from(),
                  redCopy ? QStringLiteral(" And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0") : QString(),
-                 stockMovedKey(QStringLiteral("h")));
+                 stockMovedKey(QStringLiteral("h")), column(QStringLiteral("CKPrice")));
     }
 
     // The open lines MRP nets: GoodsNo, DueDate, Qty, OrderNo of the

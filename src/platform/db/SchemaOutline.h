@@ -1,11 +1,21 @@
 #pragma once
-// The tables of a database as text, one line per column, as T-SQL declares
-// it ("CKCheckDetail Quantity numeric(18,4) null"), in the order of table
-// and column names, case ignored: two databases of the same tables give the
-// same lines whichever back end holds them and in whatever order their
-// columns were added. The account build keeps each version's outline, and
-// an account brought up to date by its upgrade must show the outline of a
-// new one.
+// The tables and views of a database as text, in the order of names, case
+// ignored: two databases of the same tables and views give the same entries
+// whichever back end holds them and in whatever order their columns were
+// added. An entry is a line, a view's is several:
+//
+//   CKCheckDetail Quantity numeric(18,4) null       a column, as T-SQL declares it
+//   JBGoods StopFlag default 0                      a column's default
+//   CKCheckDetail (OrderNo, SerialNo) primary key   the primary key
+//   JBGoods (GoodsCode) unique                      a unique key or index
+//   JBGoods (GoodsName) index                       another index
+//   JBGoods (KindNo) references JBGoodsKind (KindNo) a foreign key ("… on delete cascade")
+//   V_CKInOutLine view                              a view, then its T-SQL a line each,
+//       Select ...                                  indented by four blanks
+//
+// Names are spelled as the columns' entries spell them. The account build
+// keeps each version's outline, and an account brought up to date by its
+// upgrade must show the outline of a new one.
 
 #include <QStringList>
 
@@ -14,5 +24,8 @@ namespace db {
 class Connection;
 
 QStringList schemaOutline(Connection& connection);
+
+// Whether an entry is a column's ("T C type null" or "… not null").
+bool isColumnEntry(const QString& entry);
 
 } // namespace db

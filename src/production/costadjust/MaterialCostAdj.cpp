@@ -71,6 +71,7 @@ struct MomentCost {
     QString orderNo;
     int serial;
     double costPrice;
+    bool posted = false;   // met before the goods had a priced line, at the cost its posting recorded
 };
 
 struct Replayed {
@@ -87,6 +88,8 @@ struct Move {
     double price;
     bool priced;
     double valueOut = 0;   // a value taken out of the stock at this point (a material return after a receipt)
+    double stored = 0;     // the CKPrice the line holds
+    bool stamped = false;  // its audit recorded when its stock moved
 };
 
 struct Document {
@@ -216,9 +219,10 @@ void returnsAfterReceipts(db::Connection& connection, const std::vector<const po
 // what went out), date, number and line (sorting the million keys in memory is much quicker than having
 // the server sort them), then one pass per goods: each goods' moving cost
 // price after its last line, for the goods with a priced line, and the cost
-// each line at cost met (a line before the goods' first priced one takes
-// the price that first one brings; the lines of a goods without a priced
-// line the goods' own cost price).
+// each line at cost met (a line before the goods' first priced one keeps
+// the cost its posting wrote on it where its audit recorded its moment,
+// else takes the price that first one brings; the other lines of a goods
+// without a priced line the goods' own cost price).
 Replayed replay(db::Connection& connection, const std::vector<const posting::StockLines*>& sources)
 {
     QHash<QString, int> goodsIndex;   // by the key case-folded
@@ -266,7 +270,9 @@ Replayed replay(db::Connection& connection, const std::vector<const posting::Sto
         }
         if (goods < 0)   // its document still has its place: a return after a receipt may need it
             return;
-        moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5)});
+        // A moment is longer than the day a document without one stands at.
+        moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5), 0, row.toDouble(8),
+                         documents[std::size_t(document)].moved.size() > 10});
     });
 
     const std::vector<int> rank = ranked(documents);
@@ -300,13 +306,21 @@ Replayed replay(db::Connection& connection, const std::vector<const posting::Sto
             if (m.priced) {
                 if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
                     cost = asStored(*moved);
-                if (!priced)   // the lines before it had no cost yet
+                if (!priced)   // the lines before it had no cost from the documents yet
                     for (std::size_t line = firstLine; line < result.lines.size(); ++line)
-                        result.lines[line].costPrice = cost;
+                        if (!result.lines[line].posted)
+                            result.lines[line].costPrice = cost;
                 priced = true;
             } else if (const Document& d = documents[std::size_t(m.document)];
                        m.quantity < 0 || !typedWhenIn(*sources[std::size_t(d.source)])) {
-                result.lines.push_back({d.source, d.orderNo, m.serial, cost});
+                // Before the goods' first priced line its cost was the one
+                // the goods itself held, which no document tells: a line
+                // whose audit recorded its moment went at the cost its
+                // posting wrote on it, and the stock stood at that cost.
+                const bool posted = !priced && m.stamped;
+                if (posted)
+                    cost = asStored(m.stored);
+                result.lines.push_back({d.source, d.orderNo, m.serial, cost, posted});
             }
             stock += m.quantity;
         }
@@ -314,7 +328,8 @@ Replayed replay(db::Connection& connection, const std::vector<const posting::Sto
             result.costs.push_back({goodsNos[std::size_t(moves[first].goods)], cost});
         else   // a goods without a price keeps its own, and its lines take it
             for (std::size_t line = firstLine; line < result.lines.size(); ++line)
-                result.lines[line].costPrice = goodsCosts[std::size_t(moves[first].goods)];
+                if (!result.lines[line].posted)
+                    result.lines[line].costPrice = goodsCosts[std::size_t(moves[first].goods)];
         first = next;
     }
     return result;

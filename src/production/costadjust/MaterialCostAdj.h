@@ -32,9 +32,11 @@
 // material issued to production and outsourcing and returned from it,
 // other issues, losses, kit parts, dismantled products and parts, stocktake
 // differences) the cost of its
-// moment in the replay (a line met before the goods' first priced line,
-// the price that line brings; a line of a goods without a priced line, the
-// goods' own cost price); a line bringing its own CKPrice (opening stock,
+// moment in the replay (a line met before the goods' first priced line
+// keeps the cost its posting wrote on it where its audit recorded when the
+// stock moved, else takes the price that first line brings; a line of a
+// goods without a priced line, the goods' own cost price, but for those
+// posted so); a line bringing its own CKPrice (opening stock,
 // products, an assembled product) keeps it, and so do an other receipt and
 // a sales return the cost typed on them; CKAmount = Quantity × CKPrice
 // (2 places). The till sale lines and the sales, production issue and

@@ -74,9 +74,7 @@ struct MaterialWindows : MaterialsFixture {
     void pickMaterial(std::vector<int> rows = {}, QStringList* listed = nullptr, const QString& shot = {})
     {
         script.modal([=, this](QDialog& frame) {
-            showFrame(frame);
-            auto* picker = frame.findChild<framework::TfrmRootSelectMutilOrder*>();
-            EXPECT_NE(picker, nullptr);
+            auto* picker = testing_support::shownForm<framework::TfrmRootSelectMutilOrder>(frame);
             if (!picker)
                 return 0;
             const QStringList orders = listedOrders(*picker);
@@ -118,11 +116,7 @@ struct MaterialWindows : MaterialsFixture {
     void chooseInFinder(const QString& number, QStringList* listed = nullptr)
     {
         script.modal([this, number, listed](QDialog& frame) {
-            showFrame(frame);
-            auto* f = frame.findChild<framework::TfrmRootSelectOrder*>();
-            if (!f)
-                f = dynamic_cast<framework::TfrmRootSelectOrder*>(&frame);
-            EXPECT_NE(f, nullptr);
+            auto* f = testing_support::shownForm<framework::TfrmRootSelectOrder>(frame);
             if (!f)
                 return 0;
             const QStringList orders = listedOrders(*f);
@@ -139,13 +133,6 @@ struct MaterialWindows : MaterialsFixture {
             f->btSelect->click();
             return 0;
         });
-    }
-
-    // A modal finder on screen, its lists read.
-    static void showFrame(QDialog& frame)
-    {
-        frame.show();
-        QApplication::processEvents();
     }
 
     // The orders a finder lists (they are fetched as the list scrolls).

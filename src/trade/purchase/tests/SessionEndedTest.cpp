@@ -72,11 +72,7 @@ struct SessionEnded : PurchaseFixture {
     void expectFinder(bool& shown)
     {
         script.modal([&shown](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* finder = frame.findChild<framework::TfrmRootSelectOrder*>();
-            if (!finder)
-                finder = dynamic_cast<framework::TfrmRootSelectOrder*>(&frame);
+            auto* finder = testing_support::shownForm<framework::TfrmRootSelectOrder>(frame);
             shown = finder && frame.isVisible() && finder->dtsMain->isOpen();
             return 0;
         });

@@ -28,12 +28,7 @@ struct SalesFlow : SalesFixture {
     void chooseInFinder(const QString& number, QStringList* shownLines = nullptr)
     {
         script.modal([this, number, shownLines](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* f = frame.findChild<framework::TfrmRootSelectOrder*>();
-            if (!f)
-                f = dynamic_cast<framework::TfrmRootSelectOrder*>(&frame);
-            EXPECT_NE(f, nullptr);
+            auto* f = testing_support::shownForm<framework::TfrmRootSelectOrder>(frame);
             if (!f)
                 return 0;
             f->dbtBeginDate->setDateOrNull(QDate(2024, 1, 1));

@@ -58,8 +58,7 @@ TEST_F(ClerkDayTest, ACountByLotAndALossComeOutAsReckoned)
     ASSERT_FALSE(count->CurrentOrderNo.isEmpty());
     EXPECT_EQ(figure("Select Sum(CKAmount) From CKCheckDetail"), -4);   // −2 + 0 − 6 + 4
     script.modal([](QDialog& frame) {
-        auto* method = frame.findChild<stocktake::TfrmCheckMethod*>();
-        EXPECT_NE(method, nullptr);
+        auto* method = testing_support::shownForm<stocktake::TfrmCheckMethod>(frame);
         if (!method)
             return 0;
         method->rbFull->setChecked(true);
