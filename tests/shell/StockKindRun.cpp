@@ -214,6 +214,10 @@ struct StockCaseRun {
                     declared << price.toCaseFolded();
             if (!s->headerIsLine())
                 lineTable = s->lines;
+            // A line worth its own price keeps it as its stock value, as
+            // its window and the documents an audit writes store it.
+            if (!s->headerIsLine() && posting::linesWorthTheirPrice(s->lines))
+                declared << QStringLiteral("ckprice");
             if (!stores.contains(s->store))
                 stores[s->store] = stores.isEmpty() ? QStringLiteral("S1") : QStringLiteral("S2");
         }

@@ -200,7 +200,7 @@ QString gapKey(const stock::StockDifference& d)
 StockCheckStart stockCheckStart(db::Connection& connection)
 {
     StockCheckStart start;
-    for (const stock::StockDifference& d : stock::stockDifferences(connection, stock::StockChecked::Book))
+    for (const stock::StockDifference& d : stock::stockDifferences(connection))
         start.gaps[gapKey(d)] = d.stored - d.expected;
     return start;
 }
@@ -209,7 +209,7 @@ void expectStockAsBefore(db::Connection& connection, const StockCheckStart& star
 {
     std::vector<stock::StockDifference> changed;
     std::map<QString, double> left = start.gaps;
-    for (const stock::StockDifference& d : stock::stockDifferences(connection, stock::StockChecked::Book)) {
+    for (const stock::StockDifference& d : stock::stockDifferences(connection)) {
         const auto was = left.find(gapKey(d));
         if (was == left.end() || std::fabs(was->second - (d.stored - d.expected)) >= 0.00005)
             changed.push_back(d);

@@ -68,8 +68,9 @@ struct LedgerSteps {
 // audit → red reversal back to the figures before that audit (but for
 // redKeeps); after every step the reservations are as ruled
 // (expectReservationsAsRuled) and the stock check finds no store or lot row
-// the steps made differ (expectStockAsBefore: the stock a fixture put into
-// the book by hand differs from the documents from the start). Each audit must change some figure. Failures are reported to
+// nor line value the steps made differ (expectStockAsBefore: the stock a
+// fixture put into the book by hand differs from the documents from the
+// start). Each audit must change some figure. Failures are reported to
 // gtest with the differing figures.
 void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps,
                             const std::vector<LedgerTable>& extra = {}, const QStringList& redKeeps = {});
@@ -87,18 +88,17 @@ void expectReservationsAsRuled(db::Connection& connection, const char* after = n
 // through documents call it where they end.
 void expectStockAsDocuments(db::Connection& connection, const char* after = nullptr);
 
-// What the stock check of the book finds, kept to compare with later: each
-// differing store or lot row and by how much the book differs from the
-// documents. (The lines' values are held to their rules by
-// expectStockAsDocuments: the stock step writes no line's value, so a line
-// typed at another cost than its moment's differs as it was typed.)
+// What the stock check finds, kept to compare with later: each differing
+// store or lot row and line value, and by how much the stored figure
+// differs from what the documents give it.
 struct StockCheckStart {
     std::map<QString, double> gaps;
 };
 StockCheckStart stockCheckStart(db::Connection& connection);
-// The stock check finds no difference of the book that `start` did not,
-// nor one grown or shrunk since: what was posted since moved the store and
-// lot rows as the documents say.
+// The stock check finds no difference that `start` did not, nor one grown
+// or shrunk since: what was posted since moved the store and lot rows as
+// the documents say and left each line it moved worth what its kind's rule
+// gives it.
 void expectStockAsBefore(db::Connection& connection, const StockCheckStart& start, const char* after = nullptr);
 
 // A document's audit (audited) or un-audit through its postings alone, with

@@ -5,6 +5,10 @@
 #include "platform/db/Rows.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace posting {
@@ -79,6 +83,59 @@ void move(db::Connection& connection, const Lines& lines, StockPosting where, co
         postStockMovement(connection, lines, where, inOutFlag, !price.isEmpty());
 }
 
+// Whether the table has the column, read once per table: the same on every
+// account.
+bool hasColumn(db::Connection& connection, const QString& table, const QString& column)
+{
+    static std::mutex guard;
+    static QHash<QString, QSet<QString>> known;
+    const QString key = table.toLower();
+    {
+        const std::lock_guard lock(guard);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return found->contains(column.toLower());
+    }
+    QSet<QString> columns;
+    if (const std::optional<db::Result> result = db::query(connection, QStringLiteral("Select * From %1 Where 1=0").arg(table)))
+        for (const db::ColumnInfo& c : result->columns)
+            columns.insert(c.name.trimmed().toLower());
+    const std::lock_guard lock(guard);
+    known.insert(key, columns);
+    return columns.contains(column.toLower());
+}
+
+// Whether the row's lines of the document move at the cost of their moment:
+// a line at cost that changes the goods' total, unless it comes in on a
+// document that goes either way (an other receipt, a sales return), which
+// brings the cost typed on it.
+bool atTheirMoment(const StockLines& s, bool in)
+{
+    return s.changesGoodsTotal() && s.movingPrice(in).isEmpty() && !(in && eitherWay(s));
+}
+
+// The lines of the row that move at the cost of their moment take it as
+// their value when their stock moves: CKPrice the goods' cost price (which
+// their own move leaves), CKAmount Quantity × CKPrice; the document's total
+// follows its lines where its header is not a line of its own.
+void valueAtTheirMoment(db::Connection& connection, const StockLines& s, const QString& orderNo, bool documentHasHeaderLine)
+{
+    const QString table = s.headerIsLine() ? s.document : s.lines;
+    if (!hasColumn(connection, table, QStringLiteral("CKPrice")) || !hasColumn(connection, table, QStringLiteral("CKAmount")))
+        return;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
+                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.OrderNo=:OrderNo")
+                           .arg(table),
+                       &params);
+    if (s.headerIsLine() || documentHasHeaderLine || !hasColumn(connection, s.document, QStringLiteral("CKAmount")))
+        return;
+    connection.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %2 d"
+                                      " Where d.OrderNo=%1.OrderNo) Where OrderNo=:OrderNo")
+                           .arg(s.document, s.lines),
+                       &params);
+}
+
 const QString StockMoved = QStringLiteral("StockMoved");
 
 // Sets or clears (an empty moment) a document's StockMoved.
@@ -131,6 +188,10 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         read = readLines(connection, s.lines, d.orderNo, QStringLiteral("GoodsNo<>''"));
         return read;
     };
+    bool headerLine = false;
+    for (const StockLines& s : stockLines())
+        if (s.document.compare(document.document, Qt::CaseInsensitive) == 0 && s.headerIsLine())
+            headerLine = true;
     for (const StockLines& s : stockLines()) {
         if (s.document.compare(document.document, Qt::CaseInsensitive) != 0)
             continue;
@@ -138,7 +199,13 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         const Header header = readHeader(connection, s, d.orderNo);
         StockPosting where = withAccountOptions(document.moduleNo, header.storeNo);
         where.wording = s.headerIsLine() ? document.headerWording : document.linesWording;
+        // An audit values what moves at the cost of its moment before it
+        // moves; the un-audit and the red copy (its lines the negated
+        // original's) keep the values.
+        const bool audit = !d.back() && !d.red();
         if (s.direction == Direction::BySign) {
+            if (audit && atTheirMoment(s, true))
+                valueAtTheirMoment(connection, s, d.orderNo, headerLine);
             // A line counted above the book comes in, one below it goes out,
             // one as booked moves nothing.
             if (!s.headerIsLine())
@@ -149,6 +216,8 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         }
         const Lines product = header.goods ? Lines{*header.goods} : Lines{};
         const bool in = eitherWay(s) ? !header.goesOut : s.comesIn();
+        if (audit && atTheirMoment(s, in))
+            valueAtTheirMoment(connection, s, d.orderNo, headerLine);
         move(connection, s.headerIsLine() ? product : stored(s), where, s, in, d.way(in ? Receipt : Issue));
     }
     if (!declared)
@@ -157,6 +226,23 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         setStockMoved(connection, document.document, d.orderNo, {});
     else
         stampStockMoved(connection, document.document, {d.orderNo});
+}
+
+void recordDeclaredStock(db::Connection& connection, const QString& document, const QStringList& orderNos)
+{
+    bool headerLine = false;
+    for (const StockLines& s : stockLines())
+        if (s.document.compare(document, Qt::CaseInsensitive) == 0 && s.headerIsLine())
+            headerLine = true;
+    for (const QString& orderNo : orderNos)
+        for (const StockLines& s : stockLines()) {
+            if (s.document.compare(document, Qt::CaseInsensitive) != 0 || s.direction == Direction::BySign)
+                continue;
+            const bool in = eitherWay(s) ? !readHeader(connection, s, orderNo).goesOut : s.comesIn();
+            if (atTheirMoment(s, in))
+                valueAtTheirMoment(connection, s, orderNo, headerLine);
+        }
+    stampStockMoved(connection, document, orderNos);
 }
 
 void postLinesAsDeclared(db::Connection& connection, const QString& document, const QString& documentNo, bool in,

@@ -61,6 +61,26 @@
 
 namespace posting {
 
+// When a document's stock moved, as a text that sorts in the order stock
+// moved: its StockMoved ("yyyy-MM-dd hh:mm:ss nnnnnn"), else (a document
+// whose audit recorded none) the day of its audit, else its own date,
+// "yyyy-MM-dd", which sorts before every moment of that day. `header` is
+// the header table's alias.
+inline QString stockMovedKey(const QString& header)
+{
+    return QStringLiteral("IsNull(%1.StockMoved,Convert(varchar(10),IsNull(%1.CheckDate,%1.OrderDate),120))").arg(header);
+}
+
+// Documents in the order their stock moved, as an Order By list: by
+// stockMovedKey, then date and number (latestFirst: the other way round).
+// The cost replay keeps the same order (and, among one day's documents
+// without a moment, counts what came in before what went out).
+inline QString stockMovedOrder(const QString& header, bool latestFirst = false)
+{
+    const QString way = latestFirst ? QStringLiteral(" Desc") : QString();
+    return QStringLiteral("%1%2,%3.OrderDate%2,%3.OrderNo%2").arg(stockMovedKey(header), way, header);
+}
+
 struct StockLines {
     enum class Direction { In, Out, InUnless, OutUnless, BySign };
     enum class Kind { Purchase, Sale, Other, Transfer };
@@ -161,10 +181,8 @@ struct StockLines {
 
     // Its lines as the cost replay reads them: `source`, OrderNo, GoodsNo,
     // SerialNo, the quantity (negative going out), the price it moves the
-    // cost at (Null: at the goods' cost), OrderDate, the audit's date (else
-    // the document's) and the moment the stock moved (StockMoved: the
-    // server's time and a sequence number; Null where the audit kept none)
-    // and the CKPrice the line holds.
+    // cost at (Null: at the goods' cost), OrderDate, when the stock moved
+    // (stockMovedKey) and the CKPrice the line holds.
     QString replayLines(int source) const
     {
         const QString q = QStringLiteral("IsNull(%1,0)").arg(column(QStringLiteral("Quantity")));
@@ -172,12 +190,11 @@ struct StockLines {
         const QString none = QStringLiteral("Cast(Null As numeric(18,4))");
         const QString in = receiptPrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
         const QString out = issuePrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(issuePrice));
-        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,IsNull(h.CheckDate,h.OrderDate),h.StockMoved,"
-                              "IsNull(%8,0) From %6 Where h.CheckFlag=1%7")
+        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,%8,IsNull(%9,0) From %6 Where h.CheckFlag=1%7")
             .arg(QString::number(source), column(QStringLiteral("GoodsNo")), serial(),
                  direction == Direction::BySign ? q : either(QLatin1Char('-') + q, q), in == out ? in : either(out, in), from(),
                  redCopy ? QStringLiteral(" And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0") : QString(),
-                 column(QStringLiteral("CKPrice")));
+                 stockMovedKey(QStringLiteral("h")), column(QStringLiteral("CKPrice")));
     }
 
     // The open lines MRP nets: GoodsNo, DueDate, Qty, OrderNo of the

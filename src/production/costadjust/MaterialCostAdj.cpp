@@ -93,8 +93,9 @@ struct Move {
 };
 
 struct Document {
-    // When its stock moved: the moment its audit recorded, else the day of
-    // its audit (a day sorts before every moment in it)
+    // When its stock moved (posting::stockMovedKey): the moment its audit
+    // recorded, else the day of its audit (a day sorts before every moment
+    // in it)
     QString moved;
     QString date;
     QString orderNo;
@@ -102,7 +103,7 @@ struct Document {
 };
 
 // Each document's place when they stand in the order their stock moved,
-// then in date and number order.
+// then in date and number order (posting::stockMovedOrder, sorted here).
 std::vector<int> ranked(const std::vector<Document>& documents)
 {
     std::vector<int> order(documents.size());
@@ -262,17 +263,16 @@ Replayed replay(db::Connection& connection, const std::vector<const posting::Sto
             if (found != documentIndex.constEnd()) {
                 document = *found;
             } else {
-                const QString stamped = row.isNull(8) ? QString() : row.toString(8).trimmed();
-                documents.push_back({stamped.isEmpty() ? row.value(7).toDateTime().date().toString(Qt::ISODate) : stamped,
-                                     row.toString(6), orderNo, int(source)});
+                documents.push_back({row.toString(7).trimmed(), row.toString(6), orderNo, int(source)});
                 document = int(documents.size()) - 1;
                 documentIndex.insert(key, document);
             }
         }
         if (goods < 0)   // its document still has its place: a return after a receipt may need it
             return;
-        moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5), 0, row.toDouble(9),
-                         !row.isNull(8) && !row.toString(8).trimmed().isEmpty()});
+        // A moment is longer than the day a document without one stands at.
+        moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5), 0, row.toDouble(8),
+                         documents[std::size_t(document)].moved.size() > 10});
     });
 
     const std::vector<int> rank = ranked(documents);

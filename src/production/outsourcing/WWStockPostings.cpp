@@ -4,6 +4,7 @@
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/Posting.h"
 #include "framework/posting/PostingSteps.h"
+#include "framework/posting/StockTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -150,8 +151,12 @@ materials::MaterialStep receiptPricing()
 // CKAmount) comes out of the latest audited receipt of that line (its
 // CKAmount, CKPrice following, and the receipt's total) and out of the
 // product's stock value, whose cost price becomes (stock value - amount) /
-// stock, unless the product has no stock; the un-audit puts both back. The
-// cost recalculation's replay does the same at the return's moment.
+// stock, unless the product has no stock; the un-audit puts both back, on
+// the receipt that was the latest when the return's stock moved. The cost
+// recalculation's replay does the same at the return's moment. The audit
+// runs it after the return's stock step, which values the return's lines
+// and records when its stock moved, the un-audit before that step clears
+// the moment.
 void returnAfterReceipt(db::Connection& c, Stored& s)
 {
     struct Returned {
@@ -175,12 +180,18 @@ void returnAfterReceipt(db::Connection& c, Stored& s)
             continue;
         params.set(QStringLiteral("OrderNo"), r.orderNo);
         params.set(QStringLiteral("Line"), r.line);
+        // The latest receipt of the line in the order stock moved; the
+        // un-audit's among those that moved before the return did.
         const auto latest = db::query(
             c,
-            QStringLiteral("Select d.OrderNo,d.SerialNo,d.GoodsNo,IsNull(d.Quantity,0),IsNull(d.CKAmount,0) From "
+            QStringLiteral("Select Top 1 d.OrderNo,d.SerialNo,d.GoodsNo,IsNull(d.Quantity,0),IsNull(d.CKAmount,0) From "
                            "WWInStoreOrderDetail d Join WWInStoreOrder a On a.OrderNo=d.OrderNo Where a.CheckFlag=1 And "
-                           "d.RelatedOrderNo=:OrderNo And d.OrderSerialNo=:Line And IsNull(d.Quantity,0)>0 "
-                           "Order By IsNull(a.CheckDate,a.OrderDate) Desc,a.OrderDate Desc,a.OrderNo Desc,d.SerialNo Desc"),
+                           "d.RelatedOrderNo=:OrderNo And d.OrderSerialNo=:Line And IsNull(d.Quantity,0)>0%1 "
+                           "Order By %2,d.SerialNo Desc")
+                .arg(s.back() ? QStringLiteral(" And %1<=(Select %2 From WWReturnMaterial r Where r.OrderNo=:Return)")
+                                    .arg(posting::stockMovedKey(QStringLiteral("a")), posting::stockMovedKey(QStringLiteral("r")))
+                              : QString(),
+                     posting::stockMovedOrder(QStringLiteral("a"), true)),
             &params);
         if (!latest || latest->rows.empty())
             continue;
@@ -261,8 +272,9 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .message = QStringLiteral("不允许超额领用，最大可领用数为["),
                  .auditSign = -1,
                  .floorMessage = QStringLiteral("不允许超额退料，最大可退料数为[")};
-        s.audit = {{.kind = Kind::Stock},
-                   {.kind = Kind::Custom, .custom = {.post = returnAfterReceipt}},
+        s.audit = {{.kind = Kind::Custom, .custom = {.when = [](const Stored& d) { return d.back(); }, .post = returnAfterReceipt}},
+                   {.kind = Kind::Stock},
+                   {.kind = Kind::Custom, .custom = {.when = [](const Stored& d) { return !d.back(); }, .post = returnAfterReceipt}},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:

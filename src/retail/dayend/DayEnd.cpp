@@ -3,6 +3,7 @@
 #include "common/DocumentNumbers.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
+#include "framework/posting/DeclaredStock.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NameCompare.h"
@@ -606,6 +607,10 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                 line.set(QStringLiteral("Memo"), l.memo);
                 return true;
             });
+        // The stock the run moved is the stock-out's: its sales lines are
+        // worth the goods' cost when it moved, and it records that moment,
+        // as every stock document whose stock moves.
+        posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), {stockOutNo});
         db::Parameters key;
         key.set(QStringLiteral("OrderNo"), stockOutNo);
         connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"

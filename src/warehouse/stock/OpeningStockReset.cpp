@@ -3,6 +3,7 @@
 #include "framework/posting/DeclaredStock.h"
 #include "framework/posting/OpeningStockReset.h"
 #include "framework/posting/Reservations.h"
+#include "framework/posting/StockTable.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -16,15 +17,16 @@ const QString OpeningStock = QStringLiteral("CKInitStore");
 const QString OpeningStockModule = QStringLiteral("frmInitStoreGoods");
 
 // The audited opening stock posted to the book again, each document as its
-// audit posted it (its stock table's declaration), in the order they were
-// audited; and what each unaudited one reserves, as its save posted it, so
-// that its audit later releases what is there.
+// audit posted it (its stock table's declaration), in the order its stock
+// moved, so that the cost prices come out as they were posted; and what
+// each unaudited one reserves, as its save posted it, so that its audit
+// later releases what is there.
 void repostOpeningStock(db::Connection& connection)
 {
     QStringList documents;
     db::forEachRow(connection,
-                   QStringLiteral("Select OrderNo From CKInitStore Where IsNull(CheckFlag,0)=1 "
-                                  "Order By IsNull(CheckDate,OrderDate),OrderNo"),
+                   QStringLiteral("Select h.OrderNo From CKInitStore h Where IsNull(h.CheckFlag,0)=1 Order By ")
+                       + posting::stockMovedOrder(QStringLiteral("h")),
                    [&](const db::Row& row) { documents << row.toString(0); });
     for (const QString& orderNo : documents) {
         posting::Posted audit;

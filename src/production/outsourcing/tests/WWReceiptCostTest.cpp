@@ -33,6 +33,9 @@ struct WWReceiptCost : WWFixture {
         WWFixture::SetUp();
         storeOrder(QStringLiteral("WW1"), {{bomfixture::Frame, 100}});
         auditOrder(QStringLiteral("WW1"));
+        // Issued and returned at the cost they stand at.
+        account.exec("Update JBGoods Set CostPrice=4 Where GoodsNo='" + bomfixture::Tube + "'");
+        account.exec("Update JBGoods Set CostPrice=1.5 Where GoodsNo='" + bomfixture::Bolt + "'");
         for (const char* goods : {"1111000004", "1111000007"}) {
             account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('%1','S2',500)").arg(goods));
             account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "

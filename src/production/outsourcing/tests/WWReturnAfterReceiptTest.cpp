@@ -162,3 +162,59 @@ TEST_F(WWReturnAfterReceipt, WithoutStockTheCostPriceStays)
     recalculate();
     EXPECT_EQ(figures(), QStringLiteral("0.0000 18.0000 18.0000 15.6000 78.0000 78.0000 492.0000"));
 }
+
+// Two receipts of the order line on one day, WR2 audited before WR1: the
+// latest is WR1, whose stock moved last, whatever their numbers say.
+//   WF1 (10 March) issues 10 螺栓 at 6 (60.00).
+//   WR2 (12 March, first) receives 2: 12.00 + 60.00 x 2/5 = 36.00, 18.00 a piece.
+//   WR1 (12 March, then) receives 2: 12.00 + 36.00 x 2/3 = 36.00; 4 frames, 72.00.
+//   WT1 (14 March) returns 2 螺栓 (12.00): WR1 24.00 at 12.00; the stock
+//       (72.00 - 12.00) / 4 = 15.00.
+//   WR3 (15 March) receives the last one: 6.00 + (60.00 - 12.00 - 24.00 -
+//       12.00) = 18.00; the stock (60.00 + 18.00) / 5 = 15.60.
+// The return's un-audit (16 March) gives the 12.00 back to WR1, the latest
+// receipt when the return's stock moved, not to WR3: WR1 36.00, the stock
+// (78.00 + 12.00) / 5 = 18.00.
+TEST_F(WWReturnAfterReceipt, TheLatestReceiptIsTheOneWhoseStockMovedLast)
+{
+    store(WWStockKind::Issue, QStringLiteral("WF1"), QStringLiteral("S2"),
+          {{bomfixture::Bolt, 10, 6, QStringLiteral("WW1"), materialRow(bomfixture::Bolt)}});
+    audit(WWStockKind::Issue, QStringLiteral("WF1"), 10);
+    for (const char* receipt : {"WR2", "WR1"}) {
+        store(WWStockKind::Receipt, QLatin1String(receipt), QStringLiteral("S1"), {{bomfixture::Frame, 2, 6, QStringLiteral("WW1"), 1}});
+        audit(WWStockKind::Receipt, QLatin1String(receipt), 12);
+    }
+    const auto values = [&] {
+        return account.column("Select OrderNo+' '+Convert(varchar(20),CKAmount) From WWInStoreOrderDetail Order By OrderNo");
+    };
+    const auto frameCost = [&] { return number("Select CostPrice From JBGoods Where GoodsNo='" + bomfixture::Frame + "'"); };
+    EXPECT_EQ(values(), (QStringList{"WR1 36.00", "WR2 36.00"}));
+
+    store(WWStockKind::Return, QStringLiteral("WT1"), QStringLiteral("S2"),
+          {{bomfixture::Bolt, 2, 6, QStringLiteral("WW1"), materialRow(bomfixture::Bolt)}});
+    account.setClock(QDateTime(QDate(2024, 3, 14), QTime(9, 0)));
+    auto* form = openByName<framework::TfrmRootOrderBill>(QStringLiteral("TfrmWWRetureMaterial"), QStringLiteral("WT1"));
+    ASSERT_NE(form, nullptr);
+    form->bCheck->trigger();
+    ASSERT_EQ(number("Select CheckFlag From WWReturnMaterial Where OrderNo='WT1'"), 1);
+    EXPECT_EQ(values(), (QStringList{"WR1 24.00", "WR2 36.00"}));
+    EXPECT_DOUBLE_EQ(frameCost(), 15);
+
+    store(WWStockKind::Receipt, QStringLiteral("WR3"), QStringLiteral("S1"), {{bomfixture::Frame, 1, 6, QStringLiteral("WW1"), 1}});
+    audit(WWStockKind::Receipt, QStringLiteral("WR3"), 15);
+    EXPECT_EQ(values(), (QStringList{"WR1 24.00", "WR2 36.00", "WR3 18.00"}));
+    EXPECT_DOUBLE_EQ(frameCost(), 15.6);
+    recalculate();
+    EXPECT_EQ(values(), (QStringList{"WR1 24.00", "WR2 36.00", "WR3 18.00"})) << "after the recalculation";
+    EXPECT_DOUBLE_EQ(frameCost(), 15.6) << "after the recalculation";
+
+    account.setClock(QDateTime(QDate(2024, 3, 16), QTime(9, 0)));
+    form->bUnCheck->trigger();
+    ASSERT_EQ(number("Select CheckFlag From WWReturnMaterial Where OrderNo='WT1'"), 0);
+    EXPECT_EQ(values(), (QStringList{"WR1 36.00", "WR2 36.00", "WR3 18.00"}));
+    EXPECT_DOUBLE_EQ(frameCost(), 18);
+    recalculate();
+    EXPECT_EQ(values(), (QStringList{"WR1 36.00", "WR2 36.00", "WR3 18.00"})) << "after the recalculation";
+    EXPECT_DOUBLE_EQ(frameCost(), 18) << "after the recalculation";
+    EXPECT_TRUE(script.allUsed());
+}

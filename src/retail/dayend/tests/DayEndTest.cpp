@@ -159,6 +159,24 @@ TEST_F(Till, DayEndClosesTheTillIntoAuditedDocumentsWithStockAndCash)
     testing_support::expectReservationsAsRuled(account.connection());
 }
 
+// The stock-outs a run writes are what the stock check recomputes: the
+// store and lot rows moved as their lines say, the sales worth the goods'
+// cost when the day ended (螺丝 11.00 by then, 10.00 at the till: 3 x 11.00
+// = 33.00), the returns what the till typed (1 and 2 x 10.00).
+TEST_F(Till, TheStockCheckFindsTheRunAsItsStockOutsSay)
+{
+    account.exec("Update JBGoods Set CostPrice=11 Where GoodsNo='G1'");
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(account.connection());
+    fillTill(*this);
+    dayend::RunDayEnd(account.connection());
+    testing_support::expectStockAsBefore(account.connection(), start, "the day-end");
+    EXPECT_EQ(account.column("Select Convert(varchar(5),a.InOutTypeNo)+'|'+Convert(varchar(20),d.CKPrice)+'|'"
+                             "+Convert(varchar(20),d.CKAmount) From CKXSCheckDetail d Join CKXSCheck a On a.OrderNo=d.OrderNo "
+                             "Where d.GoodsNo='G1' Order By a.OrderNo,d.SerialNo"),
+              (QStringList{"1|11.0000|33.00", "2|10.0000|10.00", "2|10.0000|20.00"}));
+    EXPECT_EQ(number("Select CKAmount From CKXSCheck Where InOutTypeNo=1 And EmployeeNo='E1' And OrderDate='2024-03-04'"), 33);
+}
+
 // A till that names a store, an assistant or a goods in another case or
 // with trailing blanks names the same one, as the server compares them: one
 // order of the day, the goods' lines of one price summed into one, the

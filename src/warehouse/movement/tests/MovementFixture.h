@@ -83,8 +83,9 @@ struct MovementFixture : testing_support::WindowFixture {
         if (sign < 0) {
             master[QStringLiteral("CheckFlag")] = 1;
             master[QStringLiteral("RedFlag")] = 1;
-            if (master.count(QStringLiteral("Quantity")))
-                master[QStringLiteral("Quantity")] = -master[QStringLiteral("Quantity")].toDouble();
+            for (const QString negated : {QStringLiteral("Quantity"), QStringLiteral("CKAmount")})
+                if (master.count(negated))
+                    master[negated] = -master[negated].toDouble();
         }
         db::Parameters params;
         QStringList columns, values;

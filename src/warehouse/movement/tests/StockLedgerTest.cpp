@@ -34,7 +34,8 @@ movement::StockDocumentSetup dismantling() { return movement::kitSetup(movement:
 
 std::map<QString, db::Value> kitMaster(double quantity, double ckPrice)
 {
-    return {{"StoreNo", "S1"}, {"GoodsNo", "K1"}, {"GoodsName", "工具包"}, {"Quantity", quantity}, {"CKPrice", ckPrice}};
+    return {{"StoreNo", "S1"},    {"GoodsNo", "K1"},        {"GoodsName", "工具包"},
+            {"Quantity", quantity}, {"CKPrice", ckPrice}, {"CKAmount", quantity * ckPrice}};
 }
 
 const std::vector<Line> kitParts = {{"G1", 10, 2}, {"G2", 5, 1}, {"G3", 20, 0.5}};

@@ -325,6 +325,42 @@ TEST_F(StockWindows, ACostPriceTypedOnAnOtherReceiptMakesItsCostAmountAtOnce)
     EXPECT_TRUE(script.allUsed());
 }
 
+// An issue goes out at the cost of its moment, not at the cost its line was
+// typed at: 8 nuts saved at 1.00 (8.00); 50 more come in at 3.00 before the
+// audit, the nuts now cost (50 x 1 + 50 x 3) / 100 = 2.00, so the issue
+// leaves at 2.0000, 16.00.
+TEST_F(StockWindows, AnIssueAuditedAfterTheCostMovedGoesAtTheCostOfItsMoment)
+{
+    auto* issue = added<movement::TfrmCKOtherInOut>("TfrmCKOtherInOut");
+    issue->suiCmbStoreType->setCurrentText(QStringLiteral("出库类"));
+    issue->suidblkbInOutType->setCurrentIndex(0);
+    emit issue->suidblkbInOutType->activated(0);
+    enter(issue, "StoreName", QStringLiteral("S1"));
+    type(issue, 0, "GoodsCode", "G2");
+    type(issue, 0, "Quantity", 8);
+    issue->bSave->trigger();
+    const QString number = issue->CurrentOrderNo;
+    const QString line = "From CKOtherInOutDetail Where OrderNo='" + number + "'";
+    EXPECT_EQ(figure("Select CKAmount " + line), 8) << "typed at the cost of the day";
+
+    auto* opening = added<TfrmStockDocument>("TfrmInitStoreGoods");
+    enter(opening, "StoreName", QStringLiteral("S1"));
+    type(opening, 0, "GoodsCode", "G2");
+    type(opening, 0, "Quantity", 50);
+    type(opening, 0, "CKPrice", 3);
+    opening->bSave->trigger();
+    opening->bCheck->trigger();
+    ASSERT_EQ(costOf("G2"), 2);
+
+    issue->bCheck->trigger();
+    ASSERT_EQ(figure("Select CheckFlag From CKOtherInOut Where OrderNo='" + number + "'"), 1);
+    EXPECT_EQ(figure("Select CKPrice " + line), 2);
+    EXPECT_EQ(figure("Select CKAmount " + line), 16);
+    EXPECT_EQ(figure("Select CKAmount From CKOtherInOut Where OrderNo='" + number + "'"), 16);
+    EXPECT_EQ(quantityOf("G2", "S1"), 92);
+    EXPECT_TRUE(script.allUsed());
+}
+
 // ---- Kits ---------------------------------------------------------------------------------------
 
 TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)

@@ -112,6 +112,37 @@ TEST_F(SysTemResetFixture, KeepingBaseDataWithOpeningValuesPostsTheAuditedOpenin
     EXPECT_EQ(account.column(QStringLiteral("Select UserCode From JBUser")), QStringList{"system"});
 }
 
+// Opening stock of 垫圈 audited on one day in another order than its
+// numbers, and one audited before the moves were timed, posted again in the
+// order its stock moved: the one without a moment at the start of its audit
+// day, then QC9 and QC5 as they were audited.
+//   QC99 (no moment)  1 @ 1                  1.0000
+//   QC9  (09:00)      1 @ 3: (1 + 3) / 2      2.0000
+//                     2 @ 2: (4 + 4) / 4      2.0000
+//   QC5  (10:00)      6 @ 7: (8 + 42) / 10    5.0000
+// In number order the cost comes out otherwise (7, 6.4286, 5.4445, 5.0001).
+TEST_F(SysTemResetFixture, TheOpeningStockIsPostedAgainInTheOrderItsStockMoved)
+{
+    account.exec({
+        "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G2','G2','垫圈',0)",
+        "Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,CheckFlag,CheckDate,StockMoved) "
+        "Values('QC5','2024-01-05','ST1',1,'2024-01-05','2024-01-05 10:00:00 000001')",
+        "Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,CheckFlag,CheckDate,StockMoved) "
+        "Values('QC9','2024-01-05','ST1',1,'2024-01-05','2024-01-05 09:00:00 000001')",
+        "Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,CheckFlag,CheckDate) Values('QC99','2024-01-05','ST1',1,'2024-01-05')",
+        "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC5',1,'G2',6,7)",
+        "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC9',1,'G2',1,3)",
+        "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC9',2,'G2',2,2)",
+        "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC99',1,'G2',1,1)",
+    });
+    rebuild([](TfrmRootDialog& form) { control(form, "chkKeepBase")->click(); }, {QStringLiteral("系统重建完毕!")});
+    EXPECT_EQ(number(QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='G2' And StoreNo='ST1'")), 10);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='G2'")), 5);
+    // Posted again, they record their moves in the same order.
+    EXPECT_EQ(account.column(QStringLiteral("Select OrderNo From CKInitStore Where OrderNo In ('QC5','QC9','QC99') Order By StockMoved")),
+              (QStringList{"QC99", "QC9", "QC5"}));
+}
+
 TEST_F(SysTemResetFixture, KeepingBaseDataWithoutOpeningValuesClearsThem)
 {
     rebuild([](TfrmRootDialog& form) {
