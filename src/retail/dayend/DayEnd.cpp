@@ -235,13 +235,27 @@ TillGroups groupedTillLines(db::Connection& connection)
 {
     TillGroups till;
     std::unordered_map<GroupKey, std::size_t, GroupKeyHash> byKey;
+    // The lines of a sale come together: their day, store, assistant and
+    // mostly their remark repeat from line to line, and are numbered once.
+    struct LastText {
+        QString text;
+        int number = -1;
+    };
+    LastText lastDate, lastStore, lastEmployee, lastGoods, lastMemo;
+    const auto numberOf = [](const db::Row& row, int column, TextColumn& texts, LastText& last) {
+        if (last.number < 0 || !row.holdsText(column, last.text)) {
+            last.text = row.toString(column);
+            last.number = texts.of(last.text);
+        }
+        return last.number;
+    };
     db::forEachRow(connection, markedLinesSql(), [&](const db::Row& row) {
         TillGroup line;
-        line.date = till.dates.of(row.toString(1));
-        line.store = till.stores.of(row.toString(2));
-        line.employee = row.isNull(3) ? -1 : till.employees.of(row.toString(3));
-        line.goods = till.goods.of(row.toString(4));
-        line.memo = till.memos.of(row.toString(9));
+        line.date = numberOf(row, 1, till.dates, lastDate);
+        line.store = numberOf(row, 2, till.stores, lastStore);
+        line.employee = row.isNull(3) ? -1 : numberOf(row, 3, till.employees, lastEmployee);
+        line.goods = numberOf(row, 4, till.goods, lastGoods);
+        line.memo = numberOf(row, 9, till.memos, lastMemo);
         GroupKey& key = line.key;
         key.returned = row.toInt(0) != 0;
         key.date = till.dates.key(line.date);
