@@ -41,6 +41,19 @@ Value Row::value(int column) const
     }
 }
 
+bool Row::holdsText(int column, QStringView text) const
+{
+    if (!statement_) {
+        const Value& v = values_[column];
+        return v.type() == Value::Type::Text && QStringView(*v.text()) == text;
+    }
+    sqlite3_value* stored = sqlite3_column_value(statement_, column);
+    if (sqlite3_value_type(stored) != SQLITE_TEXT)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+    return QAnyStringView::equal(QUtf8StringView(bytes, sqlite3_value_bytes(stored)), text);
+}
+
 bool Row::holds(int column, const DataSetCell& cell) const
 {
     const auto sameReal = [&](double stored) {

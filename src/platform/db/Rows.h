@@ -45,6 +45,9 @@ public:
     // characters), read without making a Value. False says only that it is
     // not so plainly the same.
     bool holds(int column, const DataSetCell& cell) const;
+    // Whether the column holds this text, as text: a reader of many rows
+    // whose texts repeat keeps the last one instead of making it again.
+    bool holdsText(int column, QStringView text) const;
 
 private:
     sqlite3_stmt* statement_ = nullptr;

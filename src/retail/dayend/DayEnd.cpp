@@ -236,13 +236,27 @@ TillGroups groupedTillLines(db::Connection& connection)
 {
     TillGroups till;
     std::unordered_map<GroupKey, std::size_t, GroupKeyHash> byKey;
+    // The lines of a sale come together: their day, store, assistant and
+    // mostly their remark repeat from line to line, and are numbered once.
+    struct LastText {
+        QString text;
+        int number = -1;
+    };
+    LastText lastDate, lastStore, lastEmployee, lastGoods, lastMemo;
+    const auto numberOf = [](const db::Row& row, int column, TextColumn& texts, LastText& last) {
+        if (last.number < 0 || !row.holdsText(column, last.text)) {
+            last.text = row.toString(column);
+            last.number = texts.of(last.text);
+        }
+        return last.number;
+    };
     db::forEachRow(connection, markedLinesSql(), [&](const db::Row& row) {
         TillGroup line;
-        line.date = till.dates.of(row.toString(1));
-        line.store = till.stores.of(row.toString(2));
-        line.employee = row.isNull(3) ? -1 : till.employees.of(row.toString(3));
-        line.goods = till.goods.of(row.toString(4));
-        line.memo = till.memos.of(row.toString(9));
+        line.date = numberOf(row, 1, till.dates, lastDate);
+        line.store = numberOf(row, 2, till.stores, lastStore);
+        line.employee = row.isNull(3) ? -1 : numberOf(row, 3, till.employees, lastEmployee);
+        line.goods = numberOf(row, 4, till.goods, lastGoods);
+        line.memo = numberOf(row, 9, till.memos, lastMemo);
         GroupKey& key = line.key;
         key.returned = row.toInt(0) != 0;
         key.date = till.dates.key(line.date);
@@ -306,14 +320,19 @@ void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
 // keys (another case, trailing blanks).
 class NamesByKey {
 public:
-    NamesByKey(db::Connection& connection, const QString& sql)
+    NamesByKey() = default;
+    NamesByKey(db::Connection& connection, const QString& sql) { read(connection, sql); }
+    void read(db::Connection& connection, const QString& sql, db::Parameters* params = nullptr)
     {
-        db::forEachRow(connection, sql, [&](const db::Row& row) {
-            QStringList names;
-            for (int c = 1; c < row.size(); ++c)
-                names << row.toString(c);
-            names_.insert(db::collatedKey(row.toString(0)), names);
-        });
+        db::forEachRow(
+            connection, sql,
+            [&](const db::Row& row) {
+                QStringList names;
+                for (int c = 1; c < row.size(); ++c)
+                    names << row.toString(c);
+                names_.insert(db::collatedKey(row.toString(0)), names);
+            },
+            params);
     }
     QString name(const QString& key, int which = 0) const { return names_.value(db::collatedKey(key)).value(which); }
 
@@ -331,10 +350,32 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
                    [&](const db::Row& row) { clientName = row.toString(0); });
     const NamesByKey stores(connection, QStringLiteral("Select StoreNo,StoreName From JBStore"));
     const NamesByKey employees(connection, QStringLiteral("Select EmployeeNo,EmployeeName From JBEmployee"));
-    const NamesByKey goods(connection,
-                           QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In ("
-                                          "Select a.GoodsNo From QTSaleORderDetail a Join QTSaleORder b On a.OrderNo=b.OrderNo "
-                                          "Where IsNull(b.TotalFlag,0)=0 And b.Memo=1)"));
+    // The goods the lines name, read by their numbers a batch at a time:
+    // far fewer than the till lines they were summed from.
+    NamesByKey goods;
+    QStringList goodsNos;
+    QSet<QString> listed;
+    for (const std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
+        for (const RetailDocument& document : *documents)
+            for (const RetailLine& line : document.lines)
+                if (QString key = db::collatedKey(line.goodsNo); !listed.contains(key)) {
+                    listed.insert(std::move(key));
+                    goodsNos << line.goodsNo;
+                }
+    constexpr qsizetype GoodsBatch = 500;
+    for (qsizetype first = 0; first < goodsNos.size(); first += GoodsBatch) {
+        db::Parameters params;
+        QStringList marks;
+        for (qsizetype i = first; i < std::min(first + GoodsBatch, goodsNos.size()); ++i) {
+            const QString name = QStringLiteral("G%1").arg(i - first);
+            params.set(name, goodsNos[i]);
+            marks << QLatin1Char(':') + name;
+        }
+        goods.read(connection,
+                   QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In (%1)")
+                       .arg(marks.join(QLatin1Char(','))),
+                   &params);
+    }
     for (std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
         for (RetailDocument& document : *documents) {
             document.clientName = clientName;

@@ -201,6 +201,39 @@ TEST_F(Till, NamesInAnotherCaseOrWithTrailingBlanksMakeOneGroup)
     EXPECT_NEAR(retailAccount(), 31 - 0.5, 1e-9);
 }
 
+// Every line carries its goods' code and name, the goods found as the server
+// compares keys, however many goods the till sold (here more than are read
+// in one statement).
+TEST_F(Till, EveryLineCarriesItsGoodsNames)
+{
+    common::AllowNegativeStock = true;   // the new goods have no stock
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0);
+    line("T1", 1, "g1 ", "1", 8, "100", 10);
+    constexpr int Goods = 1100;
+    QStringList goods, lines;
+    for (int n = 1; n <= Goods; ++n) {
+        goods << QStringLiteral("Select 'N%1','C%1','货%1',1").arg(n);
+        lines << QStringLiteral("Select 'T1',%1,'N%2',1,2,100,2,1,1").arg(n + 1).arg(n);
+    }
+    for (qsizetype first = 0; first < Goods; first += 100) {
+        account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) " + goods.mid(first, 100).join(" Union All "));
+        account.exec("Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
+                     + lines.mid(first, 100).join(" Union All "));
+    }
+    dayend::RunDayEnd(account.connection());
+    const QStringList named = account.column("Select GoodsCode+'|'+GoodsName From XSOrderDetail Where GoodsNo<>'g1' Order By SerialNo");
+    ASSERT_EQ(named.size(), Goods);
+    QStringList wanted;
+    for (int n = 1; n <= Goods; ++n)
+        wanted << QStringLiteral("C%1|货%1").arg(n);
+    wanted.sort();
+    QStringList sorted = named;
+    sorted.sort();
+    EXPECT_EQ(sorted, wanted);
+    EXPECT_EQ(account.column("Select GoodsCode+'|'+GoodsName From XSOrderDetail Where GoodsNo='G1'"), QStringList{"G1|螺丝"});
+    EXPECT_EQ(account.column("Select GoodsCode+'|'+GoodsName From CKXSCheckDetail Where GoodsNo='G1'"), QStringList{"G1|螺丝"});
+}
+
 // Day D, store W1, assistant E1: T1 sells 2 x 50.00 and takes back 1 x 20.00
 // (write-off 0.30), T2 sells 1 x 50.00 (0.20); T3 (1 x 30.00, 0.10) reaches
 // the till after the run took its sales.
