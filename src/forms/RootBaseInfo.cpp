@@ -183,6 +183,7 @@ void TfrmRootBaseInfo::OpenList(const QString& condition)
     dtsBaseData->setConnection(&connection());
     dtsBaseData->setLockType(db::LockType::BatchOptimistic);
     dtsBaseData->setFetchOnDemand(true);   // a long list shows its first screen at once
+    dtsBaseData->setReadingOnly(true);      // a template is read in a reading scope; edits are written apart
     dtsBaseData->setCommandText(common::FormatTemplate(ListSql, condition));
     dtsBaseData->open();
 }

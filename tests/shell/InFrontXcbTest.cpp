@@ -2,8 +2,8 @@
 // key events: a goods code no goods has, typed into a new stock-out's or
 // stock-in's line and confirmed with Enter, opens the goods picker; left
 // with 退出, the document stays in front of the navigation form opened
-// before it, as the screen shows it, and the keys go back to the line that
-// opened the picker. Run only by scripts/xcb-checks (Xvfb, openbox,
+// before it, as the screen shows it, and the keys go back to the line cell
+// that opened the picker. Run only by scripts/xcb-checks (Xvfb, openbox,
 // xdotool); skipped elsewhere.
 #include "forms/Select.h"
 #include "framework/documents/RootOrderBill.h"
@@ -98,6 +98,7 @@ TEST_F(InFrontXcb, LeavingTheGoodsPickerKeepsTheDocumentInFrontAndItsCellTyping)
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus)) << focus->metaObject()->className();
         EXPECT_EQ(grid->currentIndex().row(), 0) << "on the line that opened the picker";
+        EXPECT_EQ(grid->currentIndex().column(), column) << "on the cell that opened the picker";
         testing_support::deleteWindows(area);
         wait(300);
     }

@@ -6,6 +6,7 @@
 #include "common/SqlTemplates.h"
 #include "framework/documents/DocumentControllerParts.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QTimer>
@@ -134,6 +135,9 @@ void DocumentController::openDocument()
             openMaster(MainSql + QStringLiteral(" where 1=2"), {});
         else
             openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
+    } catch (const db::Error& e) {
+        // A template that would change data says so.
+        common::ShowError(e.nativeError() == db::ServerError::ReadingOnly ? e.message() : QStringLiteral("该模块SQL语句有语法错误"));
     } catch (const std::exception&) {
         common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
     }
@@ -145,6 +149,9 @@ void DocumentController::openMaster(const QString& sql, const QString& orderNo)
         dtsMain->close();
     dtsMain->setConnection(&connection());
     dtsMain->parameters() = db::Parameters();
+    // A template is read in a reading scope, as a custom report is, inside
+    // a save's transaction too; the document's edits are written apart.
+    dtsMain->setReadingOnly(true);
     dtsMain->setCommandText(sql);
     if (sql.contains(QStringLiteral(":OrderNo")))
         dtsMain->parameters().set(QStringLiteral("OrderNo"), orderNo);
@@ -224,6 +231,7 @@ void DocumentController::openDetail(int index)
 void DocumentController::setDetailCommand(int index, db::DataSet& lines)
 {
     lines.parameters() = db::Parameters();
+    lines.setReadingOnly(true);
     if (!hasMasterRow()) {
         lines.setCommandText(detailSql(index) + QStringLiteral(" where 1=2"));
         return;

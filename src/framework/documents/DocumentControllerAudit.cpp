@@ -337,6 +337,7 @@ bool DocumentController::readAuditedInPlace()
     std::vector<Read> reads;
     try {
         auto master = std::make_unique<db::DataSet>(&connection());
+        master->setReadingOnly(true);
         master->setCommandText(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope());
         master->parameters().set(QStringLiteral("OrderNo"), CurrentOrderNo);
         if (!setup_.scopeField.isEmpty())

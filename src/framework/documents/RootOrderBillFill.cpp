@@ -65,7 +65,14 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
     const std::optional<QString> lineSql = common::GetModuleSql(connection(), fill.detailDataNo);
     if (!masterSql || !lineSql)
         return false;
-    const auto master = db::query(connection(), *masterSql + QStringLiteral(" Where OrderNo=:OrderNo"), &key);
+    // The templates are read as the document's own are, in a reading scope.
+    std::optional<db::Result> master, lines;
+    {
+        db::Connection::ReadingOnly reading(connection());
+        master = db::query(connection(), *masterSql + QStringLiteral(" Where OrderNo=:OrderNo"), &key);
+        if (master && !master->rows.empty())
+            lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
+    }
     if (!master || master->rows.empty())
         return false;
     ui::beginEditing(*dtsMain);
@@ -74,7 +81,6 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
     dtsMain->setIfPresent(fill.linkField, fill.number);
     dtsMain->setIfPresent(QStringLiteral("Memo"), fill.memo);
 
-    const auto lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
     if (!lines)
         return true;
     for (std::size_t row = 0; row < lines->rows.size(); ++row) {

@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormMessages.h"
 
 #include <optional>
@@ -84,6 +85,11 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
     picker.NameText = text;
     picker.ExtraWhere = qs(" a.StopFlag=0 And ") + condition + qs(" ");
     picker.ShowModal();
+    // Left without a choice: the clerk goes on typing in the cell that
+    // brought the picker up.
+    if (!picker.Selected)
+        if (ui::DataGrid* grid = linesGrid())
+            grid->stayOnCell();
 }
 
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)

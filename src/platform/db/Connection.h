@@ -206,8 +206,9 @@ public:
     // change anything (a write, DDL, a procedure call, a server command) is
     // refused before it runs. On the embedded server SQLite says whether a
     // prepared statement writes; on a PostgreSQL server the session's
-    // transactions are read-only meanwhile. For text a user wrote (the
-    // user-defined reports). Scopes nest.
+    // transactions are read-only meanwhile (inside an open transaction, the
+    // part of it the scope runs in). For text a user wrote or stored (the
+    // user-defined reports, the windows' templates). Scopes nest.
     class ReadingOnly {
     public:
         explicit ReadingOnly(Connection& connection);
@@ -217,6 +218,7 @@ public:
     private:
         Connection& connection_;
         bool setOnServer_ = false;
+        bool inTransaction_ = false;   // begun inside an open transaction
     };
     // A savepoint of the open transaction, for the layer's procedures.
     enum class SavepointAction : std::uint8_t { Set, Release, RollBack };

@@ -110,12 +110,16 @@ Connection::ReadingOnly::ReadingOnly(Connection& connection) : connection_(conne
     std::lock_guard inUse(d.killSwitch.inUse);
     if (d.pg && d.readingOnly == 0) {
         // Every statement until the scope ends runs in a read-only
-        // transaction of its own; one already open could not be made so.
-        if (connection_.inTransaction())
-            Impl::refuseWriting(QStringLiteral("事务中的查询"));
-        d.onPostgres([](pg::Link& link) {
-            link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", nullptr, nullptr, nullptr);
-            link.setReadingOnly(true);
+        // transaction of its own; inside an open transaction (a save reading
+        // its document again), in a read-only part of it.
+        d.onPostgres([this](pg::Link& link) {
+            if (link.inTransaction()) {
+                link.beginReadingInTransaction();
+                inTransaction_ = true;
+            } else {
+                link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", nullptr, nullptr, nullptr);
+                link.setReadingOnly(true);
+            }
         });
         setOnServer_ = true;
     }
@@ -129,9 +133,17 @@ Connection::ReadingOnly::~ReadingOnly()
     --d.readingOnly;
     if (setOnServer_ && d.pg) {
         try {
-            d.onPostgres([](pg::Link& link) {
+            d.onPostgres([this](pg::Link& link) {
+                if (inTransaction_) {
+                    // Ended meanwhile (the session lost, a deadlock), the
+                    // transaction took the scope's savepoint with it.
+                    link.setReadingOnly(false);
+                    if (link.inTransaction())
+                        link.endReadingInTransaction();
+                    return;
+                }
                 link.setReadingOnly(false);
-                return link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE", nullptr, nullptr, nullptr);
+                link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE", nullptr, nullptr, nullptr);
             });
         } catch (const Error&) {
             // A session lost meanwhile is opened again with its defaults.
@@ -174,7 +186,7 @@ int Connection::Impl::onProgress(void* impl)
 
 void Connection::Impl::refuseWriting(const QString& what)
 {
-    throw Error(ErrorCode::General, QStringLiteral("这里只能执行查询，不能修改数据：%1").arg(what));
+    throw serverError(ServerError::ReadingOnly, {what});
 }
 
 // A call that failed because the session was killed meanwhile (its

@@ -53,6 +53,7 @@ const std::vector<Wording>& wordings()
         {ServerError::DivideByZero, "遇到以零作除数错误。"},
         {ServerError::NotAParameter, "%1 不是过程 %2 的参数。"},
         {ServerError::Truncated, "将截断字符串或二进制数据。"},
+        {ServerError::ReadingOnly, "这里只能执行查询，不能修改数据：%1"},
         {ServerError::Internal, "内部查询处理器错误：查询处理器在执行过程中遇到了意外错误（%1）。"},
         {ServerError::LoginFailed, "用户 '%1' 登录失败。"},
         {ServerError::AmbiguousTable, "表 '%1' 不明确。"},

@@ -92,6 +92,7 @@ enum : int {
     NoProvider = 3706,
     BadConnectionString = 3001,
     QueryTimeout = 3121,    // a statement ran past its command time-out
+    ReadingOnly = 3251,     // a write where only reading is allowed (Connection::ReadingOnly)
     BadPassword = 3031,
 };
 }

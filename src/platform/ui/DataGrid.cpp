@@ -20,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 #include <unordered_set>
+#include <utility>
 
 namespace ui {
 
@@ -1066,12 +1067,21 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::commitData(QWidget* editor)
+{
+    stayOnCell_ = false;
+    QTableView::commitData(editor);
+}
+
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Enter in a cell editor commits it and moves on, as Tab would.
-    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+    // Enter in a cell editor commits it and moves on, as Tab would; a value
+    // not taken keeps the clerk on its cell.
+    const bool stay = std::exchange(stayOnCell_, false);
+    if (hint == QAbstractItemDelegate::SubmitModelCache || (stay && hint != QAbstractItemDelegate::RevertModelCache)) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        moveToNextCell();
+        if (!stay)
+            moveToNextCell();
         return;
     }
     QTableView::closeEditor(editor, hint);

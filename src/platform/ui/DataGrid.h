@@ -108,6 +108,11 @@ public:
     // Writes an open cell editor into its field and closes it (a save from a
     // tool button, which takes no focus from the editor).
     void commitOpenEditor();
+    // The value being written from a cell editor was not taken (a picker it
+    // brought up was left without a choice): the Enter or Tab that left
+    // the editor leaves the clerk on that cell instead of moving on. Holds
+    // for the commit under way only.
+    void stayOnCell() { stayOnCell_ = true; }
 
 signals:
     void titleClicked(int column);
@@ -122,10 +127,12 @@ protected:
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool stayOnCell_ = false;   // stayOnCell() during the commit under way
     friend class GridFooter;
     friend class FrozenColumnsView;
     void afterModelReset();

@@ -8,6 +8,7 @@
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SearchIndex.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/tsql/Batch.h"
 #include "platform/db/tsql/TrigramSearch.h"
@@ -353,6 +354,43 @@ TEST_F(PostgresConnection, ABackupReplacesOnlyABackupAndAReadingScopeWritesNothi
     c->execute(QStringLiteral("Update Goods Set Price=Price+1 Where GoodsNo='g1'"));
     EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Price From Goods Where GoodsNo='g1'"))), QStringList{"2.5"})
         << "the session writes again after the scope";
+}
+
+// A reading scope inside a transaction (a save reading its document's
+// templates again): the writes waiting go out before it and are seen in it,
+// a write in it is refused by its words and number, be it a statement, a
+// write put off or the server's text moving a sequence (which no rollback
+// takes back), and the
+// transaction writes and commits as before once the scope ends.
+TEST_F(PostgresConnection, AReadingScopeInsideATransactionWritesNothingAndTheTransactionGoesOn)
+{
+    c->execute(QStringLiteral("Create Table Numbered(ID int Identity(1,1) Not Null Primary Key, Note varchar(20) Null)"));
+    const auto refused = [&](const std::function<void()>& write, const char* what) {
+        try {
+            write();
+            ADD_FAILURE() << what << " was written";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeError(), db::ServerError::ReadingOnly) << what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("这里只能执行查询，不能修改数据："))) << e.message().toStdString();
+        }
+    };
+    c->beginTrans();
+    c->executeWrite(QStringLiteral("Update Goods Set Price=Price+1 Where GoodsNo='g1'"));
+    {
+        db::Connection::ReadingOnly reading(*c);
+        EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Price From Goods Where GoodsNo='g1'"))), QStringList{"2.5"});
+        refused([&] { c->execute(QStringLiteral("Update Goods Set Price=0")); }, "an update");
+        refused([&] { c->executeWrite(QStringLiteral("Update Goods Set Price=0")); }, "a write put off");
+        refused([&] { c->executeSqlite("SELECT setval(pg_get_serial_sequence('numbered','id'), 900000)"); }, "a sequence moved");
+        EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods Where Price > 0"))), QStringList{"3"})
+            << "the transaction reads on after a refusal";
+    }
+    c->execute(QStringLiteral("Update Goods Set Price=Price+1 Where GoodsNo='G2'"));
+    c->execute(QStringLiteral("Insert Into Numbered(Note) Values('after')"));
+    c->commitTrans();
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo, Price From Goods Order By GoodsNo"))),
+              (QStringList{"g1|2.5", "G2|3", "g3|12.25"}));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select ID From Numbered"))), QStringList{"1"});
 }
 
 TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)

@@ -414,6 +414,8 @@ void Link::queueWrites(std::vector<StepWrite>& writes, const Parameters* params,
 
 void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart)
 {
+    if (readingOnly_)
+        Connection::Impl::refuseWriting(tsql.trimmed());
     followPinnedClock();
     const auto batch = translate(tsql, true);
     spellings_ = spellingsOf(tsql);
@@ -432,6 +434,8 @@ void Link::defer(Connection& self, const QString& tsql, Parameters* params, Coun
 std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& params,
                              const std::function<bool()>& nextRow, bool apart)
 {
+    if (readingOnly_)
+        Connection::Impl::refuseWriting(tsql.trimmed());
     std::int64_t runs = 0;
     std::shared_ptr<const tsql::Batch> batch;
     std::optional<std::vector<StepWrite>> writes;
@@ -997,6 +1001,22 @@ void Link::savepoint(Connection::SavepointAction action, const char* name)
         session_.runScript("ROLLBACK TO SAVEPOINT " + n + "; RELEASE SAVEPOINT " + n);
         break;
     }
+}
+
+void Link::beginReadingInTransaction()
+{
+    sendDeferred();
+    session_.runScript("SAVEPOINT korvex_reading; SET TRANSACTION READ ONLY");
+    readingOnly_ = true;
+}
+
+void Link::endReadingInTransaction()
+{
+    readingOnly_ = false;
+    deferred_.clear();   // nothing of the scope's is written
+    // A setting made meanwhile (the pinned clock) went with the savepoint.
+    clockKnown_ = false;
+    session_.runScript("ROLLBACK TO SAVEPOINT korvex_reading; RELEASE SAVEPOINT korvex_reading");
 }
 
 void Link::use(const QString& database)

@@ -99,6 +99,12 @@ public:
     // reading (procedure calls, server commands, DDL) are refused, as on the
     // embedded server.
     void setReadingOnly(bool readingOnly) { readingOnly_ = readingOnly; }
+    // A reading scope inside the open transaction (the reads of a save):
+    // the writes waiting go out first, then the scope's statements run in a
+    // savepoint whose part of the transaction is read-only; its end goes
+    // back to that savepoint, which makes the transaction writable again.
+    void beginReadingInTransaction();
+    void endReadingInTransaction();
 
 private:
     using Run = BatchRun;

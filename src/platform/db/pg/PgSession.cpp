@@ -504,6 +504,12 @@ Error serverErrorOf(const QString& sqlState, const QString& message, const QStri
         return Error(ErrorCode::General, serverMessage(ServerError::DatabaseMissing, {quotedName(message)}), ServerError::DatabaseMissing);
     if (state.startsWith(QLatin1String("28")))
         return serverError(ServerError::LoginFailed, {quotedName(message)});
+    if (state == QLatin1String("25006")) {
+        // 'cannot execute UPDATE in a read-only transaction': a write in a reading scope
+        static const QRegularExpression what(QStringLiteral("^cannot execute (.+) in a read-only transaction"));
+        const QRegularExpressionMatch match = what.match(message);
+        return serverError(ServerError::ReadingOnly, {match.hasMatch() ? match.captured(1) : message});
+    }
     if (state == QLatin1String("P0001"))   // the layer's functions word their own refusals
         return Error(ErrorCode::General, message, ServerError::Raised);
     return Error(state.startsWith(QLatin1String("42")) ? ErrorCode::Syntax : ErrorCode::General,
