@@ -3,41 +3,31 @@
 // scripts/xcb-checks (Xvfb, a window manager, xdotool); skipped elsewhere.
 #include "CashTestFixture.h"
 #include "forms/Select.h"
+#include "forms/registry/FormRegistry.h"
 #include "platform/ui/DataGrid.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
-#include "forms/registry/FormRegistry.h"
-#include <QMdiSubWindow>
+
 #include <QApplication>
 #include <QGuiApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
-#include <QDebug>
 #include <QTimer>
+#include <gtest/gtest.h>
+
 using namespace cashtest;
+using testing_support::wait;
+
 namespace {
-void wait(int ms) { QElapsedTimer t; t.start(); while (t.elapsed() < ms) { QApplication::processEvents(QEventLoop::AllEvents, 20); } }
-struct Logger : QObject {
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return)
-                qDebug() << (e->type() == QEvent::KeyPress ? "press" : "release") << o << "repeat" << k->isAutoRepeat();
-        }
-        return false;
-    }
-};
 struct HeldEnterXcb : CashFixture {};
 }
+
 TEST_F(HeldEnterXcb, HeldEnterInAnAccountCellLeavesTheChoiceToTheClerk)
 {
     if (qEnvironmentVariable("KORVEX_XCB_KEYS") != "1" || QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "needs an X server and xdotool: scripts/xcb-checks";
-    static Logger logger; qApp->installEventFilter(&logger);
     auto* bank = openByName<cash::TfrmAccountBill>("TfrmCWBank");
     ASSERT_NE(bank, nullptr);
     area.window()->activateWindow();
@@ -50,28 +40,25 @@ TEST_F(HeldEnterXcb, HeldEnterInAnAccountCellLeavesTheChoiceToTheClerk)
     grid->setCurrentIndex(grid->model()->index(0, column));
     QProcess::execute("xdotool", {"key", "F2"});
     wait(300);
-    qDebug() << "focus" << QApplication::focusWidget();
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
-    QProcess::execute("xdotool", {"type", "--delay", "50", "jianshe"}); wait(300); qDebug() << "typed" << editor->text();
-    int pickers = 0; bool selfChosen = false;
+    QProcess::execute("xdotool", {"type", "--delay", "50", "jianshe"});
+    wait(300);
+    // The picker opens while Enter still repeats; it waits, and the clerk
+    // chooses after the key is let go.
     script.modal([&](QDialog& frame) {
-        ++pickers;
-        qDebug() << "picker exec";
         auto* picker = frame.findChild<forms::TfrmSelect*>();
-        QTimer::singleShot(2500, &frame, [&] {
-            qDebug() << "after 1s: visible" << frame.isVisible() << "selected" << (picker ? picker->Selected : false);
-            if (picker) { picker->dtsSelect->locate("AccSubjectName", db::Value(u("建设银行"))); picker->btnSelect->click(); }
+        QTimer::singleShot(2500, &frame, [picker] {
+            if (picker) {
+                picker->dtsSelect->locate("AccSubjectName", db::Value(u("建设银行")));
+                picker->btnSelect->click();
+            }
         });
-        const int r = frame.exec();
-        qDebug() << "exec returned" << r << "selected" << (picker ? picker->Selected : false) << (picker ? picker->SelectedName : QString());
-        return r;
+        return frame.exec();
     });
     QProcess::startDetached("sh", {"-c", "xdotool keydown Return; sleep 1.2; xdotool keyup Return"});
     wait(4000);
-    qDebug() << "pickers" << pickers << "selfChosen" << selfChosen;
     bank->dtsDetail->setRecNo(1);
-    qDebug() << "value" << bank->dtsDetail->fieldByName("OutRePayName").asString();
     EXPECT_EQ(bank->dtsDetail->fieldByName("OutRePayName").asString(), u("建设银行"));
 }
 
