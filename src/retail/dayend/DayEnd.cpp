@@ -6,6 +6,7 @@
 #include "framework/posting/DeclaredStock.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "platform/db/InList.h"
 #include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 #include "retail/shops/RetailTransaction.h"
@@ -365,15 +366,8 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
     constexpr qsizetype GoodsBatch = 500;
     for (qsizetype first = 0; first < goodsNos.size(); first += GoodsBatch) {
         db::Parameters params;
-        QStringList marks;
-        for (qsizetype i = first; i < std::min(first + GoodsBatch, goodsNos.size()); ++i) {
-            const QString name = QStringLiteral("G%1").arg(i - first);
-            params.set(name, goodsNos[i]);
-            marks << QLatin1Char(':') + name;
-        }
-        goods.read(connection,
-                   QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In (%1)")
-                       .arg(marks.join(QLatin1Char(','))),
+        const QString list = db::inListParameters(params, goodsNos, first, GoodsBatch);
+        goods.read(connection, QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In (%1)").arg(list),
                    &params);
     }
     for (std::vector<RetailDocument>* documents : {&built.sales, &built.returns})

@@ -2,6 +2,7 @@
 
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "platform/db/InList.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
@@ -74,13 +75,7 @@ void keepLotCostPrices(db::Connection::Batch& batch, const QStringList& goodsNos
     constexpr qsizetype Batch = 200;
     for (qsizetype first = 0; first < goodsNos.size(); first += Batch) {
         db::Parameters params;
-        QStringList marks;
-        for (qsizetype i = first; i < std::min(first + Batch, goodsNos.size()); ++i) {
-            const QString name = QStringLiteral("G%1").arg(i - first);
-            params.set(name, goodsNos[i]);
-            marks << QLatin1Char(':') + name;
-        }
-        batch.add(update.arg(QStringLiteral("GoodsNo In (%1)").arg(marks.join(QLatin1Char(',')))), &params);
+        batch.add(update.arg(QStringLiteral("GoodsNo In (%1)").arg(db::inListParameters(params, goodsNos, first, Batch))), &params);
     }
 }
 
