@@ -89,6 +89,7 @@ void TfrmQryAttendanceCounts::openCounts(const db::Value& begin, const db::Value
         dtsReport->close();
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
+    dtsReport->setReadingOnly(true);   // an operator's template only reads
     dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, QStringLiteral(" 1=1 ")));
     dtsReport->parameters().set(QStringLiteral("BeginDate"), begin);
     dtsReport->parameters().set(QStringLiteral("EndDate"), end);

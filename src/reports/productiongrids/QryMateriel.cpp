@@ -135,6 +135,7 @@ void TfrmQryMateriel::Refresh()
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
     dtsReport->setFetchOnDemand(false);
+    dtsReport->setReadingOnly(true);   // an operator's template only reads
     dtsReport->setCommandText(SqlTemplate);
     dtsReport->parameters().set(QStringLiteral("GoodsNo"), goodsNo_);
     dtsReport->open();

@@ -141,6 +141,7 @@ bool TfrmSelectSettleDetail::openDocuments(const QString& condition, const QStri
     dtsMain->close();
     dtsMain->setConnection(&connection());
     dtsMain->setLockType(db::LockType::ReadOnly);
+    dtsMain->setReadingOnly(true);   // an operator's template only reads
     dtsMain->setCommandText(MainSql + separator + QStringLiteral(" where ") + condition + QStringLiteral(" Order By OrderDate,PDOrderNo"));
     try {
         dtsMain->open();

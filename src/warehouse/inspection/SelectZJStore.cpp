@@ -43,6 +43,7 @@ void TfrmSelectZJStore::InitForm()
     dtsSelect->close();
     dtsSelect->setLockType(db::LockType::BatchOptimistic);
     dtsSelect->setLocalOnly(true);
+    dtsSelect->setReadingOnly(true);   // an operator's template only reads
     dtsSelect->setCommandText(common::FormatTemplate(*sql, QStringLiteral("a.StoreNo=:StoreNo")));
     dtsSelect->parameters() = db::Parameters();
     dtsSelect->parameters().set(QStringLiteral("StoreNo"), PresetStoreNo);
