@@ -92,25 +92,6 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
     return DurableFile::publish(partial, target);
 }
 
-// The rows a statement gives, each as texts.
-std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql)
-{
-    std::vector<QStringList> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return rows;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        QStringList row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-        rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    return rows;
-}
-
 // The tables and views this system makes: those of the account template
 // beside the program (every account is restored from it, and upgraded
 // accounts get what it has), read once for each state of that file. Not

@@ -9,9 +9,6 @@
 
 namespace db {
 
-namespace {
-
-// The rows a statement gives, each as texts (NULL as empty).
 std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql)
 {
     std::vector<QStringList> rows;
@@ -29,6 +26,8 @@ std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql)
     sqlite3_finalize(st);
     return rows;
 }
+
+namespace {
 
 // An index as what it enforces: unique or not, partial or not, and its
 // columns in order with their collations and directions (an expression as

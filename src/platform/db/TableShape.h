@@ -53,6 +53,10 @@ struct TableShape {
 // The table `table` of the handle's main database.
 TableShape readTableShape(sqlite3* handle, const QString& table);
 
+// The rows a statement on the handle gives, each as texts (NULL as
+// empty); none when it cannot be prepared.
+std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql);
+
 // What the file's table has that the system's does not, as the kind the
 // restore's refusal names ("表定义", "列默认值", "索引", "外键") and the name
 // (table.column, the index); nullopt when it is one the system makes for the
