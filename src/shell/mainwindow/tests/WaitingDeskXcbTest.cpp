@@ -13,8 +13,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -59,12 +57,6 @@ TEST(WaitingDeskXcb, AWindowClosedOverAWaitingDeskLeavesNoPictureBehind)
     ASSERT_GT(coveredShare(screen->grabWindow(0, over.x(), over.y(), over.width(), over.height()).toImage(), magenta), 0.9)
         << "the cover is on the screen";
 
-    db::Connection other;
-    other.setConnectionString(fx.account.connection().connectionString());
-    other.open();
-    other.beginTrans();
-    other.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
-
     // The cover is closed once the wait has begun; the picture is taken a
     // while later, still inside the wait.
     int calls = 0;
@@ -77,21 +69,7 @@ TEST(WaitingDeskXcb, AWindowClosedOverAWaitingDeskLeavesNoPictureBehind)
         if (calls == 10)
             shownWhileWaiting = screen->grabWindow(0, over.x(), over.y(), over.width(), over.height()).toImage();
     });
-    std::thread finishing([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        other.rollbackTrans();
-    });
-    db::Connection& mine = fx.account.connection();
-    try {
-        mine.beginTrans();
-        mine.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
-        mine.commitTrans();
-    } catch (const db::Error& e) {
-        ADD_FAILURE() << e.message().toStdString();
-        if (mine.inTransaction())
-            mine.rollbackTrans();
-    }
-    finishing.join();
+    mainwindow_tests::writeWhileAnotherDeskHoldsTheLock(fx.account, 2500);
     db::setLockWaitRepaint(&ui::Application::redrawWindows);
 
     ASSERT_GE(calls, 10) << "the desk waited for the other's lock";
