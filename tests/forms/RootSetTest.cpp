@@ -257,3 +257,31 @@ TEST_F(RootSetFixture, ContinuedEntryNeedsAnOrganisationMark)
             list->bAddClick();
         });
 }
+
+// The record is read through the list's template, text an operator stored: a
+// text that would write (one that went round the check made where templates
+// are fetched) is refused as the editor opens, in add and in edit mode, and
+// writes nothing.
+TEST_F(RootSetFixture, ARecordTextThatWritesIsRefusedAndWritesNothing)
+{
+    list->ListSql = QStringLiteral("Select * From JBSupplier Where %s; "
+                                   "Insert Into XTUserLog(UserNo,ActionContent) Values('x','HACKED-BY-TEMPLATE') --");
+    list->dtsBaseData->first();
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "add" : "edit");
+        ScriptedDialogs script;
+        script.modal([&](QDialog& frame) {
+            frame.show();   // the refusal comes as the editor shows
+            EXPECT_FALSE(editor().dtsBaseInfo->isOpen());
+            editor().suibtCancel->click();
+            return 0;
+        });
+        script.answer(ui::Answer::Ok, QStringLiteral("这里只能执行一条查询本账套数据的语句"));
+        if (adding)
+            list->bAddClick();
+        else
+            list->bEditClick();
+        EXPECT_TRUE(script.allUsed());
+    }
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'")).toInt(), 0);
+}
