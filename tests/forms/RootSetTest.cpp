@@ -1,7 +1,7 @@
 // The record editor base on a real account, driven through a supplier list
 // and its editor: modes, the save road (new key, DownLogNo, reload message
-// before the log line), continued entry, the close question and how failed
-// saves are told.
+// before the log line), continued entry, the close question, how failed
+// saves are told, and a record text that would write refused.
 
 #include "BaseDemoForms.h"
 #include "common/ProcessValues.h"
