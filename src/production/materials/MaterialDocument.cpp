@@ -556,12 +556,15 @@ void TfrmSCInStoreOrder::PickSource(db::Field field)
             params.set(QStringLiteral("OrderType"), type);
             const QString orders = common::GetModuleSql(connection(), QStringLiteral("SQLSelectSCOrder")).value_or(QString());
             bool open = false;
-            if (!typed.isEmpty() && !orders.isEmpty())
+            if (!typed.isEmpty() && !orders.isEmpty()) {
+                // The orders' and lines' texts are an operator's stored templates: they read and write nothing.
+                db::Connection::ReadingOnly reading(connection());
                 db::forEachRow(
                     connection(),
                     orders + QStringLiteral("  Where a.OrderNo=:OrderNo And IsNull(CheckFlag,0)=1 And OrderType=:OrderType and"
                                             "  IsNull(IsFinish,0)=0 And IsNull(a.StopFlag,0)=0"),
                     [&](const db::Row&) { open = true; }, &params);
+            }
             const QString chosen =
                 open ? typed
                      : framework::SelectOrder(
@@ -579,9 +582,12 @@ void TfrmSCInStoreOrder::PickSource(db::Field field)
             params.set(QStringLiteral("OrderNo"), chosen);
             bool any = false;
             std::vector<QVariantMap> rows;
-            const auto found = db::query(
-                connection(), lineSql + QStringLiteral(" Where a.OrderNo=:OrderNo ") + basis.fillFilter + QStringLiteral(" Order By a.SerialNo"),
-                &params);
+            const auto found = [&] {
+                db::Connection::ReadingOnly reading(connection());
+                return db::query(connection(),
+                                 lineSql + QStringLiteral(" Where a.OrderNo=:OrderNo ") + basis.fillFilter + QStringLiteral(" Order By a.SerialNo"),
+                                 &params);
+            }();
             for (std::size_t row = 0; found && row < found->rows.size(); ++row) {
                 any = true;
                 QVariantMap map;

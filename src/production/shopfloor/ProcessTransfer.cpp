@@ -56,6 +56,8 @@ std::optional<db::Result> stepRows(db::Connection& connection, const QString& da
     if (pattern.isEmpty())
         return std::nullopt;
     db::Parameters bound = params;
+    // The pattern is an operator's stored text: it reads and writes nothing.
+    db::Connection::ReadingOnly reading(connection);
     return db::query(connection, common::FormatTemplate(pattern, condition), &bound);
 }
 

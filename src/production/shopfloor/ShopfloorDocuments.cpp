@@ -203,6 +203,8 @@ void TfrmSCProcess::PickOrderProcess(db::Field field)
     const auto stepRow = [&](const QString& autoOrderNo) {
         db::Parameters params;
         params.set(AutoOrderNo, autoOrderNo);
+        // The pattern is an operator's stored text: it reads and writes nothing.
+        db::Connection::ReadingOnly reading(connection());
         return db::query(connection(),
                          common::FormatTemplate(pattern, QStringLiteral(" a.AutoOrderNo=:AutoOrderNo And(IsNull(a.Quantity,0)-IsNull(a.HasWorkQty,0))>0")),
                          &params);

@@ -13,6 +13,7 @@
 #include "production/materials/MaterialDocument.h"
 #include "warehouse/stock/ReservationCheck.h"
 #include "support/Screenshots.h"
+#include "support/StoredTemplates.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -551,6 +552,55 @@ TEST_F(MaterialWindows, TheReportsOpenEachDocumentByItsTypeName)
         show(form);
         EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), QStringLiteral("X1"));
     }
+}
+
+// The stock-in reads the typed order and its lines through an operator's
+// stored templates: one that would write is refused where the window reads
+// it, the order fills no line and nothing is written; the shipped ones fill
+// the line again.
+TEST_F(MaterialWindows, AStoredTemplateThatWouldWriteFillsNoLineAndWritesNothing)
+{
+    const QString notReading = u("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！");
+    auditedOrder(QStringLiteral("SC1"), 10);
+    account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('Admin','before')"));
+    const struct {
+        const char* dataNo;
+        bool finder;   // the order refused, the window offers the orders' finder
+    } cases[] = {
+        {"SQLSCOrderDetail", false},
+        {"SQLSelectSCOrder", true},
+    };
+    const auto typeOrder = [this] {
+        auto* receipt = openNew<TfrmSCInStoreOrder>(QStringLiteral("TfrmSCInStoreOrder"));
+        chooseHeader(receipt, "S1");
+        typeSource(receipt, QStringLiteral("InOrderNo"), QStringLiteral("SC1"));
+        return receipt;
+    };
+    for (const auto& k : cases) {
+        const QString dataNo = QString::fromLatin1(k.dataNo);
+        const QString shipped = testing_support::storedTemplate(c(), dataNo);
+        for (const testing_support::WritingTemplate& w : testing_support::writingTemplates(shipped)) {
+            SCOPED_TRACE(std::string(k.dataNo) + ", " + w.name);
+            testing_support::storeTemplate(c(), dataNo, w.sql);
+            script.answer(ui::Answer::Ok, notReading);
+            if (k.finder)
+                script.modal([](QDialog& frame) {
+                    frame.reject();   // none chosen
+                    return 0;
+                });
+            auto* receipt = typeOrder();
+            EXPECT_TRUE(script.allUsed()) << script.messageTexts().join('|').toStdString();
+            EXPECT_EQ(lineTexts(receipt, {"GoodsCode"}), QStringList{});
+            EXPECT_TRUE(receipt->dtsMain->fieldByName(QStringLiteral("InOrderNo")).isNull());
+            receipt->bCancel->trigger();
+        }
+        testing_support::storeTemplate(c(), dataNo, shipped);
+        auto* receipt = typeOrder();
+        EXPECT_EQ(lineTexts(receipt, {"RelatedOrderNo", "GoodsCode", "Quantity"}), QStringList{QStringLiteral("SC1|CP02|10")});
+        receipt->bCancel->trigger();
+    }
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(testing_support::writtenByTemplates(c()), QString());
 }
 
 } // namespace
