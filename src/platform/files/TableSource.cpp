@@ -685,10 +685,31 @@ private:
                 inRow = true;
                 cells.set(row, 0, QString());   // checks the row's number
             } else if (xml.name() == QLatin1String("c") && inRow) {
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const QString type = attributes.value(QLatin1String("t")).toString();
-                const int style = attributes.hasAttribute(QLatin1String("s")) ? attributes.value(QLatin1String("s")).toInt() : -1;
-                column = attributes.hasAttribute(QLatin1String("r")) ? columnOf(attributes.value(QLatin1String("r"))) : column + 1;
+                // The cell's type, style and place, in one pass over its
+                // attributes; their copy goes before the parser reads on,
+                // or it would copy its own list again for every cell.
+                QString type;
+                int style = -1;
+                qint64 place = column + 1;
+                {
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    bool typed = false, styled = false, placed = false;
+                    for (const QXmlStreamAttribute& attribute : attributes) {
+                        const QStringView name = attribute.qualifiedName();
+                        const char16_t letter = name.size() == 1 ? name.front().unicode() : u'\0';
+                        if (letter == u't' && !typed) {
+                            typed = true;
+                            type = attribute.value().toString();
+                        } else if (letter == u's' && !styled) {
+                            styled = true;
+                            style = attribute.value().toInt();
+                        } else if (letter == u'r' && !placed) {
+                            placed = true;
+                            place = columnOf(attribute.value());
+                        }
+                    }
+                }
+                column = place;
                 QString raw;
                 while (!xml.atEnd()) {
                     xml.readNext();
