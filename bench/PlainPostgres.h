@@ -120,6 +120,11 @@ public:
         conn_ = PQconnectdb(info.c_str());
         if (PQstatus(conn_) != CONNECTION_OK)
             throw std::runtime_error(std::string("cannot connect: ") + PQerrorMessage(conn_));
+        // sa's sessions act as korvex_sysadmin, the role that owns the
+        // accounts and everything made in them (scripts/pg-server): a table
+        // this connection made as sa itself would be sa's, and the layer's
+        // session could not read it ("permission denied").
+        exec("SELECT set_config('role', 'korvex_sysadmin', false) WHERE pg_has_role(to_regrole('korvex_sysadmin'), 'MEMBER')");
         exec("SET search_path TO " + db::pg::schemaOf(layer.currentDatabase()).toStdString() + ", public");
     }
     ~PlainPg() { PQfinish(conn_); }

@@ -1,11 +1,15 @@
 // The connection against the best plain SQLite for the same job: 100,000
 // parameterised inserts in one transaction into a table with numeric
 // columns, whose values the layer stores rounded to their scale. The raw
-// side inserts into a plain table of the same columns (declared in SQLite's
-// own types) through one prepared statement on a connection of its own to
-// the database's file, its values formatted into a stack buffer and rounded
-// to their columns' scales as the layer rounds them (the same work on both
-// sides). Goal: at most 1.3x.
+// side inserts into a copy of the table made by the statement SQLite keeps
+// for it (the identity key, the columns' types and collations alike: the
+// same table a plain program would make for the same data) through one
+// prepared statement on a connection of its own to the database's file, its
+// values formatted into a stack buffer and rounded to their columns' scales
+// as the layer rounds them (the same work on both sides). Ours' values are
+// in their columns' stored form, so the layer runs the insert that writes
+// them as given, without the stored-form functions: SQLite does the same
+// work a row on both sides. Goal: at most 1.3x.
 //
 // On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: one
 // prepared INSERT whose runs are sent a thousand at a time in one message

@@ -5,7 +5,11 @@
 // 100 MB resident each). The raw side is what a developer would write by
 // hand in SQLite for the same screen: the first 60 rows of the same join read
 // into structs and one aggregate over the table (the count for the scroll
-// bar and the footer's sums, as the list's); for the jumps, from that first
+// bar and the footer's sums, as the list's), shown as the list shows them: a
+// QTableView of the list's size over a model of its own (the 12 columns
+// under their captions, as many rows as were counted, the rows read a screen
+// at a time as the view asks for them), the sums in a line under it, painted
+// once; for the jumps, from that first
 // screen (read untimed first, as the list's is), the count of the lines and
 // the 60 rows at the end read backwards by the key's index, or in the middle
 // found by stepping over the key's index alone and read from there on by the
@@ -20,14 +24,22 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <sqlite3.h>
 #include <string>
@@ -241,6 +253,136 @@ double shownNumber(QString text)
     return text.remove(QLatin1Char(',')).toDouble();
 }
 
+// The order number the fill gives line `row` (0-based) of the list.
+QString orderNoOf(int row)
+{
+    return QStringLiteral("R%1").arg(row / 10, 7, 10, QLatin1Char('0'));
+}
+
+// The plain side's grid: the rows a hand-written program read, shown by a
+// table model of its own. It holds the pages of 60 rows it was given or read
+// (`readPage`, from a row on) and reads a page when the view asks for a row
+// it does not hold.
+class PlainLinesModel : public QAbstractTableModel {
+public:
+    using PageReader = std::function<std::vector<LineRow>(int firstRow)>;
+    explicit PlainLinesModel(PageReader readPage) : readPage_(std::move(readPage)) {}
+
+    // The lines counted and their first screen, as read.
+    void show(long long lines, std::vector<LineRow> firstScreen)
+    {
+        beginResetModel();
+        lines_ = int(lines);
+        pages_.clear();
+        pages_.emplace(0, std::move(firstScreen));
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : lines_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 12; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char* const captions[] = {"OrderNo", "SerialNo", "OrderDate", "GoodsNo", "GoodsName", "Model",
+                                               "Unit",    "Quantity", "Price",     "Amount",  "TaxRate",   "Memo"};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 12)
+            return {};
+        return QString::fromLatin1(captions[section]);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const LineRow* row = rowAt(index.row());
+        if (!row)
+            return {};
+        switch (index.column()) {
+        case 0: return QString::fromStdString(row->orderNo);
+        case 1: return row->serialNo;
+        case 2: return QString::fromStdString(row->orderDate);
+        case 3: return QString::fromStdString(row->goodsNo);
+        case 4: return QString::fromStdString(row->goodsName);
+        case 5: return QString::fromStdString(row->model);
+        case 6: return QString::fromStdString(row->unit);
+        case 7: return QString::number(row->quantity, 'f', 3);
+        case 8: return QString::number(row->price, 'f', 4);
+        case 9: return QString::number(row->amount, 'f', 2);
+        case 10: return QString::number(row->taxRate, 'f', 2);
+        case 11: return QString::fromStdString(row->memo);
+        }
+        return {};
+    }
+
+private:
+    const LineRow* rowAt(int row) const
+    {
+        const int first = row - row % screenRows;
+        auto page = pages_.find(first);
+        if (page == pages_.end())
+            page = pages_.emplace(first, readPage_(first)).first;
+        const std::size_t at = std::size_t(row - first);
+        return at < page->second.size() ? &page->second[at] : nullptr;
+    }
+
+    PageReader readPage_;
+    int lines_ = 0;
+    mutable std::map<int, std::vector<LineRow>> pages_;
+};
+
+// The plain side's window: the table over its model and the sums' line
+// under it, of the list's size, its rows as high as the list's.
+struct PlainGrid {
+    QWidget window;
+    QTableView* view = new QTableView;
+    QLabel* footer = new QLabel;
+    PlainLinesModel model;
+
+    explicit PlainGrid(PlainLinesModel::PageReader readPage) : model(std::move(readPage))
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(view);
+        layout->addWidget(footer);
+        view->setModel(&model);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+        window.resize(1200, 700);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // The lines read, shown and painted.
+    void show(long long lines, std::vector<LineRow> firstScreen, double quantity, double amount)
+    {
+        model.show(lines, std::move(firstScreen));
+        footer->setText(QStringLiteral("合计  Quantity %1  Amount %2")
+                            .arg(QString::number(quantity, 'f', 3), QString::number(amount, 'f', 2)));
+        benchmark::DoNotOptimize(window.grab());
+    }
+
+    // What the first screen shows: the order number of its top line, or
+    // nothing when the view shows no line.
+    QString topLine() const
+    {
+        const int top = view->rowAt(0);
+        return top < 0 ? QString() : model.index(top, 0).data().toString();
+    }
+};
+
+// A plain side's window checked after its first screen: every line
+// counted, its top line the list's first.
+bool expectShown(benchmark::State& state, const PlainGrid& grid)
+{
+    if (grid.model.rowCount() != lineCount || grid.topLine() != orderNoOf(0)) {
+        state.SkipWithError("the plain grid does not show the first lines");
+        return false;
+    }
+    return true;
+}
+
 void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
 {
     madeSums();
@@ -248,30 +390,44 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
     static bench::FirstRun first;
     sqlite3_stmt* rows = nullptr;
     sqlite3_stmt* sums = nullptr;
-    first.start();
-    bench::check(sqlite3_prepare_v2(h, (std::string(kRawLines) + " LIMIT ?").c_str(), -1, &rows, nullptr), h);
-    // the count for the scroll bar and the footer's sums: one aggregate, as the list's
-    bench::check(sqlite3_prepare_v2(h, "SELECT total(Quantity), total(Amount), count(*) FROM CKLines", -1, &sums, nullptr), h);
+    // a page of the join from a row on, as the view asks for one
+    const auto readPage = [h, &rows](int firstRow) {
+        std::vector<LineRow> page;
+        sqlite3_bind_int(rows, 1, screenRows);
+        sqlite3_bind_int(rows, 2, firstRow);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            page.push_back(lineRow(rows));
+        bench::check(sqlite3_reset(rows), h);
+        return page;
+    };
     double quantity = 0, amount = 0, lines = 0;
     for (auto _ : state) {
-        std::vector<LineRow> screen;
-        screen.reserve(screenRows);
-        sqlite3_bind_int(rows, 1, screenRows);
-        while (sqlite3_step(rows) == SQLITE_ROW)
-            screen.push_back(lineRow(rows));
-        sqlite3_reset(rows);
+        state.PauseTiming();
+        auto grid = std::make_unique<PlainGrid>(readPage);
+        state.ResumeTiming();
+        first.start();
+        if (!rows) {
+            bench::check(sqlite3_prepare_v2(h, (std::string(kRawLines) + " LIMIT ? OFFSET ?").c_str(), -1, &rows, nullptr), h);
+            // the count for the scroll bar and the footer's sums: one aggregate, as the list's
+            bench::check(sqlite3_prepare_v2(h, "SELECT total(Quantity), total(Amount), count(*) FROM CKLines", -1, &sums, nullptr), h);
+        }
+        std::vector<LineRow> screen = readPage(0);
         if (sqlite3_step(sums) == SQLITE_ROW) {
             quantity = sqlite3_column_double(sums, 0);
             amount = sqlite3_column_double(sums, 1);
             lines = sqlite3_column_double(sums, 2);
         }
         sqlite3_reset(sums);
+        const bool full = screen.size() == screenRows;
+        grid->show(static_cast<long long>(lines), std::move(screen), quantity, amount);
         first.stop();
-        if (screen.size() != screenRows || lines != lineCount)
+        state.PauseTiming();
+        if (!full || lines != lineCount)
             state.SkipWithError("the first screen is not full");
-        else if (!expectSums(state, quantity, amount))
+        else if (!expectSums(state, quantity, amount) || !expectShown(state, *grid))
             break;
-        benchmark::DoNotOptimize(screen.data());
+        grid.reset();
+        state.ResumeTiming();
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(sums);
@@ -325,12 +481,6 @@ void BM_List1M_FirstScreen(benchmark::State& state)
 }
 [[maybe_unused]] const bool firstScreenRegistered =
     benchmark::RegisterBenchmark(listName("FirstScreen").c_str(), BM_List1M_FirstScreen)->Unit(benchmark::kMillisecond);
-
-// The order number the fill gives line `row` (0-based) of the list.
-QString orderNoOf(int row)
-{
-    return QStringLiteral("R%1").arg(row / 10, 7, 10, QLatin1Char('0'));
-}
 
 // From the first screen, a jump made by `jump`: the grid painted at the
 // rows it then shows, which must be the lines there, with the cursor on line
@@ -528,6 +678,7 @@ struct PlainPgList {
     PlainPgList()
     {
         pg.prepare("firstScreen", (std::string(kRawLines) + " LIMIT 60").c_str());
+        pg.prepare("page", (std::string(kRawLines) + " LIMIT 60 OFFSET $1").c_str());
         pg.prepare("sums", "SELECT sum(Quantity), sum(Amount), count(*) FROM CKLines");
         pg.prepare("count", "SELECT count(*) FROM CKLines");
         std::string rawTail = kRawLines;
@@ -547,17 +698,29 @@ void BM_List1M_FirstScreenRawPg(benchmark::State& state)
     madeSums();
     static bench::FirstRun first;
     PlainPgList plain;
+    const auto readPage = [&plain](int firstRow) {
+        const std::string from = std::to_string(firstRow);
+        return pgRun(plain.pg, "page", {from.c_str()});
+    };
     std::vector<std::string> sums;
-    first.start();
     for (auto _ : state) {
-        const std::vector<LineRow> screen = pgRun(plain.pg, "firstScreen");
+        state.PauseTiming();
+        auto grid = std::make_unique<PlainGrid>(readPage);
+        state.ResumeTiming();
+        first.start();
+        std::vector<LineRow> screen = pgRun(plain.pg, "firstScreen");
         sums = plain.sums();
+        const bool full = screen.size() == screenRows && sums.size() == 3;
+        if (full)
+            grid->show(std::atoll(sums[2].c_str()), std::move(screen), std::atof(sums[0].c_str()), std::atof(sums[1].c_str()));
         first.stop();
-        if (screen.size() != screenRows || sums.size() != 3 || std::atof(sums[2].c_str()) != lineCount)
+        state.PauseTiming();
+        if (!full || std::atof(sums[2].c_str()) != lineCount)
             state.SkipWithError("the first screen is not full");
-        else if (!expectSums(state, std::atof(sums[0].c_str()), std::atof(sums[1].c_str())))
+        else if (!expectSums(state, std::atof(sums[0].c_str()), std::atof(sums[1].c_str())) || !expectShown(state, *grid))
             break;
-        benchmark::DoNotOptimize(screen.data());
+        grid.reset();
+        state.ResumeTiming();
     }
     first.report(state);
     state.counters["existing_account"] = ListServer::instance().existed;

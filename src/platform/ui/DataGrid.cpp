@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 
@@ -388,6 +390,21 @@ void DataGrid::fitColumnsToContent()
     }
 }
 
+namespace {
+
+// Characters whose text is as wide as their advances added up: no
+// combining marks, no joining or reordering script.
+bool ofPlainScript(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || (c >= 0x3000 && c <= 0x303F)
+        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+} // namespace
+
+// A text of plain script (codes, numbers, dates, Chinese names) is measured
+// by its characters' advances, each found once: shaping every cell of the
+// first rows cost most of a list's first screen. Any other text is shaped.
 int DataGrid::widthOf(TextWidths& known, const QFont& font, const QString& text)
 {
     if (text.isEmpty())
@@ -396,11 +413,24 @@ int DataGrid::widthOf(TextWidths& known, const QFont& font, const QString& text)
     if (known.font != font || known.widths.size() >= MostKept) {
         known.font = font;
         known.widths.clear();
+        known.advances.clear();
     }
     const auto found = known.widths.constFind(text);
     if (found != known.widths.constEnd())
         return *found;
-    const int width = QFontMetrics(font).horizontalAdvance(text);
+    qreal sum = 0;
+    bool plain = true;
+    for (const QChar c : text) {
+        if (!ofPlainScript(c.unicode())) {
+            plain = false;
+            break;
+        }
+        auto advance = known.advances.constFind(c.unicode());
+        if (advance == known.advances.constEnd())
+            advance = known.advances.insert(c.unicode(), QFontMetricsF(font).horizontalAdvance(c));
+        sum += *advance;
+    }
+    const int width = plain ? int(std::ceil(sum)) : QFontMetrics(font).horizontalAdvance(text);
     known.widths.insert(text, width);
     return width;
 }

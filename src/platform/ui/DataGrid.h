@@ -182,6 +182,7 @@ private:
     struct TextWidths {
         QFont font;
         QHash<QString, int> widths;
+        QHash<char16_t, qreal> advances;   // of single characters, for texts of plain script
     };
     TextWidths cellWidths_, titleWidths_;
     static int widthOf(TextWidths& known, const QFont& font, const QString& text);

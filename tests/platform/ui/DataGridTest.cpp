@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
@@ -137,6 +138,31 @@ TEST_F(GridFixture, ColumnsOpenWideEnoughForTheirCaptionAndContent)
     ds->post();
     QApplication::processEvents();
     EXPECT_GT(grid.columnWidth(0), metrics.horizontalAdvance(QStringLiteral("RK20261213-0001")));
+}
+
+// A name of any script opens its column wide enough to be shown whole, as
+// the grid's cells lay it out: codes, Chinese, accented and full-width
+// letters, pairs a font kerns or joins, and scripts that are shaped.
+TEST_F(GridFixture, ColumnsOpenWideEnoughForTextOfAnyScript)
+{
+    const QStringList names = {QStringLiteral("RK20261213-0001"),
+                               QStringLiteral("系统管理员（华东区）"),
+                               QStringLiteral("Façade Ünïcödé"),
+                               QStringLiteral("ＡＢＣ１２３，。"),
+                               QStringLiteral("WWWWWWWWWW mmmm"),
+                               QStringLiteral("AVAVAV To Ty ffi ffl"),
+                               QStringLiteral("مرحبا بالعالم"),
+                               QStringLiteral("e\u0301a\u0308o\u0303u\u030a")};
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Name")).setAsString(name);
+        ds->post();
+        grid.setColumns({column("Code", "编号", 60), column("Name", "名称", 30), column("Qty", "数量", 30)});
+        EXPECT_GE(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(name) + margins);
+    }
 }
 
 TEST_F(GridFixture, WithoutDescriptionsEveryFieldIsAColumn)
