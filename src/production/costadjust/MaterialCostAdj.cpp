@@ -473,9 +473,15 @@ void valueAtTheirOwnPrice(db::Connection& connection)
     }
 }
 
+// The documents whose lines at cost the recalculation reprices, the audited
+// ones and those whose stock has not moved (totalLines).
+const char* const RepricedDocuments[] = {"CKXSCheck",      "CKOtherInOut",     "CKLose",          "SCTakeMaterial",
+                                         "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"};
+
 // The audited documents whose lines are valued at their price or their own
-// CKPrice, each once: their CKAmount follows their lines. A document whose
-// header is a line itself (an assembly's product) keeps its own.
+// CKPrice, each once: their CKAmount follows their lines (those of a
+// product alone too, which totalLines leaves). A document whose header is a
+// line itself (an assembly's product) keeps its own.
 void totalValuedDocuments(db::Connection& connection)
 {
     QStringList headerLines, done;
@@ -542,8 +548,7 @@ void MaterialCostAdj(db::Connection& connection)
         step(connection);
     valueAtTheirOwnPrice(connection);
     priceAtTheirMoment(connection, sources, std::move(replayed.lines));
-    for (const char* table : {"CKXSCheck", "CKOtherInOut", "CKLose", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial",
-                              "WWReturnMaterial"})
+    for (const char* table : RepricedDocuments)
         totalLines(connection, QLatin1String(table));
     totalValuedDocuments(connection);
 }

@@ -7,8 +7,12 @@
 // The approved month (support/CostingDocuments.h): 折叠桌 CBP1 10 received
 // at 36 = 360.00, 折叠椅 CBP2 5 at 60 = 300.00, RK-CB1's total 660.00.
 
+#include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
+#include "platform/ui/FormHost.h"
+#include "production/costing/CBCalcOrder.h"
 #include "support/AccountFixture.h"
 #include "support/CostingDocuments.h"
 #include "support/FormFixture.h"
@@ -67,7 +71,8 @@ struct ApprovedStockInValues : ::testing::Test {
 
 TEST_F(ApprovedStockInValues, TheRecalculationValuesAnOlderApprovalsStockInsAtItsUnitCosts)
 {
-    ASSERT_FALSE(testing_support::addApprovedCostCalculation(account, script).isEmpty());
+    const QString costDocument = testing_support::addApprovedCostCalculation(account, script);
+    ASSERT_FALSE(costDocument.isEmpty());
     // As the older release left them.
     account.exec({
         "Update SCInStoreOrderDetail Set CKPrice=0,CKAmount=0 Where OrderNo='RK-CB1'",
@@ -80,4 +85,21 @@ TEST_F(ApprovedStockInValues, TheRecalculationValuesAnOlderApprovalsStockInsAtIt
     expectValuedAtTheApprovedCosts("the recalculation");
     recalculate();
     expectValuedAtTheApprovedCosts("a second run");
+
+    // Taken back, the approval gives the lines the values they held before
+    // it (here what the older release left) and the goods their cost before.
+    auto* form = dynamic_cast<costing::TfrmCBCalcOrder*>(forms::createForm(QStringLiteral("TfrmCBCalcOrder"), {.orderNo = costDocument}));
+    ASSERT_NE(form, nullptr);
+    ui::showMdi(form);
+    testing_support::settle();
+    ASSERT_EQ(form->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), costDocument);
+    form->bUnCheck->trigger();
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("CheckFlag")).asInteger(), 0);
+    ui::closeForm(form);
+    testing_support::settle();
+    EXPECT_EQ(account.column("Select Cast(CKPrice As varchar(20))+' '+Cast(CKAmount As varchar(20)) From SCInStoreOrderDetail "
+                             "Where OrderNo='RK-CB1' Order By SerialNo"),
+              (QStringList{"0.0000 0.00", "0.0000 0.00"}));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCInStoreOrder Where OrderNo='RK-CB1'")), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select IsNull(CostPrice,0) From JBGoods Where GoodsNo='CBP1'")), 0);
 }
