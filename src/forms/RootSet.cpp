@@ -105,6 +105,9 @@ TfrmRootSet::TfrmRootSet(const QString& formName, QWidget* owner, const RecordEd
 
     dtsBaseInfo = new db::DataSet(nullptr, this);
     dtsBaseInfo->setObjectName(QStringLiteral("dtsBaseInfo"));
+    // The record is read through a list's template, text an operator may
+    // have stored: it is read in a reading scope; the save writes apart.
+    dtsBaseInfo->setReadingOnly(true);
     dts = new db::DataSet(nullptr, this);
     dts->setObjectName(QStringLiteral("dts"));
 

@@ -1,7 +1,7 @@
 // The record editor base on a real account, driven through a supplier list
 // and its editor: modes, the save road (new key, DownLogNo, reload message
-// before the log line), continued entry, the close question and how failed
-// saves are told.
+// before the log line), continued entry, the close question, how failed
+// saves are told, and a record text that would write refused.
 
 #include "BaseDemoForms.h"
 #include "common/ProcessValues.h"
@@ -256,4 +256,32 @@ TEST_F(RootSetFixture, ContinuedEntryNeedsAnOrganisationMark)
             // The key of the add was made before the mark was cleared.
             list->bAddClick();
         });
+}
+
+// The record is read through the list's template, text an operator stored: a
+// text that would write (one that went round the check made where templates
+// are fetched) is refused as the editor opens, in add and in edit mode, and
+// writes nothing.
+TEST_F(RootSetFixture, ARecordTextThatWritesIsRefusedAndWritesNothing)
+{
+    list->ListSql = QStringLiteral("Select * From JBSupplier Where %s; "
+                                   "Insert Into XTUserLog(UserNo,ActionContent) Values('x','HACKED-BY-TEMPLATE') --");
+    list->dtsBaseData->first();
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "add" : "edit");
+        ScriptedDialogs script;
+        script.modal([&](QDialog& frame) {
+            frame.show();   // the refusal comes as the editor shows
+            EXPECT_FALSE(editor().dtsBaseInfo->isOpen());
+            editor().suibtCancel->click();
+            return 0;
+        });
+        script.answer(ui::Answer::Ok, QStringLiteral("这里只能执行一条查询本账套数据的语句"));
+        if (adding)
+            list->bAddClick();
+        else
+            list->bEditClick();
+        EXPECT_TRUE(script.allUsed());
+    }
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'")).toInt(), 0);
 }

@@ -273,3 +273,28 @@ TEST_F(PickerFixture, EditAsksTheRightFirstAndRefusesOnlyASysFlagRow)
         EXPECT_TRUE(script.allUsed());
     }
 }
+
+// The edited list's template is text an operator stored: one that would
+// write is refused where the picker fetches it for 修 改, the editor reads the
+// record through the picker's own template, and nothing is written.
+TEST_F(PickerFixture, AnEditTemplateThatWritesIsRefusedAndWritesNothing)
+{
+    account.exec(QStringLiteral("Update XTSqlData Set DataSql=DataSql+'; Insert Into XTUserLog(UserNo,ActionContent) "
+                                "Values(''x'',''HACKED-BY-TEMPLATE'')' Where DataNo='SQLSupplier'"));
+    TfrmDemoSelectSupplier picker;
+    ScriptedDialogs script;
+    show(picker, script, [&](QDialog&) {
+        ASSERT_TRUE(picker.dtsSelect->locate(QStringLiteral("SupplierCode"), db::Value(QStringLiteral("S01"))));
+        script.answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！"));
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            EXPECT_EQ(picker.EditForm->dtsBaseInfo->fieldByName(QStringLiteral("SupplierName")).asString(),
+                      QStringLiteral("华东钢材"));
+            picker.EditForm->dtsBaseInfo->cancelBatch();
+            return 0;
+        });
+        picker.btnEdit->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'")).toInt(), 0);
+}

@@ -14,6 +14,7 @@
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
 #include "support/Screenshots.h"
+#include "support/XcbDesk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,15 +31,12 @@ namespace {
 
 using testing_support::wait;
 
-struct FooterXcb : ::testing::Test {
-    testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
-    QMdiArea area;
-    testing_support::ScriptedDialogs script;
-
+struct FooterXcb : testing_support::XcbDesk {
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server and a window manager: scripts/xcb-checks";
+        XcbDesk::SetUp();
+        if (IsSkipped())
+            return;
         shell::registerModules();
         // The month (server date 2024-03-05): two receipts from a supplier, a
         // wage sheet of two employees, a stocktake of three goods.
@@ -58,18 +56,6 @@ struct FooterXcb : ::testing::Test {
             "Insert Into CKCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,LotNo,AccountQuantity,"
             "RealQuantity,Quantity,CKPrice,CKAmount) Values('PD-X1',2,'1111000002','00002','螺丝M6','M6x20','个','无',800,812,12,0.1,1.2)",
         });
-        area.setWindowTitle(QStringLiteral("korvex"));
-        area.resize(1366, 768);
-        area.showMaximized();
-        ui::setMdiArea(&area);
-        wait(500);
-    }
-
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        testing_support::settle();
-        ui::setMdiArea(nullptr);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "support/ReportProbe.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
+#include "support/XcbDesk.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,27 +31,8 @@ namespace {
 
 using testing_support::wait;
 
-struct InFrontXcb : ::testing::Test {
-    testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
-    QMdiArea area;
-    testing_support::ScriptedDialogs script;
-
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariable("KORVEX_XCB_KEYS") != QLatin1String("1"))
-            GTEST_SKIP() << "needs an X server, a window manager and xdotool: scripts/xcb-checks";
-        area.setWindowTitle(QStringLiteral("korvex"));
-        area.resize(1366, 768);
-        area.showMaximized();
-        ui::setMdiArea(&area);
-        wait(500);
-    }
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        testing_support::settle();
-        ui::setMdiArea(nullptr);
-    }
+struct InFrontXcb : testing_support::XcbDesk {
+    InFrontXcb() : XcbDesk(Keys::Typed) {}
 };
 
 TEST_F(InFrontXcb, LeavingTheGoodsPickerKeepsTheDocumentInFrontAndItsCellTyping)

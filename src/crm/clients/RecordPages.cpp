@@ -24,6 +24,7 @@ void RecordPageActions::open(RecordPage& page, const QString& condition)
         page.data->close();
     page.data->setConnection(&window_.connection());
     page.data->setLockType(db::LockType::ReadOnly);
+    page.data->setReadingOnly(true);   // an operator's template only reads
     page.data->setCommandText(common::FormatTemplate(page.templateText, condition));
     page.data->open();
 }

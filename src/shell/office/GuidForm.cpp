@@ -422,6 +422,7 @@ int TfrmGuidForm::CountStockAlarm(bool shortage)
     // The server counts the report's rows; they are not fetched.
     db::DataSet count(&connection());
     count.setLockType(db::LockType::ReadOnly);
+    count.setReadingOnly(true);   // the report's template, an operator's text, only reads
     count.setCommandText(QStringLiteral("Select Count(*) From (") + common::FormatTemplate(*sql, QStringLiteral("1=1")) +
                          QStringLiteral(") AlarmRows"));
     count.open();

@@ -404,3 +404,29 @@ TEST_F(ClientManageTest, TheListSharesAClientAndAnAdministratorMayNotHandOne)
     EXPECT_EQ(ui::ownerOf(wizard), window);
     forms.emplace_back(wizard);
 }
+
+// The pages read through operators' templates. A stored one that would
+// write is refused where the window fetches it and its page stays closed; a
+// page text that would write (one that went round that check) is refused
+// where the page opens. Nothing is written either way.
+TEST_F(ClientManageTest, APageTemplateThatWritesIsRefusedAndWritesNothing)
+{
+    const QString write = u("; Insert Into XTUserLog(UserNo,ActionContent) Values('x','HACKED-BY-TEMPLATE')");
+    const QString contacts = text(u("Select DataSql From XTSqlData Where DataNo='KH_SQLContact'"));
+    account.exec(u("Update XTSqlData Set DataSql=DataSql+'") + QString(write).replace(u("'"), u("''"))
+                 + u("' Where DataNo='KH_SQLContactMan'"));
+    script.answer(ui::Answer::Ok, u("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！"));
+    openWindow();
+    goToClient("K01");
+    EXPECT_TRUE(script.allUsed());
+    window->suiPageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(window->Pages[1].data->isOpen());
+
+    window->Pages[0].templateText = contacts + write + u(" --");
+    script.answer(ui::Answer::Ok, u("这里只能执行一条查询本账套数据的语句"));
+    // As a click on the tab runs it, an event whose error the program shows.
+    QMetaObject::invokeMethod(qApp, [this] { window->suiPageControl1->setCurrentIndex(0); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(number(u("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'")), 0);
+}

@@ -3,6 +3,7 @@
 
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
+#include "forms/RootSet.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "masterdata/lookups/RecordChoice.h"
 #include "masterdata/lookups/tests/LookupFixture.h"
@@ -15,6 +16,7 @@
 #include "support/Screenshots.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 using testing_support::ScriptedDialogs;
@@ -161,4 +163,36 @@ TEST_F(ShopsFixture, CardEditorShowsTheRateAndTheBalanceByTheCardsKind)
                                         QStringLiteral("Select IsNull(Convert(varchar(20),Discount),'none') From QTCards Where CardsCode='K04'")),
               QStringList{"none"})
         << "the rate of the fixed discount left goes with it";
+}
+
+// The 新增 beside the shop's store opens the store editor on the stores'
+// template, text an operator stored: on the shipped one a new store opens;
+// one that would write is refused where it is fetched, opens nothing and
+// writes nothing.
+TEST_F(ShopsFixture, TheStoreAddedBesideTheShopOnlyReadsTheStoresTemplate)
+{
+    ScriptedDialogs script;
+    ShopsFixture::addThroughPicker<masterdata::TfrmSelectQTShop, shops::TfrmShopInfoEdit>(
+        script, [&](shops::TfrmShopInfoEdit& editor) {
+            script.modal([&](QDialog& frame) {
+                frame.show();
+                auto* store = frame.findChild<forms::TfrmRootSet*>();
+                EXPECT_TRUE(store && store->objectName() == QLatin1String("frmStoreEdit"));
+                if (store) {
+                    EXPECT_EQ(store->EditMode, forms::TfrmRootSet::AddMode);
+                    EXPECT_TRUE(store->dtsBaseInfo->isOpen());
+                    store->dtsBaseInfo->cancelBatch();
+                }
+                return 0;
+            });
+            editor.btStoreName->click();
+
+            account.exec(QStringLiteral("Update XTSqlData Set DataSql=DataSql+'; Insert Into XTUserLog(UserNo,ActionContent) "
+                                        "Values(''x'',''HACKED-BY-TEMPLATE'')' Where DataNo='SQLStore'"));
+            script.answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！"));
+            editor.btStoreName->click();
+            editor.dtsBaseInfo->cancelBatch();
+        });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'")).toInt(), 0);
 }

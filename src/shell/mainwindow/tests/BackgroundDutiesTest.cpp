@@ -10,6 +10,7 @@
 #include "platform/db/Server.h"
 #include "shell/OAReceiveWindow.h"
 #include "shell/mainwindow/ExceptionHandler.h"
+#include "support/PgTestServer.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -167,12 +168,24 @@ TEST_F(BackgroundDuties, WhenTheServerCannotBeReachedTheProgramSaysSoAndEnds)
     shell::setProgramEnd([&] { ++ended; });
     auto other = otherProgram(fx.account);
     other->execute("Kill " + QString::number(shared.sessionId()));
-    shared.server()->setLogin("sa", "changed");   // the server now refuses the program's login
+    // The server now refuses the program: its login's password changed on
+    // the embedded server, its database closed to new sessions on PostgreSQL.
+    const bool onPostgres = testsupport::pgTestServerGiven();
+    const QString pgDatabase = common::ServerName.section(QLatin1Char('/'), -1);
+    const auto refuse = [&](bool refused) {
+        if (!onPostgres)
+            shared.server()->setLogin("sa", refused ? "changed" : "");
+        else
+            testsupport::pgTestSession()->execute(QStringLiteral("Alter Database \"%1\" With Allow_Connections %2")
+                                                     .arg(pgDatabase, refused ? "false" : "true")
+                                                     .toStdString());
+    };
+    refuse(true);
 
     ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("无法连接到服务器！ 系统将退出。"));
     runAsEvent([&] { fx.account.exec("Select * From JBUser"); });
-    shared.server()->setLogin("sa", "");
+    refuse(false);
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("提示"));

@@ -4,17 +4,21 @@
 
 #include "common/ProcessValues.h"
 #include "shell/mainwindow/MainWindow.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace mainwindow_tests {
 
@@ -75,6 +79,37 @@ inline void forEachItem(QWidget* menu, const std::function<void(QAction*, QWidge
         if (item->menu())
             forEachItem(item->menu(), visit);
     }
+}
+
+// Another desk on the account takes the write lock and keeps it for
+// `heldMs`; meanwhile this desk writes, waiting for it (the lock-wait hooks
+// set beforehand run while it waits). Returns how long the write took.
+inline qint64 writeWhileAnotherDeskHoldsTheLock(testing_support::AccountFixture& account, int heldMs)
+{
+    db::Connection other;
+    other.setConnectionString(account.connection().connectionString());
+    other.open();
+    other.beginTrans();
+    other.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
+    std::thread finishing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+        other.rollbackTrans();
+    });
+    db::Connection& mine = account.connection();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        mine.beginTrans();
+        mine.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
+        mine.commitTrans();
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << e.message().toStdString();
+        if (mine.inTransaction())
+            mine.rollbackTrans();
+    }
+    const qint64 took = clock.elapsed();
+    finishing.join();
+    return took;
 }
 
 } // namespace mainwindow_tests

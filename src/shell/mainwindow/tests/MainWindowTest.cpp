@@ -193,12 +193,6 @@ TEST(MainWindow, AWaitingDeskRedrawsItsWindowsAndRunsNothingElseUntilTheLockIsFr
     fx.open();
     auto* typed = new QLineEdit(fx.window.get());
     typed->show();
-    db::Connection other;
-    other.setConnectionString(fx.account.connection().connectionString());
-    other.open();
-    other.beginTrans();
-    other.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
-
     int redraws = 0;
     db::setLockWaitRepaint([&] {
         ++redraws;
@@ -213,24 +207,7 @@ TEST(MainWindow, AWaitingDeskRedrawsItsWindowsAndRunsNothingElseUntilTheLockIsFr
     QCoreApplication::postEvent(typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
 
     // The other desk finishes its work a while later.
-    std::thread finishing([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        other.rollbackTrans();
-    });
-    db::Connection& mine = fx.account.connection();
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        mine.beginTrans();
-        mine.execute(QStringLiteral("Update JBUser Set UserName=UserName Where 1=0"));
-        mine.commitTrans();
-    } catch (const db::Error& e) {
-        ADD_FAILURE() << e.message().toStdString();
-        if (mine.inTransaction())
-            mine.rollbackTrans();
-    }
-    const qint64 waited = clock.elapsed();
-    finishing.join();
+    const qint64 waited = mainwindow_tests::writeWhileAnotherDeskHoldsTheLock(fx.account, 1500);
     const int redrawn = redraws;
     db::setLockWaitRepaint(&ui::Application::redrawWindows);
 

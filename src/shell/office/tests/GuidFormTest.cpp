@@ -249,3 +249,18 @@ TEST_F(GuidFixture, LinesOpenTheirReportOrNotice)
     EXPECT_EQ(ui::findMdiForm(QStringLiteral("frmAfficheInfo")), nullptr);
     EXPECT_EQ(ui::findMdiForm(QStringLiteral("frmQryCKGoodsLack")), nullptr);
 }
+
+// The alarm counts run the alarm reports' templates, text an operator
+// stored: one that would write is refused where it is fetched, its count is
+// not shown, and nothing is written.
+TEST_F(GuidFixture, AnAlarmTemplateThatWritesIsRefusedAndWritesNothing)
+{
+    account.exec(QStringLiteral("Update XTSqlData Set DataSql=DataSql+'; Insert Into XTUserLog(UserNo,ActionContent) "
+                                "Values(''x'',''HACKED-BY-TEMPLATE'')' Where DataNo In ('SQLQryCKGoodsLack','SQLQryCKGoodsAlarm')"));
+    for (int i = 0; i < 2; ++i)
+        script.answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句不是一条查询本账套数据的语句，不能执行！"));
+    TfrmGuidForm* guide = openGuide();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(texts(guide->suiListWSPRight), (QStringList{"       公告栏：", "张三  放假通知"}));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='HACKED-BY-TEMPLATE'")).toInt(), 0);
+}
