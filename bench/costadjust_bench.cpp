@@ -531,13 +531,16 @@ void plainRecalculate(benchmark::State& state)
             bench::stepDone(update, h);
         }
         exec("UPDATE CKCurrStoreDetail AS d SET CostPrice=IFNULL(g.CostPrice,0) FROM JBGoods g"
-             " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0");
+             " WHERE g.GoodsNo=d.GoodsNo AND (d.CostPrice IS NULL OR d.CostPrice<>IFNULL(g.CostPrice,0))");
         priceAtLatest("QTSaleORderDetail", nullptr);
         const char* notMoved = "NOT (IFNULL(h.CheckFlag,0)=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0)";
         priceAtLatest("CKXSCheckDetail", notMoved);
-        // A purchase line is worth its price; a line bringing its own cost,
-        // and a sales return, their quantity at it.
-        exec("UPDATE CKJHCheckDetail SET CKPrice=IFNULL(Price,0),CKAmount=ROUND(IFNULL(Quantity,0)*IFNULL(Price,0),2)"
+        // A purchase line is worth its price, its amount what is owed for
+        // it (its quantity at its price where it holds none); a line
+        // bringing its own cost, and a sales return, their quantity at it.
+        exec("UPDATE CKJHCheckDetail SET CKPrice=IFNULL(Price,0),CKAmount=CASE WHEN IFNULL(BuyAmount,0)<>0 OR"
+             " ROUND(IFNULL(Quantity,0)*IFNULL(Price,0),2)=0 THEN IFNULL(BuyAmount,0) ELSE"
+             " ROUND(IFNULL(Quantity,0)*IFNULL(Price,0),2) END"
              " WHERE OrderNo IN (SELECT h.OrderNo FROM CKJHCheck h WHERE h.CheckFlag=1)");
         for (const char* own : {"CKInitStore", "SCInStoreOrder", "WWInStoreOrder"})
             exec((std::string("UPDATE ") + own + "Detail SET CKAmount=ROUND(IFNULL(Quantity,0)*IFNULL(CKPrice,0),2)"
@@ -570,6 +573,13 @@ void plainRecalculate(benchmark::State& state)
                                     "Detail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=" + t +
                                     ".OrderNo AND IFNULL(g.IsSelfWork,0)=0)";
             exec(sql.c_str());
+        }
+        // The audited documents valued at their price or their own cost total their lines.
+        for (const char* table : {"CKJHCheck", "CKXSCheck", "CKInitStore", "CKOtherInOut", "SCInStoreOrder", "WWInStoreOrder"}) {
+            const std::string t(table);
+            exec(("UPDATE " + t + " SET CKAmount=(SELECT IFNULL(SUM(IFNULL(d.CKAmount,0)),0) FROM " + t + "Detail d WHERE d.OrderNo=" +
+                  t + ".OrderNo) WHERE CheckFlag=1 AND EXISTS(SELECT 1 FROM " + t + "Detail d WHERE d.OrderNo=" + t + ".OrderNo)")
+                     .c_str());
         }
         exec("COMMIT");
         first.stop();

@@ -157,6 +157,20 @@ struct StockLines {
         const QString a = column(QStringLiteral("CKAmount"));
         return direction == Direction::BySign ? QStringLiteral("Abs(IsNull(%1,0))").arg(a) : a;
     }
+    // The stock value of a line worth its price (a purchase stock-in's,
+    // linesWorthTheirPrice): its amount without tax (BuyAmount, where the
+    // line table keeps one: `buyAmount`), what the supplier is owed for it;
+    // a line that holds none (empty, or nothing against a price) Quantity ×
+    // Price to the cent.
+    QString amountAtPrice(bool buyAmount) const
+    {
+        const QString atPrice = QStringLiteral("Round(IsNull(%1,0)*IsNull(%2,0),2)")
+                                    .arg(column(QStringLiteral("Quantity")), column(QStringLiteral("Price")));
+        if (!buyAmount)
+            return atPrice;
+        const QString typed = column(QStringLiteral("BuyAmount"));
+        return QStringLiteral("Case When IsNull(%1,0)<>0 Or %2=0 Then IsNull(%1,0) Else %2 End").arg(typed, atPrice);
+    }
     // What a stock document of the kind must hold for its lines to move.
     QString moving() const
     {

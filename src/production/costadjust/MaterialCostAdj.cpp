@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -349,8 +350,11 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
         ++next;
         return true;
     });
+    // Every lot row holds its goods' cost, a product's too (an approval
+    // made before the approvals kept them left them behind).
     connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From CKCurrStoreDetail d"
-                                      " Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0"));
+                                      " Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.CostPrice Is Null Or"
+                                      " d.CostPrice<>IsNull(g.CostPrice,0)"));
 }
 
 // The lines of a table of stock-out lines priced at their goods' cost
@@ -414,34 +418,92 @@ void totalLines(db::Connection& connection, const QString& table)
                            .arg(table));
 }
 
+// Whether the table has the column (names compare as the server's do).
+bool hasColumn(db::Connection& connection, const QString& table, const QString& column)
+{
+    if (const std::optional<db::Result> result = db::query(connection, QStringLiteral("Select * From %1 Where 1=0").arg(table)))
+        for (const db::ColumnInfo& c : result->columns)
+            if (c.name.trimmed().compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+bool worthTheirPrice(const posting::StockLines& s)
+{
+    return !s.headerIsLine() && s.receiptPrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0
+           && s.issuePrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0;
+}
+
+// Lines that come in at a CKPrice of their own (opening stock, products, an
+// assembled product), and what comes in at the cost typed on a document
+// that goes either way (typedWhenIn).
+bool valuedAtTheirOwnPrice(const posting::StockLines& s)
+{
+    const bool own = s.receiptPrice.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0;
+    return (own && s.direction == posting::StockLines::Direction::In) || (s.receiptPrice.isEmpty() && typedWhenIn(s));
+}
+
 // The audited lines whose kind values them at their own price, either way
-// (a purchase stock-in and its return): CKPrice = Price and CKAmount =
-// Quantity × Price, what their posting moved.
+// (a purchase stock-in and its return, typed, from an order or written by
+// a settlement): CKPrice = Price and CKAmount their amount without tax
+// (StockLines::amountAtPrice), what their posting moved and what the
+// supplier is owed for them.
 void priceAtTheirPrice(db::Connection& connection)
 {
     for (const posting::StockLines& s : posting::stockLines())
-        if (!s.headerIsLine() && s.receiptPrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0
-            && s.issuePrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
-            connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(Price,0),CKAmount=IsNull(Quantity,0)*IsNull(Price,0)"
-                                              " Where OrderNo In (Select h.OrderNo From %2 h Where h.CheckFlag=1)")
-                                   .arg(s.lines, s.document));
+        if (worthTheirPrice(s))
+            connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(d.Price,0),CKAmount=%3 From %1 d Join %2 h On "
+                                              "h.OrderNo=d.OrderNo Where h.CheckFlag=1")
+                                   .arg(s.lines, s.document,
+                                        s.amountAtPrice(hasColumn(connection, s.lines, QStringLiteral("BuyAmount")))));
 }
 
-// The audited lines that bring their own CKPrice (opening stock, products,
-// an assembled product) and what comes in at the cost typed on a document
-// that goes either way (typedWhenIn): CKAmount = Quantity × CKPrice.
+// The audited lines valuedAtTheirOwnPrice: CKAmount = Quantity × CKPrice
+// to the cent.
 void valueAtTheirOwnPrice(db::Connection& connection)
 {
     for (const posting::StockLines& s : posting::stockLines()) {
-        const bool own = s.receiptPrice.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0;
-        if (!(own && s.direction == posting::StockLines::Direction::In) && !(s.receiptPrice.isEmpty() && typedWhenIn(s)))
+        if (!valuedAtTheirOwnPrice(s))
             continue;
         const QString audited = typedWhenIn(s) ? QStringLiteral("h.CheckFlag=1 And Not (%1)").arg(s.goesOut())
                                                : QStringLiteral("h.CheckFlag=1");
-        connection.execute(QStringLiteral("Update %1 Set CKAmount=IsNull(Quantity,0)*IsNull(CKPrice,0)"
+        connection.execute(QStringLiteral("Update %1 Set CKAmount=Round(IsNull(Quantity,0)*IsNull(CKPrice,0),2)"
                                           " Where OrderNo In (Select h.OrderNo From %2 h Where %3)")
                                .arg(s.headerIsLine() ? s.document : s.lines, s.document, audited));
     }
+}
+
+// The documents whose lines at cost the recalculation reprices, the audited
+// ones and those whose stock has not moved (totalLines).
+const char* const RepricedDocuments[] = {"CKXSCheck",      "CKOtherInOut",     "CKLose",          "SCTakeMaterial",
+                                         "SCReturnMaterial", "WWTakeMaterial", "WWReturnMaterial"};
+
+// The audited documents whose lines are valued at their price or their own
+// CKPrice, each once: their CKAmount follows their lines (those of a
+// product alone too, which totalLines leaves). A document whose header is a
+// line itself (an assembly's product) keeps its own.
+void totalValuedDocuments(db::Connection& connection)
+{
+    QStringList headerLines, done;
+    for (const posting::StockLines& s : posting::stockLines())
+        if (s.headerIsLine())
+            headerLines << s.document.toLower();
+    for (const posting::StockLines& s : posting::stockLines()) {
+        if (s.headerIsLine() || !(worthTheirPrice(s) || valuedAtTheirOwnPrice(s)) || headerLines.contains(s.document.toLower())
+            || done.contains(s.document.toLower()) || !hasColumn(connection, s.document, QStringLiteral("CKAmount")))
+            continue;
+        done << s.document.toLower();
+        connection.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %2 d"
+                                          " Where d.OrderNo=%1.OrderNo) Where CheckFlag=1 And Exists(Select * From %2 d"
+                                          " Where d.OrderNo=%1.OrderNo)")
+                               .arg(s.document, s.lines));
+    }
+}
+
+std::vector<std::pair<QString, RecalculationStep>>& recalculationSteps()
+{
+    static std::vector<std::pair<QString, RecalculationStep>> steps;
+    return steps;
 }
 
 void materialCostAdj(db::ProcedureCall& call)
@@ -482,11 +544,21 @@ void MaterialCostAdj(db::Connection& connection)
     // costs and margins built from them follow what the goods cost when they
     // went; a line bringing its own CKPrice keeps it, its amount following.
     priceAtTheirPrice(connection);
+    for (const auto& [name, step] : recalculationSteps())
+        step(connection);
     valueAtTheirOwnPrice(connection);
     priceAtTheirMoment(connection, sources, std::move(replayed.lines));
-    for (const char* table : {"CKXSCheck", "CKOtherInOut", "CKLose", "SCTakeMaterial", "SCReturnMaterial", "WWTakeMaterial",
-                              "WWReturnMaterial"})
+    for (const char* table : RepricedDocuments)
         totalLines(connection, QLatin1String(table));
+    totalValuedDocuments(connection);
+}
+
+void addRecalculationStep(const QString& name, RecalculationStep step)
+{
+    for (const auto& known : recalculationSteps())
+        if (known.first == name)
+            return;
+    recalculationSteps().emplace_back(name, std::move(step));
 }
 
 void registerMaterialCostAdj()

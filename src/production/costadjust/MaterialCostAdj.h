@@ -24,11 +24,14 @@
 // production and outsourcing and returned from it, other issues, assembly
 // parts, dismantled products and their parts, losses and stocktake
 // differences).
-// A goods none of whose lines has a price keeps its cost price. Then, for
-// every goods not made in-house, the lots' cost prices follow the goods';
-// every audited stock line is given the value its posting moved: a line
-// moving the cost at its Price either way (a purchase stock-in and its
-// return) CKPrice = Price; each line at cost the replay met (sales,
+// A goods none of whose lines has a price keeps its cost price. Then every
+// lot row's cost price follows its goods' (a product's too); every audited
+// stock line is given the value its posting moved: a line moving the cost
+// at its Price either way (a purchase stock-in and its return, typed, from
+// an order or written by a settlement) CKPrice = Price and CKAmount its
+// amount without tax (posting::StockLines::amountAtPrice); the steps other
+// modules add (addRecalculationStep: the products an approved cost document
+// costed); each line at cost the replay met (sales,
 // material issued to production and outsourcing and returned from it,
 // other issues, losses, kit parts, dismantled products and parts, stocktake
 // differences) the cost of its
@@ -39,15 +42,18 @@
 // posted so); a line bringing its own CKPrice (opening stock,
 // products, an assembled product) keeps it, and so do an other receipt and
 // a sales return the cost typed on them; CKAmount = Quantity × CKPrice
-// (2 places). The till sale lines and the sales, production issue and
+// (to the cent). The till sale lines and the sales, production issue and
 // return lines the replay did not meet (unaudited or reversed) take the
 // latest cost; the CKAmount of the stock-outs, other stock documents,
-// losses, issues and returns is the sum of their lines, so the margins and
-// product costs read from them follow.
+// losses, issues and returns, and of the audited stock-ins, opening stock
+// and receipts valued at their price or their own CKPrice, is the sum of
+// their lines, so the margins and product costs read from them follow.
 // Runs inside the caller's transaction.
 
 #include "framework/posting/StockKinds.h"
 
+#include <QString>
+#include <functional>
 #include <vector>
 
 namespace db { class Connection; }
@@ -55,6 +61,14 @@ namespace db { class Connection; }
 namespace costadjust {
 
 void registerMaterialCostAdj();
+
+// A step of the recalculation a module that values lines of its own adds
+// at its registration (the first under a name stands): it runs after the
+// lines at their price are valued, before the lines at their own CKPrice
+// take their amounts and the documents their totals, in the caller's
+// transaction.
+using RecalculationStep = std::function<void(db::Connection&)>;
+void addRecalculationStep(const QString& name, RecalculationStep step);
 
 // The recalculation itself, on the connection.
 void MaterialCostAdj(db::Connection& connection);

@@ -5,6 +5,7 @@
 #include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
+#include "production/costadjust/MaterialCostAdj.h"
 
 #include <QHash>
 #include <QStringList>
@@ -561,10 +562,47 @@ void updateCurrentCost(db::ProcedureCall& call)
     posting::keepLotCostPrices(c, goods);
 }
 
+// The cost recalculation's step: the audited production stock-in lines of
+// every approved cost document's period, of the goods it costed, are worth
+// the unit cost it set (CKPrice to four places, CKAmount their quantity at
+// it to the cent), as its approval values them; the documents' totals and
+// the lot rows follow in the recalculation. An account whose approvals
+// left those lines at their entry value comes right, the values they held
+// kept under the document as its approval keeps them, so that taking it
+// back gives them again; the documents are taken in the order of their
+// periods, so a later period's cost stands where periods overlap.
+void valueApprovedStockIns(db::Connection& c)
+{
+    QStringList approved;
+    db::forEachRow(c, QStringLiteral("Select OrderNo From CBMain Where CheckFlag=1 Order By EndDate,BeginDate,OrderNo"),
+                   [&](const db::Row& row) { approved << row.toString(0); });
+    const QString inPeriod = QStringLiteral("GoodsNo In %1 And OrderNo In (Select a.OrderNo From SCInStoreOrder a Join CBMain m "
+                                            "On m.OrderNo=:OrderNo Where a.CheckFlag=1 And a.OrderDate>=m.BeginDate And "
+                                            "a.OrderDate<=m.EndDate)")
+                                 .arg(CostedGoods);
+    const QString unitCost = QStringLiteral("Round((Select %1 From CBDetail d Where d.OrderNo=:OrderNo And "
+                                            "d.GoodsNo=SCInStoreOrderDetail.GoodsNo),4)")
+                                 .arg(UnitCost);
+    db::Parameters params;
+    for (const QString& orderNo : approved) {
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        c.execute(QStringLiteral("Insert Into CBInStoreValue(OrderNo,InStoreOrderNo,SerialNo,CKPrice,CKAmount) "
+                                 "Select :OrderNo,OrderNo,SerialNo,CKPrice,CKAmount From SCInStoreOrderDetail Where %1 And "
+                                 "Not Exists(Select * From CBInStoreValue v Where v.OrderNo=:OrderNo And "
+                                 "v.InStoreOrderNo=SCInStoreOrderDetail.OrderNo And v.SerialNo=SCInStoreOrderDetail.SerialNo)")
+                      .arg(inPeriod),
+                  &params);
+        c.execute(QStringLiteral("Update SCInStoreOrderDetail Set CKPrice=%1,CKAmount=Round(IsNull(Quantity,0)*%1,2) Where %2")
+                      .arg(unitCost, inPeriod),
+                  &params);
+    }
+}
+
 } // namespace
 
 void registerCostingProcedures()
 {
+    costadjust::addRecalculationStep(QStringLiteral("approved production stock-ins"), valueApprovedStockIns);
     using db::ProcedureRegistry;
     const auto p = [](const char* name) { return db::ProcedureParameter{QString::fromLatin1(name)}; };
     ProcedureRegistry::add(QStringLiteral("P_CHeckNoCheckOrder"),

@@ -153,14 +153,15 @@ void checkLineValues(db::Connection& connection, std::vector<StockDifference>& d
             continue;
         const bool atPrice = named(s.receiptPrice, "Price") && named(s.issuePrice, "Price");
         const bool eitherWay = s.direction == StockLines::Direction::InUnless || s.direction == StockLines::Direction::OutUnless;
-        const QString sql = QStringLiteral("Select h.OrderNo,%1,IsNull(%2,0),%3,IsNull(%4,0),IsNull(%5,0),%6 From %7 "
+        const QString sql = QStringLiteral("Select h.OrderNo,%1,IsNull(%2,0),%3,IsNull(%4,0),IsNull(%5,0),%6,%10 From %7 "
                                            "Where IsNull(h.CheckFlag,0)=1 And IsNull(%8,'')<>''%9")
                                 .arg(s.serial(), s.column(QStringLiteral("Quantity")),
                                      atPrice ? QStringLiteral("IsNull(%1,0)").arg(s.column(QStringLiteral("Price")))
                                              : QStringLiteral("0"),
                                      s.column(QStringLiteral("CKPrice")), s.column(QStringLiteral("CKAmount")),
                                      s.either(QStringLiteral("1"), QStringLiteral("0")), s.from(),
-                                     s.column(QStringLiteral("GoodsNo")), s.moving());
+                                     s.column(QStringLiteral("GoodsNo")), s.moving())
+                                .arg(atPrice ? s.amountAtPrice(columns.contains(QStringLiteral("buyamount"))) : QStringLiteral("0"));
         db::forEachRow(connection, sql, [&](const db::Row& row) {
             const QString orderNo = row.toString(0).trimmed();
             const int serial = int(row.toInt(1));
@@ -186,7 +187,7 @@ void checkLineValues(db::Connection& connection, std::vector<StockDifference>& d
             if (expectedPrice && std::fabs(storedPrice - *expectedPrice) >= 0.00005)
                 differences.push_back({table, key, QStringLiteral("CKPrice"), storedPrice, *expectedPrice});
             const bool bySign = s.direction == StockLines::Direction::BySign;
-            const double expectedAmount = cents(quantity * unit);
+            const double expectedAmount = atPrice ? cents(row.toDouble(7)) : cents(quantity * unit);
             if (std::fabs((bySign ? std::fabs(storedAmount) : storedAmount) - (bySign ? std::fabs(expectedAmount) : expectedAmount))
                 >= 0.005)
                 differences.push_back({table, key, QStringLiteral("CKAmount"), storedAmount, expectedAmount});

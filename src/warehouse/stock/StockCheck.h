@@ -6,7 +6,8 @@
 // row's (CKCurrStoreDetail) Quantity, and each audited line's value where
 // its kind's rule fixes it:
 //   - a line moving the cost at its Price either way (a purchase stock-in
-//     and its return): CKPrice = Price, CKAmount = Quantity × Price;
+//     and its return): CKPrice = Price, CKAmount its amount without tax
+//     (StockLines::amountAtPrice);
 //   - a line bringing its own CKPrice (opening stock, products, an
 //     assembled product), and what comes in at cost on a document that goes
 //     either way (an other receipt, a sales return): CKAmount = Quantity ×

@@ -8,6 +8,8 @@
 //       QR2 10 @ 12 into -4: the receipt's own price, 12.00
 //   M5  QR3 25 @ 6: cost 6; QT2 issues 3 at 6 (18.00), stock 22;
 //       QR4 10 @ 9: (22 x 6 + 10 x 9) / 32 = 6.9375
+//   M6  no cost yet: QT3 issues 4 at nothing (0.00), stock -4; QR5 10 @ 8
+//       into -4: 8.00; the issue keeps the nothing it went out at
 //
 // The recalculation replays them in that order and changes nothing. Counted
 // receipts first within the day (documents audited before the moment was
@@ -49,6 +51,7 @@ struct StockMovedOrder : ::testing::Test {
                      "Values('SP1','SP1','华东钢材',0,0,0)");
         account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsSelfWork) Values('M4','M4','包装箱',0,0)");
         account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsSelfWork) Values('M5','M5','螺丝',0,0)");
+        account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsSelfWork) Values('M6','M6','垫圈',0,0)");
     }
     void TearDown() override
     {
@@ -119,6 +122,8 @@ struct StockMovedOrder : ::testing::Test {
         purchase("QR3", "M5", 25, 6);
         issue("QT2", "M5", 3);
         purchase("QR4", "M5", 10, 9);
+        issue("QT3", "M6", 4);
+        purchase("QR5", "M6", 10, 8);
     }
 };
 
@@ -130,7 +135,7 @@ TEST_F(StockMovedOrder, TheRecalculationOverUnchangedDocumentsReproducesEveryPos
         const char* issue;
         double cost, issueAmount;
     };
-    const Posted posted[] = {{"M4", "QT1", 12.00, 72.00}, {"M5", "QT2", 6.9375, 18.00}};
+    const Posted posted[] = {{"M4", "QT1", 12.00, 72.00}, {"M5", "QT2", 6.9375, 18.00}, {"M6", "QT3", 8.00, 0.00}};
     for (const Posted& p : posted) {
         EXPECT_DOUBLE_EQ(cost(p.goods), p.cost) << p.goods << " as posted";
         EXPECT_DOUBLE_EQ(issued(p.issue), p.issueAmount) << p.issue << " as posted";
