@@ -58,6 +58,7 @@ bool FieldHandlers::bind(const QString& field, const QString& name, Handler hand
     e->binding = std::move(binding);
     bindings_.push_back(std::move(e));
     byColumnStale_ = true;
+    ++bindingsVersion_;
     return true;
 }
 
@@ -69,6 +70,7 @@ void FieldHandlers::unbind(const QString& field)
         return;
     std::erase_if(bindings_, [e](const std::unique_ptr<Entry>& held) { return held.get() == e; });
     byColumnStale_ = true;
+    ++bindingsVersion_;
 }
 
 QString FieldHandlers::boundName(const QString& field) const
@@ -87,16 +89,35 @@ void FieldHandlers::dispatch(const db::Field& field)
     (*handler)(field);
 }
 
-FieldHandlers::Detached::Detached(FieldHandlers& handlers, const QStringList& fields)
+const std::vector<FieldHandlers::Entry*>& FieldHandlers::entriesOf(const QStringList& fields)
 {
-    held_.reserve(std::size_t(fields.size()));
-    for (const QString& field : fields) {
-        Entry* e = handlers.find(field);
-        if (!e)
-            continue;
-        ++e->detached;
-        held_.push_back(e);
+    const std::uint64_t stamp = dataSet_.fieldsStamp();
+    for (const Found& f : found_)
+        if (f.bindings == bindingsVersion_ && f.fieldsStamp == stamp && f.fields == fields)
+            return f.entries;
+    constexpr std::size_t Kept = 4;
+    Found* kept = nullptr;
+    if (found_.size() < Kept) {
+        kept = &found_.emplace_back();
+    } else {
+        kept = &found_[nextFound_];
+        nextFound_ = (nextFound_ + 1) % Kept;
     }
+    Found& f = *kept;
+    f.fields = fields;
+    f.bindings = bindingsVersion_;
+    f.fieldsStamp = stamp;
+    f.entries.clear();
+    for (const QString& field : fields)
+        if (Entry* e = find(field))
+            f.entries.push_back(e);
+    return f.entries;
+}
+
+FieldHandlers::Detached::Detached(FieldHandlers& handlers, const QStringList& fields) : held_(handlers.entriesOf(fields))
+{
+    for (Entry* e : held_)
+        ++e->detached;
 }
 
 FieldHandlers::Detached::~Detached()

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,18 @@ private:
     };
     Entry* find(const QString& field) const;
     Entry* entryOfColumn(int column) const;
+    // The entries of the fields a guard names, the same list being named
+    // again and again (the amount columns at every figure typed): the last
+    // few lists are kept with what they found while the bindings and the
+    // data set's fields stay as they were. A list kept is held by a copy, so
+    // the same data is the same list.
+    const std::vector<Entry*>& entriesOf(const QStringList& fields);
+    struct Found {
+        QStringList fields;
+        std::uint64_t bindings = 0;
+        std::uint64_t fieldsStamp = 0;
+        std::vector<Entry*> entries;
+    };
 
 public:
     // Detaches the handlers of the fields for its scope.
@@ -93,6 +106,9 @@ private:
     mutable std::vector<Entry*> byColumn_;
     mutable bool byColumnStale_ = true;
     mutable std::uint64_t fieldsStamp_ = 0;
+    std::uint64_t bindingsVersion_ = 0;   // moves on when an entry comes or goes
+    std::vector<Found> found_;
+    std::size_t nextFound_ = 0;
 };
 
 } // namespace framework
