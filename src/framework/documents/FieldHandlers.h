@@ -15,8 +15,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <utility>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -42,28 +45,42 @@ public:
     // nothing bound) when the data set has no such field.
     bool bind(const QString& field, const QString& name, Handler handler);
     void unbind(const QString& field);
-    // The name of the field's handler; empty when none is attached.
+    // The name of the field's handler; empty when none is attached (or it is
+    // detached).
     QString boundName(const QString& field) const;
     bool isBound(const QString& field) const { return !boundName(field).isEmpty(); }
 
 private:
     struct Binding {
         QString name;
-        Handler handler;
+        // Shared: a handler runs from a copy of it, since it may rebind its
+        // own field while it runs.
+        std::shared_ptr<const Handler> handler;
     };
     // A document binds a few dozen fields and a handler runs on every
-    // write: the bindings are a short list, each with its field's name
-    // folded to a number, found by that number and then by the name
-    // without regard to case, without making a lower-case copy of it.
+    // write: a write finds its field's binding by the field's column, and a
+    // guard silences a binding where it stands (`detached`) instead of taking
+    // it out of the list.
     struct Entry {
         QString field;
-        std::size_t folded;
         Binding binding;
+        int detached = 0;                 // the guards holding it
+        std::optional<Binding> displaced; // what it had when a guard first held it, where bound anew since
     };
-    using Bindings = std::vector<Entry>;
-    static std::size_t foldedHash(const QString& name) noexcept;
-    Bindings::iterator find(const QString& field);
-    Bindings::const_iterator find(const QString& field) const;
+    Entry* find(const QString& field) const;
+    Entry* entryOfColumn(int column) const;
+    // The entries of the fields a guard names, the same list being named
+    // again and again (the amount columns at every figure typed): the last
+    // few lists are kept with what they found while the bindings and the
+    // data set's fields stay as they were. A list kept is held by a copy, so
+    // the same data is the same list.
+    const std::vector<Entry*>& entriesOf(const QStringList& fields);
+    struct Found {
+        QStringList fields;
+        std::uint64_t bindings = 0;
+        std::uint64_t fieldsStamp = 0;
+        std::vector<Entry*> entries;
+    };
 
 public:
     // Detaches the handlers of the fields for its scope.
@@ -75,17 +92,23 @@ public:
         Detached& operator=(const Detached&) = delete;
 
     private:
-        FieldHandlers& handlers_;
-        // The detached bindings themselves, taken out of the list whole and
-        // put back so (a handler runs on every write: nothing is copied).
-        std::vector<Entry> saved_;
+        // A field held by a guard keeps its entry: an unbind waits for the guard.
+        std::vector<Entry*> held_;
     };
 
 private:
     void dispatch(const db::Field& field);
 
     db::DataSet& dataSet_;
-    Bindings bindings_;
+    std::vector<std::unique_ptr<Entry>> bindings_;
+    // The entry of each column of the data set, made again when the bindings
+    // or the data set's fields change.
+    mutable std::vector<Entry*> byColumn_;
+    mutable bool byColumnStale_ = true;
+    mutable std::uint64_t fieldsStamp_ = 0;
+    std::uint64_t bindingsVersion_ = 0;   // moves on when an entry comes or goes
+    std::vector<Found> found_;
+    std::size_t nextFound_ = 0;
 };
 
 } // namespace framework

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -427,6 +428,13 @@ void Field::clear() { setValue(Value()); }
 
 DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), connection_(connection) {}
 
+std::uint64_t DataSet::nextShape()
+{
+    // One count for every data set: a stamp names one set's fields alone.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 DataSet::~DataSet() = default;
 
 void DataSet::setConnection(Connection* connection)
@@ -580,6 +588,7 @@ void DataSet::open()
     if (live())
         emit aboutToReset();
     fields_ = std::move(loader.fields);
+    shape_ = nextShape();
     fieldIndexOf_.clear();
     for (auto& def : fields_) {
         if (def.local)
@@ -658,6 +667,7 @@ void DataSet::close()
         return;
     if (live())
         emit aboutToReset();
+    shape_ = nextShape();
     storage_.reset();
     fetcher_.reset();
     dropWindow();
@@ -787,11 +797,13 @@ Field DataSet::addLocalField(const QString& name, FieldType type, int size)
         if (kept_)
             kept_->addColumn();
         fields_.push_back(std::move(def));
+        shape_ = nextShape();
         fieldIndexOf_.clear();
         if (live())
             emit reset();
     } else {
         fields_.push_back(std::move(def));
+        shape_ = nextShape();
         fieldIndexOf_.clear();
     }
     return Field(this, fieldCount() - 1);
@@ -2049,7 +2061,8 @@ void DataSet::cancelBatch()
 
 void DataSet::disableControls()
 {
-    ++controlsDisabled_;
+    if (controlsDisabled_++ == 0)
+        shapeWhenDisabled_ = shape_;
 }
 
 void DataSet::enableControls()
@@ -2057,7 +2070,14 @@ void DataSet::enableControls()
     if (controlsDisabled_ == 0)
         return;
     if (--controlsDisabled_ == 0) {
+        // Told to the receivers of aboutToReset() alone.
+        resetKeepsFields_ = shape_ == shapeWhenDisabled_ && isOpen() && !windowed_;
+        struct Over {
+            bool& kept;
+            ~Over() { kept = false; }
+        } over{resetKeepsFields_};
         emit aboutToReset();
+        resetKeepsFields_ = false;
         emit reset();
         emit stateChanged(state_);
         emit currentRowChanged(current_);
@@ -2074,6 +2094,7 @@ std::unique_ptr<DataSet> DataSet::clone(QObject* parent) const
     auto copy = std::make_unique<DataSet>(nullptr, parent);
     copy->localOnly_ = true;
     copy->fields_ = fields_;
+    copy->shape_ = nextShape();
     copy->fieldIndexOf_ = fieldIndexOf_;
     const int n = fieldCount();
     copy->storage_ = std::make_unique<DataSetStorage>(n);

@@ -333,6 +333,16 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return controlsDisabled_ > 0; }
+    // Asked on aboutToReset(): true for the reset enableControls() sends
+    // where the set's fields stayed as they were when its controls were first
+    // disabled and it holds every row of its result (its rows may have been
+    // added, removed or changed); false for any other reset, after which the
+    // fields themselves may differ.
+    bool resetKeepsFields() const { return resetKeepsFields_; }
+    // Changes whenever the fields change (open, close, a field added), and
+    // differs between data sets: a column found by its name in the set of
+    // that stamp stays that column while the stamp stays the same.
+    std::uint64_t fieldsStamp() const { return shape_; }
 
     // ---- Copies ---------------------------------------------------------------
     // A local-only dataset holding the visible rows (current values, in view
@@ -460,6 +470,12 @@ private:
 
     int controlsDisabled_ = 0;
     int fieldEventsBlocked_ = 0;
+    // Counts the changes of fields_ (open, close, a field added), so that a
+    // reset can tell whether they changed while the controls were disabled.
+    static std::uint64_t nextShape();
+    std::uint64_t shape_ = nextShape();
+    std::uint64_t shapeWhenDisabled_ = 0;
+    bool resetKeepsFields_ = false;
 
     Handler afterOpen_, afterInsert_, afterScroll_, beforePost_, afterPost_;
     FieldHandler onFieldChange_;

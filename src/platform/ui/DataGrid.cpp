@@ -280,6 +280,7 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumnsLater);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { markedRows_.clear(); });
+    connect(model_, &DataSetModel::rowsRefreshed, this, [this] { markedRows_.clear(); });
     // The footer's cells stand under the columns: it follows them when they
     // scroll, move or change width, and the sums when they change.
     connect(model_, &DataSetModel::sumsChanged, this, &DataGrid::updateFooter);

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace ui {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -18,10 +20,17 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
     dataSet_ = dataSet;
     if (dataSet_) {
         connect(dataSet_, &db::DataSet::aboutToReset, this, [this] {
-            if (!resetting_) {
-                resetting_ = true;
-                beginResetModel();
+            if (resetting_ || refreshing_)
+                return;
+            // Rows that changed with their fields as they were are told as
+            // rows removed or added and cells changed: the views keep their
+            // columns as laid out.
+            if (rowsTold_ >= 0 && dataSet_->resetKeepsFields()) {
+                refreshing_ = true;
+                return;
             }
+            resetting_ = true;
+            beginResetModel();
         });
         connect(dataSet_, &db::DataSet::reset, this, &DataSetModel::dataSetReset);
         connect(dataSet_, &db::DataSet::rowAboutToBeInserted, this, [this](int row) {
@@ -31,6 +40,7 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
         connect(dataSet_, &db::DataSet::rowInserted, this, [this](int) {
             if (!resetting_) {
                 endInsertRows();
+                countRowsTold();
                 invalidateSums();
             }
         });
@@ -41,6 +51,7 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
         connect(dataSet_, &db::DataSet::rowRemoved, this, [this](int) {
             if (!resetting_) {
                 endRemoveRows();
+                countRowsTold();
                 invalidateSums();
             }
         });
@@ -55,16 +66,23 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
             beginResetModel();
             fieldIndexes_.assign(columns_.size(), -1);
             endResetModel();
+            countRowsTold();
         });
     }
     resolveFields();
     sumsBeforeCount();
     endResetModel();
+    countRowsTold();
     invalidateSums();
 }
 
 void DataSetModel::dataSetReset()
 {
+    if (refreshing_) {
+        refreshing_ = false;
+        refreshRows();
+        return;
+    }
     if (!resetting_)
         beginResetModel();
     readFailed_ = false;
@@ -72,6 +90,32 @@ void DataSetModel::dataSetReset()
     sumsBeforeCount();
     resetting_ = false;
     endResetModel();
+    countRowsTold();
+    invalidateSums();
+}
+
+void DataSetModel::countRowsTold()
+{
+    rowsTold_ = dataSet_ && dataSet_->isOpen() && !dataSet_->hasMoreRows() ? dataSet_->rowCount() : -1;
+}
+
+void DataSetModel::refreshRows()
+{
+    readFailed_ = false;
+    const int before = rowsTold_;
+    const int now = rowCount();
+    rowsTold_ = now;
+    if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        endRemoveRows();
+    } else if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        endInsertRows();
+    }
+    const int kept = std::min(before, now);
+    if (kept > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+    emit rowsRefreshed();
     invalidateSums();
 }
 
@@ -93,6 +137,7 @@ void DataSetModel::setColumns(std::vector<GridColumn> columns)
     resolveFields();
     sumsBeforeCount();
     endResetModel();
+    countRowsTold();
     invalidateSums();
 }
 
@@ -177,13 +222,17 @@ void DataSetModel::fieldChanged(int row, int field)
 {
     if (resetting_)
         return;
+    // The footer's sums change with the fields they sum alone.
+    bool summed = false;
     for (std::size_t c = 0; c < fieldIndexes_.size(); ++c) {
         if (fieldIndexes_[c] == field) {
             const QModelIndex i = index(row, static_cast<int>(c));
             emit dataChanged(i, i);
+            summed = summed || columns_[c].footerSum;
         }
     }
-    invalidateSums();
+    if (summed)
+        invalidateSums();
 }
 
 void DataSetModel::invalidateSums()

@@ -61,11 +61,16 @@ public:
 
 signals:
     void sumsChanged();
+    // The rows were told anew without a reset (see dataSetReset).
+    void rowsRefreshed();
 
 private:
     void resolveFields();
     void fieldChanged(int row, int field);
     void dataSetReset();
+    void refreshRows();
+    // Notes the rows the views were told of, where every row is held.
+    void countRowsTold();
     void invalidateSums();
     void sumsBeforeCount();
     bool isBooleanColumn(int column) const;
@@ -80,6 +85,8 @@ private:
     bool ownColumns_ = false;
     bool readOnly_ = false;
     bool resetting_ = false;
+    bool refreshing_ = false;          // a reset told as rows and cells changed
+    int rowsTold_ = -1;                // the rows the views know of; -1 not every row held
     bool rowNumbers_ = true;
     std::vector<std::pair<int, bool>> sortMarks_;
     mutable std::vector<double> sums_;

@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using grid_test::makeDataSet;
@@ -264,6 +265,89 @@ TEST_F(GridFixture, FooterShowsSumsBesideTheFixedCaption)
     ds->setFilter("Name='Bolt'");
     ds->setFiltered(true);
     EXPECT_EQ(grid.footerText(1), QStringLiteral("12")) << "sums cover the visible rows";
+}
+
+// Rows deleted, added and changed while the set's controls wait (a save
+// drops the blank lines and pads them back, an audit reads the lines again)
+// show as they stand once the controls are back: rows, cells, sums and the
+// current record, with the columns as the user left them. A set whose fields
+// changed meanwhile is laid out anew.
+TEST_F(GridFixture, RowsChangedWhileTheControlsWaitShowAsTheyStand)
+{
+    auto amount = column("Amount", "金额");
+    amount.footerSum = true;
+    const std::vector<GridColumn> columns = {column("Code", "编号", 60), column("Name", "名称", 60), amount};
+    const struct {
+        const char* what;
+        std::function<void(db::DataSet&)> change;
+        QStringList names;
+        QString sum;
+    } cases[] = {
+        {"two rows deleted, one changed",
+         [](db::DataSet& d) {
+             d.setRecNo(4);
+             d.deleteRecord();
+             d.setRecNo(1);
+             d.deleteRecord();
+             d.edit();
+             d.fieldByName("Name").setAsString("Rivet");
+             d.post();
+         },
+         {"Rivet", "Bolt"}, "13.5"},
+        {"rows added after a change",
+         [](db::DataSet& d) {
+             d.setRecNo(2);
+             d.edit();
+             d.fieldByName("Amount").setAsFloat(20);
+             d.post();
+             for (int i = 0; i < 2; ++i) {
+                 d.append();
+                 d.fieldByName("Name").setAsString("Pin");
+                 d.fieldByName("Amount").setAsFloat(1);
+                 d.post();
+             }
+             d.setRecNo(3);
+         },
+         {"Bolt", "Nut", "Bolt", "Washer", "Pin", "Pin"}, "27"},
+        {"every row deleted and as many added", [](db::DataSet& d) {
+             while (!d.isEmpty()) {
+                 d.first();
+                 d.deleteRecord();
+             }
+             for (const char* name : {"A", "B", "C", "D"}) {
+                 d.append();
+                 d.fieldByName("Name").setAsString(name);
+                 d.post();
+             }
+             d.first();
+         },
+         {"A", "B", "C", "D"}, "0"},
+    };
+    grid.setFooterVisible(true);
+    grid.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds = makeDataSet(sampleRows());
+        grid.setDataSet(ds.get());
+        grid.setColumns(columns);
+        grid.setColumnWidth(1, 150);   // as the user dragged it
+        grid.setCurrentIndex(grid.model()->index(1, 1));
+        ds->disableControls();
+        c.change(*ds);
+        ds->enableControls();
+        EXPECT_EQ(grid.model()->rowCount(), ds->rowCount());
+        EXPECT_EQ(columnTexts(grid, 1), c.names);
+        EXPECT_EQ(grid.footerText(2), c.sum);
+        EXPECT_EQ(grid.currentIndex().row(), ds->recNo() - 1);
+        EXPECT_EQ(grid.columnWidth(1), 150);
+    }
+
+    // A field added meanwhile: the columns are laid out again as designed.
+    ds->disableControls();
+    ds->addLocalField(QStringLiteral("Memo"), db::FieldType::String, 10);
+    ds->enableControls();
+    EXPECT_EQ(grid.model()->rowCount(), ds->rowCount());
+    EXPECT_LT(grid.columnWidth(1), 150);
 }
 
 TEST_F(GridFixture, RowNumbersUnderTheIndicatorTitle)

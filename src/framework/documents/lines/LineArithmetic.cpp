@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 namespace framework {
@@ -432,14 +433,35 @@ QList<LineField> changedFields(const LineFigures& before, const LineFigures& aft
     return changed;
 }
 
+namespace {
+
+// The columns of the line fields in a data set, found by name once for the
+// set's fields as they stand (a line is read and written at every figure
+// typed); -1 where the set has no such column.
+const std::array<int, LineFieldCount>& lineColumns(const db::DataSet& lines)
+{
+    static std::uint64_t stamp = 0;
+    static std::array<int, LineFieldCount> columns{};
+    if (stamp != lines.fieldsStamp()) {
+        for (int i = 0; i < LineFieldCount; ++i)
+            columns[static_cast<std::size_t>(i)] = lines.fieldIndex(lineColumnName(static_cast<LineField>(i)));
+        stamp = lines.fieldsStamp();
+    }
+    return columns;
+}
+
+} // namespace
+
 LineFigures readLineFigures(db::DataSet& lines)
 {
+    const std::array<int, LineFieldCount>& columns = lineColumns(lines);
     LineFigures line;
     for (int i = 0; i < LineFieldCount; ++i) {
-        const auto field = static_cast<LineField>(i);
-        const db::Field column = lines.findField(lineColumnName(field));
-        if (!column.isValid())
+        const int c = columns[static_cast<std::size_t>(i)];
+        if (c < 0)
             continue;
+        const auto field = static_cast<LineField>(i);
+        const db::Field column(&lines, c);
         line.setHas(field);
         if (field == LineField::Unit)
             line.Unit = column.asString();
@@ -454,7 +476,9 @@ LineFigures readLineFigures(db::DataSet& lines)
 void writeLineFigures(db::DataSet& lines, const LineFigures& before, const LineFigures& after)
 {
     for (LineField field : changedFields(before, after)) {
-        db::Field column = lines.fieldByName(lineColumnName(field));
+        // Asked again per write: a write may run a handler that opens the set anew.
+        const int c = lineColumns(lines)[static_cast<std::size_t>(field)];
+        db::Field column = c >= 0 ? db::Field(&lines, c) : lines.fieldByName(lineColumnName(field));
         if (field == LineField::Unit)
             column.setAsString(after.Unit);
         else if (field == LineField::MixUnit)
