@@ -384,6 +384,29 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
         }
 }
 
+// An amount shared among a line's lots by their quantities, to the cent:
+// each share the amount up to its lot less the amount up to the one
+// before, so that the shares add up to the amount exactly.
+std::vector<double> sharesOf(double amount, const std::vector<LotShare>& lots)
+{
+    double total = 0;
+    for (const LotShare& lot : lots)
+        total += lot.quantity;
+    const std::int64_t cents = std::llround(amount * 100);
+    std::vector<double> shares;
+    shares.reserve(lots.size());
+    double upTo = 0;
+    std::int64_t before = 0;
+    for (std::size_t i = 0; i < lots.size(); ++i) {
+        upTo += lots[i].quantity;
+        const std::int64_t reached =
+            i + 1 == lots.size() || total == 0 ? cents : std::llround(static_cast<double>(cents) * upTo / total);
+        shares.push_back(static_cast<double>(reached - before) / 100);
+        before = reached;
+    }
+    return shares;
+}
+
 // A text column of a record's name: null where the record has none.
 db::Value nameValue(const QString& name)
 {
@@ -613,33 +636,61 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                            " :CKAmount,0,1,:CheckDate,:CheckMan,'003',Null,:Memo)"),
             &head);
 
+        // A line per till group, or per lot the group's goods moved on.
         db::Parameters line;
         for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "Quantity", "Price",
-                                 "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "Memo"})
+                                 "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "OrderSerialNo", "LotNo", "InDate",
+                                 "ValiDay", "IsLotLotNo", "Memo"})
             line.set(QString::fromLatin1(name), db::Value());
-        std::size_t next = 0;
+        std::size_t next = 0, part = 0;
+        int serial = 0;
+        std::vector<double> amounts, ckAmounts;   // the shares of the line's lots
         connection.executeEach(
             QStringLiteral("Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity, Price,DisCount,"
                            "SaleAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
-                           "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,Memo )"
+                           "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,LotNo,InDate,ValiDay,IsLotLotNo,Memo )"
                            " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
-                           ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:SerialNo,:Memo)"),
+                           ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:OrderSerialNo,"
+                           ":LotNo,:InDate,:ValiDay,:IsLotLotNo,:Memo)"),
             line, [&] {
                 if (next == d.lines.size())
                     return false;
-                const RetailLine& l = d.lines[next++];
+                const RetailLine& l = d.lines[next];
                 line.set(QStringLiteral("OrderNo"), stockOutNo);
-                line.set(QStringLiteral("SerialNo"), int(next));
+                line.set(QStringLiteral("SerialNo"), ++serial);
                 line.set(QStringLiteral("GoodsNo"), l.goodsNo);
                 setGoodsNames(line, l);
-                line.set(QStringLiteral("Quantity"), l.quantity);
                 line.set(QStringLiteral("Price"), l.price);
                 line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
-                line.set(QStringLiteral("Amount"), l.amount);
                 line.set(QStringLiteral("CKPrice"), l.ckPrice);
-                line.set(QStringLiteral("CKAmount"), l.ckAmount);
                 line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
+                line.set(QStringLiteral("OrderSerialNo"), int(next + 1));
                 line.set(QStringLiteral("Memo"), l.memo);
+                if (l.lots.empty()) {
+                    for (const char* name : {"LotNo", "InDate", "ValiDay", "IsLotLotNo"})
+                        line.set(QString::fromLatin1(name), db::Value());
+                    line.set(QStringLiteral("Quantity"), l.quantity);
+                    line.set(QStringLiteral("Amount"), l.amount);
+                    line.set(QStringLiteral("CKAmount"), l.ckAmount);
+                    ++next;
+                    return true;
+                }
+                if (part == 0) {
+                    amounts = sharesOf(l.amount, l.lots);
+                    ckAmounts = sharesOf(l.ckAmount, l.lots);
+                }
+                const LotShare& lot = l.lots[part];
+                line.set(QStringLiteral("Quantity"), lot.quantity);
+                line.set(QStringLiteral("Amount"), amounts[part]);
+                line.set(QStringLiteral("CKAmount"), ckAmounts[part]);
+                line.set(QStringLiteral("LotNo"), lot.lotNo);
+                line.set(QStringLiteral("InDate"), lot.inDate.startOfDay());
+                line.set(QStringLiteral("ValiDay"), lot.valiDay);
+                line.set(QStringLiteral("IsLotLotNo"), 1);
+                if (++part == l.lots.size()) {
+                    part = 0;
+                    ++next;
+                }
                 return true;
             });
         // The stock the run moved is the stock-out's: its sales lines are
@@ -680,19 +731,27 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
     }
 }
 
-void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
-                     const std::vector<RetailDocument>& returns)
+void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)
 {
     std::vector<posting::StoreLine> lines;
-    for (const std::vector<RetailDocument>* documents : {&sales, &returns})
-        for (const RetailDocument& d : *documents)
-            for (const RetailLine& l : d.lines)
+    std::vector<RetailLine*> moved;
+    for (std::vector<RetailDocument>* documents : {&sales, &returns})
+        for (RetailDocument& d : *documents)
+            for (RetailLine& l : d.lines) {
                 lines.push_back({d.storeNo, l.goodsNo, l.quantity,
                                  d.direction == Direction::Sales ? posting::Issue : posting::Receipt});
+                moved.push_back(&l);
+            }
+    std::vector<posting::LotPart> parts;
     const std::optional<posting::StockShortage> shortage =
-        posting::moveStockAcrossStores(connection, lines, !common::AllowNegativeStock);
-    if (!shortage)
+        posting::moveStockAcrossStores(connection, lines, !common::AllowNegativeStock, &parts);
+    if (!shortage) {
+        for (RetailLine* l : moved)
+            l->lots.clear();
+        for (posting::LotPart& part : parts)
+            moved[part.line]->lots.push_back({std::move(part.lotNo), part.inDate, part.valiDay, part.quantity});
         return;
+    }
     db::Parameters goods;
     goods.set(QStringLiteral("GoodsNo"), lines[shortage->first].goodsNo);
     QString name;
