@@ -6,6 +6,7 @@
 
 #include "common/ProcessValues.h"
 #include "forms/registry/FormRegistry.h"
+#include "framework/documents/RootOrder.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -262,6 +263,21 @@ TEST_F(DayEndReports, ASaleDrawnFromTwoLotsGoesOutOnALinePerLot)
     ASSERT_NE(goods, nullptr);
     EXPECT_EQ(rows(goods, {"GoodsCode", "Quantity", "Amount", "CKAmount", "ProfitAmount"}),
               QStringList{"G02|4.00|14.00|6.00|8.00"});
+
+    // The sales stock-out reversed in red in its window puts each lot back.
+    const QString stockOut = text("Select a.OrderNo From CKXSCheck a Join XSOrder o On o.OrderNo=a.BillOrderNo "
+                                  "Where o.StoreNo='W1' And o.EmployeeNo='E1'");
+    auto* form = qobject_cast<framework::TfrmRootOrder*>(forms::createForm(QStringLiteral("TfrmCKXSOrder"), {.orderNo = stockOut}));
+    ASSERT_NE(form, nullptr);
+    ui::showMdi(form);
+    testing_support::settle();
+    QString error;
+    form->ReverseDocument(*form->dtsMain, *form->dtsDetail, error);
+    EXPECT_EQ(error, QString());
+    testing_support::expectStockAsBefore(account.connection(), start, "the red reversal");
+    EXPECT_EQ(account.column("Select LotNo+'|'+Convert(varchar(20),Quantity) From CKCurrStoreDetail "
+                             "Where GoodsNo='G02' And StoreNo='W1' Order By InDate"),
+              (QStringList{"L1|1.0000", "L2|31.0000"}));
 }
 
 // A sale the lots cannot cover is refused with the stock check's words
