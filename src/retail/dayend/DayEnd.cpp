@@ -86,9 +86,18 @@ void releaseDayEnd(db::Connection& connection)
 
 // ---- the grouped till lines ---------------------------------------------------------------
 
+// The open till sales: TotalFlag 0 or null, in terms the index on
+// TotalFlag serves, so that a run reads the sales not yet closed, not every
+// sale the till ever made.
+QString openSales(const QString& alias = {})
+{
+    return QStringLiteral("(%1TotalFlag=0 Or %1TotalFlag Is Null)").arg(alias);
+}
+
 // The marked till lines, sales lines (quantities of 0 and more) and returns
 // apart: the returns flagged 1 and taken back, so that both come positive.
-// Each line's list price is worked out by the server as it is stored.
+// Each line's list price is worked out by the server as it is stored. The
+// marked sales are read first and their lines found by their numbers.
 QString markedLinesSql()
 {
     const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
@@ -98,9 +107,9 @@ QString markedLinesSql()
                           "      ISNull(Case When %1 Then -Quantity Else Quantity End,0) AS Quantity,"
                           "      ISNull(Case When %1 Then -a.Amount Else a.Amount End,0)As Amount,"
                           "      IsNull(Case When %1 Then -CKAmount Else CKAmount End,0)AS CKAmount"
-                          " From QTSaleORderDetail  a   Left Join QTSaleORder b On a.OrderNo=b.ORderNo"
-                          " Where IsNull(TotalFlag,0)=0 And b.Memo=1 ")
-        .arg(returned);
+                          " From QTSaleORder b Join QTSaleORderDetail a On a.OrderNo=b.OrderNo"
+                          " Where %2 And b.Memo=1 ")
+        .arg(returned, openSales(QStringLiteral("b.")));
 }
 
 // A sum of quantities or amounts as a decimal column sums them: exactly,
@@ -425,7 +434,7 @@ void setGoodsNames(db::Parameters& params, const RetailLine& line)
 
 void MarkOpenTillSales(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("Update QTSaleORder Set Memo=1 Where IsNull(TotalFlag,0)=0"));
+    connection.execute(QStringLiteral("Update QTSaleORder Set Memo=1 Where ") + openSales());
 }
 
 QString EnsureRetailClient(db::Connection& connection)
@@ -504,7 +513,8 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
     QHash<QString, DecimalTotal> writeOffs;
     db::forEachRow(connection,
                    QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),IsNull(AdjustAmount,0)"
-                                  " From QTSaleORder Where IsNull(TotalFlag,0)=0 And Memo=1"),
+                                  " From QTSaleORder Where %1 And Memo=1")
+                       .arg(openSales()),
                    [&](const db::Row& row) {
                        writeOffs[keyOf(row.toString(0), row.toString(1), row.toString(2))].add(row.toDouble(3));
                    });
@@ -602,9 +612,10 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
         });
 }
 
-void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
+QStringList PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
 {
     const QDateTime checkDate = dayOf(common::GetServerTime(connection).date());
+    QStringList stockOuts;
     for (const RetailDocument& d : documents) {
         const bool sales = d.direction == Direction::Sales;
         const QString stockOutNo = common::NextDocumentNumber(connection, QStringLiteral("CKXSCheck"), 1);
@@ -693,16 +704,7 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                 }
                 return true;
             });
-        // The stock the run moved is the stock-out's: its sales lines are
-        // worth the goods' cost when it moved, and it records that moment,
-        // as every stock document whose stock moves.
-        posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), {stockOutNo});
-        db::Parameters key;
-        key.set(QStringLiteral("OrderNo"), stockOutNo);
-        connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
-                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
-                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo=:OrderNo"),
-                           &key);
+        stockOuts << stockOutNo;
 
         const QString receiptNo = common::NextDocumentNumber(connection, QStringLiteral("XSReceive"), 1);
         const double nowCollated = sales ? collected : -collected;
@@ -728,6 +730,26 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
             &receipt);
 
         posting::updateAccountBalance(connection, RetailAccount, sales, collected);
+    }
+    return stockOuts;
+}
+
+void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockOutNos)
+{
+    // The stock the run moved is the stock-outs': their sales lines are
+    // worth the goods' cost when it moved (which the run does not move),
+    // and each records its moment, as every stock document whose stock
+    // moves.
+    posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), stockOutNos);
+    constexpr qsizetype Batch = 500;
+    for (qsizetype first = 0; first < stockOutNos.size(); first += Batch) {
+        db::Parameters params;
+        const QString list = db::inListParameters(params, stockOutNos, first, Batch);
+        connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
+                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
+                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo In (%1)")
+                               .arg(list),
+                           &params);
     }
 }
 
@@ -762,7 +784,7 @@ void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sa
 
 void CloseTillSales(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where IsNull(TotalFlag,0)=0 And Memo=1"));
+    connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where %1 And Memo=1").arg(openSales()));
 }
 
 DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int)>& progress)
@@ -784,7 +806,8 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
     // to close looks first.
     const std::optional<db::Result> open = db::query(
         connection, QStringLiteral("Select Top 1 a.OrderNo From QTSaleORderDetail a Left Join QTSaleORder b On a.OrderNo=b.OrderNo"
-                                   " Where IsNull(b.TotalFlag,0)=0 And b.Memo=1"));
+                                   " Where %1 And b.Memo=1")
+                                .arg(openSales(QStringLiteral("b."))));
     if (!open || open->rows.empty()) {
         outcome.nothingToClose = true;
         return outcome;
@@ -802,11 +825,12 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
         PostRetailStock(connection, sales, returns);
         WriteRetailDocuments(connection, sales);
         report(progress, 65);
-        PostRetailDocuments(connection, sales);
+        QStringList stockOuts = PostRetailDocuments(connection, sales);
         report(progress, 75);
         WriteRetailDocuments(connection, returns);
         report(progress, 85);
-        PostRetailDocuments(connection, returns);
+        stockOuts += PostRetailDocuments(connection, returns);
+        RecordRetailStockOuts(connection, stockOuts);
         CloseTillSales(connection);
         report(progress, 100);
     });

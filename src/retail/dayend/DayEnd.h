@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -104,11 +105,17 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
 
 // Writes the documents and their lines.
 void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
-// Each document's stock-out, receipt and account posting. A line of a goods
-// kept in lots goes out (or comes back) as a line for each lot it moved on,
-// with that lot's quantity and a share of its amount by quantity, to the
-// cent, the shares adding up to the line's amount.
-void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
+// Each document's stock-out, receipt and account posting; returns the
+// stock-outs' numbers, in the documents' order. A line of a goods kept in
+// lots goes out (or comes back) as a line for each lot it moved on, with
+// that lot's quantity and a share of its amount by quantity, to the cent,
+// the shares adding up to the line's amount.
+QStringList PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
+// Records the stock the run's stock-outs moved, in their order, as every
+// stock document records its own (posting::recordDeclaredStock: the sales
+// lines worth the goods' cost, each stock-out its moment), and sums each
+// stock-out's amount and cost from its lines.
+void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockOutNos);
 // The run's stock, moved by the stock book at once: each store's book
 // quantity and its default lot's (a goods kept in lots: its lots', a sale
 // drawn from the oldest, a return put back into the newest), the sales
