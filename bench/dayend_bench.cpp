@@ -4,8 +4,9 @@
 // and returns, their lines with the names of their goods, store, assistant
 // and client, a stock-out per document with its lines and each line's stock
 // and lot stock (a goods kept in lots sold from its oldest lot holding
-// stock, taken back into its newest), a receipt, the retail account and the
-// closing of the sales. The plain side does the same grouping and
+// stock, taken back into its newest; its stock-out lines naming the lots
+// they moved on), a receipt, the retail account and the closing of the
+// sales. The plain side does the same grouping and
 // write-offs in C++, the numbering, naming, inserts and stock updates with
 // statements prepared once on a connection of its own to the account's
 // file, the till sales marked and the orders' numbers each committed before
