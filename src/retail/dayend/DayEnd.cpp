@@ -647,63 +647,82 @@ QStringList PostRetailDocuments(db::Connection& connection, const std::vector<Re
                            " :CKAmount,0,1,:CheckDate,:CheckMan,'003',Null,:Memo)"),
             &head);
 
-        // A line per till group, or per lot the group's goods moved on.
-        db::Parameters line;
-        for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "Quantity", "Price",
-                                 "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "OrderSerialNo", "LotNo", "InDate",
-                                 "ValiDay", "IsLotLotNo", "Memo"})
-            line.set(QString::fromLatin1(name), db::Value());
-        std::size_t next = 0, part = 0;
-        int serial = 0;
-        std::vector<double> amounts, ckAmounts;   // the shares of the line's lots
-        connection.executeEach(
-            QStringLiteral("Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity, Price,DisCount,"
-                           "SaleAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
-                           "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,LotNo,InDate,ValiDay,IsLotLotNo,Memo )"
-                           " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
-                           ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:OrderSerialNo,"
-                           ":LotNo,:InDate,:ValiDay,:IsLotLotNo,:Memo)"),
-            line, [&] {
+        // A line per till group, or per lot the group's goods moved on, each
+        // in its place among the stock-out's lines: those of no lot by a
+        // statement without the lot's columns, then those of a lot.
+        std::vector<int> firstSerial(d.lines.size());
+        int serials = 0;
+        bool anyLots = false, anyPlain = false;
+        for (std::size_t i = 0; i < d.lines.size(); ++i) {
+            firstSerial[i] = serials + 1;
+            serials += std::max<int>(1, int(d.lines[i].lots.size()));
+            (d.lines[i].lots.empty() ? anyPlain : anyLots) = true;
+        }
+        const QString columns = QStringLiteral(
+            "Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity, Price,DisCount,"
+            "SaleAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
+            "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,Memo%1 )"
+            " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
+            ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:OrderSerialNo,:Memo%2)");
+        const auto setLine = [&](db::Parameters& line, std::size_t at, int serial, double quantity, double amount, double ckAmount) {
+            const RetailLine& l = d.lines[at];
+            line.set(QStringLiteral("OrderNo"), stockOutNo);
+            line.set(QStringLiteral("SerialNo"), serial);
+            line.set(QStringLiteral("GoodsNo"), l.goodsNo);
+            setGoodsNames(line, l);
+            line.set(QStringLiteral("Quantity"), quantity);
+            line.set(QStringLiteral("Price"), l.price);
+            line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
+            line.set(QStringLiteral("Amount"), amount);
+            line.set(QStringLiteral("CKPrice"), l.ckPrice);
+            line.set(QStringLiteral("CKAmount"), ckAmount);
+            line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
+            line.set(QStringLiteral("OrderSerialNo"), int(at + 1));
+            line.set(QStringLiteral("Memo"), l.memo);
+        };
+        if (anyPlain) {
+            db::Parameters line;
+            std::size_t next = 0;
+            connection.executeEach(columns.arg(QString(), QString()), line, [&] {
+                while (next < d.lines.size() && !d.lines[next].lots.empty())
+                    ++next;
                 if (next == d.lines.size())
                     return false;
                 const RetailLine& l = d.lines[next];
-                line.set(QStringLiteral("OrderNo"), stockOutNo);
-                line.set(QStringLiteral("SerialNo"), ++serial);
-                line.set(QStringLiteral("GoodsNo"), l.goodsNo);
-                setGoodsNames(line, l);
-                line.set(QStringLiteral("Price"), l.price);
-                line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
-                line.set(QStringLiteral("CKPrice"), l.ckPrice);
-                line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
-                line.set(QStringLiteral("OrderSerialNo"), int(next + 1));
-                line.set(QStringLiteral("Memo"), l.memo);
-                if (l.lots.empty()) {
-                    for (const char* name : {"LotNo", "InDate", "ValiDay", "IsLotLotNo"})
-                        line.set(QString::fromLatin1(name), db::Value());
-                    line.set(QStringLiteral("Quantity"), l.quantity);
-                    line.set(QStringLiteral("Amount"), l.amount);
-                    line.set(QStringLiteral("CKAmount"), l.ckAmount);
-                    ++next;
-                    return true;
-                }
-                if (part == 0) {
-                    amounts = sharesOf(l.amount, l.lots);
-                    ckAmounts = sharesOf(l.ckAmount, l.lots);
-                }
-                const LotShare& lot = l.lots[part];
-                line.set(QStringLiteral("Quantity"), lot.quantity);
-                line.set(QStringLiteral("Amount"), amounts[part]);
-                line.set(QStringLiteral("CKAmount"), ckAmounts[part]);
-                line.set(QStringLiteral("LotNo"), lot.lotNo);
-                line.set(QStringLiteral("InDate"), lot.inDate.startOfDay());
-                line.set(QStringLiteral("ValiDay"), lot.valiDay);
-                line.set(QStringLiteral("IsLotLotNo"), 1);
-                if (++part == l.lots.size()) {
-                    part = 0;
-                    ++next;
-                }
+                setLine(line, next, firstSerial[next], l.quantity, l.amount, l.ckAmount);
+                ++next;
                 return true;
             });
+        }
+        if (anyLots) {
+            db::Parameters line;
+            std::size_t next = 0, part = 0;
+            std::vector<double> amounts, ckAmounts;   // the shares of the line's lots
+            connection.executeEach(columns.arg(QStringLiteral(",LotNo,InDate,ValiDay,IsLotLotNo"),
+                                               QStringLiteral(",:LotNo,:InDate,:ValiDay,1")),
+                                   line, [&] {
+                                       while (next < d.lines.size() && d.lines[next].lots.empty())
+                                           ++next;
+                                       if (next == d.lines.size())
+                                           return false;
+                                       const RetailLine& l = d.lines[next];
+                                       if (part == 0) {
+                                           amounts = sharesOf(l.amount, l.lots);
+                                           ckAmounts = sharesOf(l.ckAmount, l.lots);
+                                       }
+                                       const LotShare& lot = l.lots[part];
+                                       setLine(line, next, firstSerial[next] + int(part), lot.quantity, amounts[part],
+                                               ckAmounts[part]);
+                                       line.set(QStringLiteral("LotNo"), lot.lotNo);
+                                       line.set(QStringLiteral("InDate"), lot.inDate.startOfDay());
+                                       line.set(QStringLiteral("ValiDay"), lot.valiDay);
+                                       if (++part == l.lots.size()) {
+                                           part = 0;
+                                           ++next;
+                                       }
+                                       return true;
+                                   });
+        }
         stockOuts << stockOutNo;
 
         const QString receiptNo = common::NextDocumentNumber(connection, QStringLiteral("XSReceive"), 1);
