@@ -4,8 +4,9 @@
 // and returns, their lines with the names of their goods, store, assistant
 // and client, a stock-out per document with its lines and each line's stock
 // and lot stock (a goods kept in lots sold from its oldest lot holding
-// stock, taken back into its newest), a receipt, the retail account and the
-// closing of the sales. The plain side does the same grouping and
+// stock, taken back into its newest; its stock-out lines naming the lots
+// they moved on), a receipt, the retail account and the closing of the
+// sales. The plain side does the same grouping and
 // write-offs in C++, the numbering, naming, inserts and stock updates with
 // statements prepared once on a connection of its own to the account's
 // file, the till sales marked and the orders' numbers each committed before
@@ -25,6 +26,7 @@
 #include <QDate>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -140,13 +142,14 @@ struct Account : bench::Held<Account> {
     // FigureNames: the retail account, the book stock and the lot stock in
     // all, the lot rows, the sales orders and returns with their lines,
     // quantities and amounts, the stock-outs with their lines and their links
-    // to the documents, the receipts with their links to the stock-outs, and
-    // the till sales closed.
+    // to the documents, the receipts with their links to the stock-outs, the
+    // till sales closed, and the lot rows whose stock is not what the
+    // stock-out lines naming them moved.
     static constexpr const char* FigureNames[] = {
         "retail account", "book stock", "lot stock", "lot rows", "sales orders", "sales returns", "sales order lines",
         "sales return lines", "quantity sold", "quantity returned", "amount sold", "amount returned", "stock-outs",
         "stock-out lines", "quantity out and back", "stock-outs of the documents", "receipts", "receipt lines",
-        "receipts of the stock-outs", "till sales closed"};
+        "receipts of the stock-outs", "till sales closed", "lot rows off what the stock-out lines moved on them"};
     std::vector<double> figures()
     {
         return values("SELECT (SELECT IFNULL(SUM(Amount),0) FROM JBAccountDetail WHERE AccSubjectNo='003'),"
@@ -162,7 +165,16 @@ struct Account : bench::Held<Account> {
                       "SELECT OrderNo FROM XSReOrder)),"
                       "(SELECT COUNT(*) FROM XSReceive),(SELECT COUNT(*) FROM XSReceiveDetail),"
                       "(SELECT COUNT(*) FROM XSReceiveDetail WHERE PayOrderNo IN (SELECT OrderNo FROM CKXSCheck)),"
-                      "(SELECT COUNT(*) FROM QTSaleORder WHERE TotalFlag=1)");
+                      "(SELECT COUNT(*) FROM QTSaleORder WHERE TotalFlag=1),"
+                      // each lot row against its stock before the run (restore()) and the quantities of the
+                      // stock-out lines naming its lot and in-date (none: the row of no lot)
+                      "(WITH m AS (SELECT l.GoodsNo,h.StoreNo,IFNULL(l.LotNo,'无') AS LotNo,"
+                      "substr(IFNULL(l.InDate,'1999-01-01'),1,10) AS Day,"
+                      "SUM(CASE WHEN h.InOutTypeNo=2 THEN l.Quantity ELSE -l.Quantity END) AS Moved "
+                      "FROM CKXSCheckDetail l JOIN CKXSCheck h ON h.OrderNo=l.OrderNo GROUP BY 1,2,3,4) "
+                      "SELECT COUNT(*) FROM CKCurrStoreDetail d LEFT JOIN m ON m.GoodsNo=d.GoodsNo AND m.StoreNo=d.StoreNo "
+                      "AND m.LotNo=d.LotNo AND m.Day=substr(d.InDate,1,10) "
+                      "WHERE ABS(d.Quantity-CASE WHEN d.LotNo='无' THEN 100000 ELSE 0 END-IFNULL(m.Moved,0))>1e-6)");
     }
     // What the open till data says they must be: the till's amounts less
     // its write-offs in the account, its quantities out of the stock and
@@ -187,7 +199,7 @@ struct Account : bench::Held<Account> {
                       "(SELECT SUM(Amount) FROM t WHERE NOT Back),(SELECT -SUM(Amount) FROM t WHERE Back),"
                       "(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM l),(SELECT SUM(ABS(Quantity)) FROM t),"
                       "(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),"
-                      "(SELECT COUNT(*) FROM QTSaleORder)");
+                      "(SELECT COUNT(*) FROM QTSaleORder),0");
     }
     // The first figure that differs from the wanted one, as a message (null
     // when all are as wanted).
@@ -298,11 +310,15 @@ void plainDayEnd(benchmark::State& state)
     sqlite3_stmt* orderLine = p.prepare((QByteArray("INSERT INTO XSOrderDetail") + lineColumns).constData());
     sqlite3_stmt* reOrderLine = p.prepare((QByteArray("INSERT INTO XSReOrderDetail") + lineColumns).constData());
     sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount,ClientName,"
-                                  "StoreName,EmployeeName) VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8)");
-    sqlite3_stmt* outLine = p.prepare((QByteArray("INSERT INTO CKXSCheckDetail") + lineColumns).constData());
+                                  "StoreName,EmployeeName,InOutTypeNo) VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8,?9)");
+    // a stock-out line names the lot it moved on (a goods kept in lots: a line for each)
+    sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount,GoodsCode,"
+                                      "GoodsName,Model,BaseUnit,Unit,UnitQuantity,UnitPrice,OrderSerialNo,LotNo,InDate,ValiDay,IsLotLotNo) "
+                                      "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11,?5,?4,?12,?13,?14,?15,?16)");
     sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
     // a goods kept in lots: its lots in the store, oldest first
-    sqlite3_stmt* lotsRead = p.prepare("SELECT rowid,Quantity FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 ORDER BY InDate,LotNo");
+    sqlite3_stmt* lotsRead = p.prepare("SELECT rowid,Quantity,LotNo,InDate,IFNULL(ValiDay,0) FROM CKCurrStoreDetail "
+                                       "WHERE GoodsNo=?1 AND StoreNo=?2 ORDER BY InDate,LotNo");
     // the line's lot found, as the stock book finds it, then moved by its key
     sqlite3_stmt* lotRead = p.prepare("SELECT rowid FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
                                       "AND InDate='1999-01-01'");
@@ -473,21 +489,24 @@ void plainDayEnd(benchmark::State& state)
             sqlite3_bind_double(master, 5, d.amount);
             text(out, 1, outNo); text(out, 2, d.date); text(out, 3, d.store); text(out, 4, no);
             sqlite3_bind_double(out, 5, d.amount);
+            sqlite3_bind_int(out, 9, d.isReturn ? 2 : 1);
             for (sqlite3_stmt* s : {master, out}) {
                 text(s, 6, retailClient); text(s, 7, storeOf[d.store]); text(s, 8, employeeOf[d.employee]);
                 bench::stepDone(s, h);
             }
-            int serial = 0;
+            int serial = 0, outSerial = 0;
             for (const Line& l : d.lines) {
                 ++serial;
                 const GoodsNames& g = goodsOf[l.goods];
-                for (const auto& [s, key] : {std::pair{lines, no}, std::pair{outLine, outNo}}) {
-                    text(s, 1, key); sqlite3_bind_int(s, 2, serial); text(s, 3, l.goods);
-                    sqlite3_bind_double(s, 4, l.price); sqlite3_bind_double(s, 5, l.quantity);
-                    sqlite3_bind_double(s, 6, l.amount); sqlite3_bind_double(s, 7, l.ckAmount);
+                const auto bindLine = [&](sqlite3_stmt* s, const QByteArray& key, int at, double quantity, double amount,
+                                          double ckAmount) {
+                    text(s, 1, key); sqlite3_bind_int(s, 2, at); text(s, 3, l.goods);
+                    sqlite3_bind_double(s, 4, l.price); sqlite3_bind_double(s, 5, quantity);
+                    sqlite3_bind_double(s, 6, amount); sqlite3_bind_double(s, 7, ckAmount);
                     text(s, 8, g.code); text(s, 9, g.name); text(s, 10, g.model); text(s, 11, g.unit);
-                    bench::stepDone(s, h);
-                }
+                };
+                bindLine(lines, no, serial, l.quantity, l.amount, l.ckAmount);
+                bench::stepDone(lines, h);
                 text(stock, 1, l.goods); text(stock, 2, d.store);
                 sqlite3_bind_double(stock, 3, d.isReturn ? l.quantity : -l.quantity);
                 if (bench::stepDouble(stock, h) < 0)
@@ -497,34 +516,73 @@ void plainDayEnd(benchmark::State& state)
                     sqlite3_bind_double(lot, 2, delta);
                     bench::stepDone(lot, h);
                 };
+                // a stock-out line: of no lot, or of the lot it moved on
+                const auto outLineOf = [&](double quantity, double amount, double ckAmount, const QByteArray* lotNo,
+                                           const QByteArray* inDate, int valiDay) {
+                    bindLine(outLine, outNo, ++outSerial, quantity, amount, ckAmount);
+                    sqlite3_bind_int(outLine, 12, serial);
+                    if (lotNo) {
+                        text(outLine, 13, *lotNo); text(outLine, 14, *inDate);
+                        sqlite3_bind_int(outLine, 15, valiDay);
+                        sqlite3_bind_int(outLine, 16, 1);
+                    } else {
+                        for (int i = 13; i <= 16; ++i)
+                            sqlite3_bind_null(outLine, i);
+                    }
+                    bench::stepDone(outLine, h);
+                };
                 if (!g.inLots) {
+                    outLineOf(l.quantity, l.amount, l.ckAmount, nullptr, nullptr, 0);
                     text(lotRead, 1, l.goods); text(lotRead, 2, d.store);
                     moveLot(sqlite3_int64(bench::stepDouble(lotRead, h)), d.isReturn ? l.quantity : -l.quantity);
                     continue;
                 }
                 // its lots, oldest first: a sale drawn from those holding stock, a return into the newest
-                std::vector<std::pair<sqlite3_int64, double>> lots;
+                struct Lot {
+                    sqlite3_int64 row;
+                    double held;
+                    QByteArray lotNo, inDate;
+                    int valiDay;
+                };
+                std::vector<Lot> lots;
                 text(lotsRead, 1, l.goods); text(lotsRead, 2, d.store);
                 while (sqlite3_step(lotsRead) == SQLITE_ROW)
-                    lots.emplace_back(sqlite3_column_int64(lotsRead, 0), sqlite3_column_double(lotsRead, 1));
+                    lots.push_back({sqlite3_column_int64(lotsRead, 0), sqlite3_column_double(lotsRead, 1), column(lotsRead, 2),
+                                    column(lotsRead, 3), sqlite3_column_int(lotsRead, 4)});
                 sqlite3_reset(lotsRead);
+                std::vector<std::pair<const Lot*, double>> taken;   // the lots moved, and by how much
                 if (lots.empty()) {
                     negative = "a goods kept in lots without its lots";
                 } else if (d.isReturn) {
-                    moveLot(lots.back().first, l.quantity);
+                    taken.emplace_back(&lots.back(), l.quantity);
                 } else {
                     double left = l.quantity;
-                    for (const auto& [row, held] : lots) {
+                    for (const Lot& held : lots) {
                         if (left <= 1e-9)
                             break;
-                        if (held <= 1e-9)
+                        if (held.held <= 1e-9)
                             continue;
-                        const double taken = std::min(held, left);
-                        moveLot(row, -taken);
-                        left -= taken;
+                        taken.emplace_back(&held, std::min(held.held, left));
+                        left -= taken.back().second;
                     }
                     if (left > 1e-9)
                         negative = "the lots cannot cover a sale";
+                }
+                // the line's money shared among its lots by quantity, to the cent
+                const auto cents = [](double v) { return std::llround(v * 100); };
+                double upTo = 0;
+                std::int64_t amountBefore = 0, ckBefore = 0;
+                for (std::size_t i = 0; i < taken.size(); ++i) {
+                    const auto& [held, quantity] = taken[i];
+                    upTo += quantity;
+                    const bool last = i + 1 == taken.size();
+                    const std::int64_t amountReached = last ? cents(l.amount) : std::llround(cents(l.amount) * upTo / l.quantity);
+                    const std::int64_t ckReached = last ? cents(l.ckAmount) : std::llround(cents(l.ckAmount) * upTo / l.quantity);
+                    outLineOf(quantity, double(amountReached - amountBefore) / 100, double(ckReached - ckBefore) / 100,
+                              &held->lotNo, &held->inDate, held->valiDay);
+                    amountBefore = amountReached;
+                    ckBefore = ckReached;
+                    moveLot(held->row, d.isReturn ? quantity : -quantity);
                 }
             }
             text(receipt, 1, receiptNo); text(receipt, 2, d.date);

@@ -278,11 +278,11 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
 }
 
 std::optional<StockShortage> moveStockAcrossStores(db::Connection& connection, const std::vector<StoreLine>& lines,
-                                                   bool refuseNegative)
+                                                   bool refuseNegative, std::vector<LotPart>* lotParts)
 {
     if (lines.empty())
         return std::nullopt;
-    return registered(stockBook().moveAcrossStores)(connection, lines, refuseNegative);
+    return registered(stockBook().moveAcrossStores)(connection, lines, refuseNegative, lotParts);
 }
 
 namespace {

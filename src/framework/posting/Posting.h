@@ -141,6 +141,17 @@ struct StoreLine {
     double quantity = 0;
     int inOutFlag = Receipt;
 };
+// What a line of a goods kept in lots moved on one of its lot rows: the
+// line (its index among the lines moved), the row's lot, in-date and shelf
+// life, and the quantity (positive, the line's way). A line drawn from
+// several lots has a part for each, oldest first.
+struct LotPart {
+    std::size_t line = 0;
+    QString lotNo;
+    QDate inDate;
+    int valiDay = 0;
+    double quantity = 0;
+};
 
 // What the module keeping the stock tables registers: its procedures' calls.
 struct StockBook {
@@ -184,8 +195,11 @@ struct StockBook {
     // line taking stock out would take its store's book quantity below zero,
     // or take more than its lot rows there hold, the lines before it in
     // their order moved: the first such line (its index) with that stock
-    // is returned.
-    std::function<std::optional<StockShortage>(db::Connection&, const std::vector<StoreLine>& lines, bool refuseNegative)>
+    // is returned. Where it moves, lotParts (none: not wanted) gets what
+    // each line of a goods kept in lots moved on each lot row, in the
+    // lines' order.
+    std::function<std::optional<StockShortage>(db::Connection&, const std::vector<StoreLine>& lines, bool refuseNegative,
+                                               std::vector<LotPart>* lotParts)>
         moveAcrossStores;
     // Every lot row of the goods takes the goods' cost price, as each posting
     // leaves them: for a cost price set outside the book (a cost document's
@@ -209,7 +223,7 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
 void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos);
 // The book's moveAcrossStores.
 std::optional<StockShortage> moveStockAcrossStores(db::Connection& connection, const std::vector<StoreLine>& lines,
-                                                   bool refuseNegative);
+                                                   bool refuseNegative, std::vector<LotPart>* lotParts = nullptr);
 
 // ---- order progress, through the hooks of the modules that keep it
 

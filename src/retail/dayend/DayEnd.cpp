@@ -86,9 +86,18 @@ void releaseDayEnd(db::Connection& connection)
 
 // ---- the grouped till lines ---------------------------------------------------------------
 
+// The open till sales: TotalFlag 0 or null, in terms the index on
+// TotalFlag serves, so that a run reads the sales not yet closed, not every
+// sale the till ever made.
+QString openSales(const QString& alias = {})
+{
+    return QStringLiteral("(%1TotalFlag=0 Or %1TotalFlag Is Null)").arg(alias);
+}
+
 // The marked till lines, sales lines (quantities of 0 and more) and returns
 // apart: the returns flagged 1 and taken back, so that both come positive.
-// Each line's list price is worked out by the server as it is stored.
+// Each line's list price is worked out by the server as it is stored. The
+// marked sales are read first and their lines found by their numbers.
 QString markedLinesSql()
 {
     const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
@@ -98,9 +107,9 @@ QString markedLinesSql()
                           "      ISNull(Case When %1 Then -Quantity Else Quantity End,0) AS Quantity,"
                           "      ISNull(Case When %1 Then -a.Amount Else a.Amount End,0)As Amount,"
                           "      IsNull(Case When %1 Then -CKAmount Else CKAmount End,0)AS CKAmount"
-                          " From QTSaleORderDetail  a   Left Join QTSaleORder b On a.OrderNo=b.ORderNo"
-                          " Where IsNull(TotalFlag,0)=0 And b.Memo=1 ")
-        .arg(returned);
+                          " From QTSaleORder b Join QTSaleORderDetail a On a.OrderNo=b.OrderNo"
+                          " Where %2 And b.Memo=1 ")
+        .arg(returned, openSales(QStringLiteral("b.")));
 }
 
 // A sum of quantities or amounts as a decimal column sums them: exactly,
@@ -384,6 +393,29 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
         }
 }
 
+// An amount shared among a line's lots by their quantities, to the cent:
+// each share the amount up to its lot less the amount up to the one
+// before, so that the shares add up to the amount exactly.
+std::vector<double> sharesOf(double amount, const std::vector<LotShare>& lots)
+{
+    double total = 0;
+    for (const LotShare& lot : lots)
+        total += lot.quantity;
+    const std::int64_t cents = std::llround(amount * 100);
+    std::vector<double> shares;
+    shares.reserve(lots.size());
+    double upTo = 0;
+    std::int64_t before = 0;
+    for (std::size_t i = 0; i < lots.size(); ++i) {
+        upTo += lots[i].quantity;
+        const std::int64_t reached =
+            i + 1 == lots.size() || total == 0 ? cents : std::llround(static_cast<double>(cents) * upTo / total);
+        shares.push_back(static_cast<double>(reached - before) / 100);
+        before = reached;
+    }
+    return shares;
+}
+
 // A text column of a record's name: null where the record has none.
 db::Value nameValue(const QString& name)
 {
@@ -402,7 +434,7 @@ void setGoodsNames(db::Parameters& params, const RetailLine& line)
 
 void MarkOpenTillSales(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("Update QTSaleORder Set Memo=1 Where IsNull(TotalFlag,0)=0"));
+    connection.execute(QStringLiteral("Update QTSaleORder Set Memo=1 Where ") + openSales());
 }
 
 QString EnsureRetailClient(db::Connection& connection)
@@ -481,7 +513,8 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
     QHash<QString, DecimalTotal> writeOffs;
     db::forEachRow(connection,
                    QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),IsNull(AdjustAmount,0)"
-                                  " From QTSaleORder Where IsNull(TotalFlag,0)=0 And Memo=1"),
+                                  " From QTSaleORder Where %1 And Memo=1")
+                       .arg(openSales()),
                    [&](const db::Row& row) {
                        writeOffs[keyOf(row.toString(0), row.toString(1), row.toString(2))].add(row.toDouble(3));
                    });
@@ -579,9 +612,10 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
         });
 }
 
-void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
+QStringList PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
 {
     const QDateTime checkDate = dayOf(common::GetServerTime(connection).date());
+    QStringList stockOuts;
     for (const RetailDocument& d : documents) {
         const bool sales = d.direction == Direction::Sales;
         const QString stockOutNo = common::NextDocumentNumber(connection, QStringLiteral("CKXSCheck"), 1);
@@ -613,45 +647,83 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                            " :CKAmount,0,1,:CheckDate,:CheckMan,'003',Null,:Memo)"),
             &head);
 
-        db::Parameters line;
-        for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "Quantity", "Price",
-                                 "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "Memo"})
-            line.set(QString::fromLatin1(name), db::Value());
-        std::size_t next = 0;
-        connection.executeEach(
-            QStringLiteral("Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity, Price,DisCount,"
-                           "SaleAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
-                           "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,Memo )"
-                           " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
-                           ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:SerialNo,:Memo)"),
-            line, [&] {
+        // A line per till group, or per lot the group's goods moved on, each
+        // in its place among the stock-out's lines: those of no lot by a
+        // statement without the lot's columns, then those of a lot.
+        std::vector<int> firstSerial(d.lines.size());
+        int serials = 0;
+        bool anyLots = false, anyPlain = false;
+        for (std::size_t i = 0; i < d.lines.size(); ++i) {
+            firstSerial[i] = serials + 1;
+            serials += std::max<int>(1, int(d.lines[i].lots.size()));
+            (d.lines[i].lots.empty() ? anyPlain : anyLots) = true;
+        }
+        const QString columns = QStringLiteral(
+            "Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity, Price,DisCount,"
+            "SaleAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
+            "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,Memo%1 )"
+            " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
+            ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:OrderSerialNo,:Memo%2)");
+        const auto setLine = [&](db::Parameters& line, std::size_t at, int serial, double quantity, double amount, double ckAmount) {
+            const RetailLine& l = d.lines[at];
+            line.set(QStringLiteral("OrderNo"), stockOutNo);
+            line.set(QStringLiteral("SerialNo"), serial);
+            line.set(QStringLiteral("GoodsNo"), l.goodsNo);
+            setGoodsNames(line, l);
+            line.set(QStringLiteral("Quantity"), quantity);
+            line.set(QStringLiteral("Price"), l.price);
+            line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
+            line.set(QStringLiteral("Amount"), amount);
+            line.set(QStringLiteral("CKPrice"), l.ckPrice);
+            line.set(QStringLiteral("CKAmount"), ckAmount);
+            line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
+            line.set(QStringLiteral("OrderSerialNo"), int(at + 1));
+            line.set(QStringLiteral("Memo"), l.memo);
+        };
+        if (anyPlain) {
+            db::Parameters line;
+            std::size_t next = 0;
+            connection.executeEach(columns.arg(QString(), QString()), line, [&] {
+                while (next < d.lines.size() && !d.lines[next].lots.empty())
+                    ++next;
                 if (next == d.lines.size())
                     return false;
-                const RetailLine& l = d.lines[next++];
-                line.set(QStringLiteral("OrderNo"), stockOutNo);
-                line.set(QStringLiteral("SerialNo"), int(next));
-                line.set(QStringLiteral("GoodsNo"), l.goodsNo);
-                setGoodsNames(line, l);
-                line.set(QStringLiteral("Quantity"), l.quantity);
-                line.set(QStringLiteral("Price"), l.price);
-                line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
-                line.set(QStringLiteral("Amount"), l.amount);
-                line.set(QStringLiteral("CKPrice"), l.ckPrice);
-                line.set(QStringLiteral("CKAmount"), l.ckAmount);
-                line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
-                line.set(QStringLiteral("Memo"), l.memo);
+                const RetailLine& l = d.lines[next];
+                setLine(line, next, firstSerial[next], l.quantity, l.amount, l.ckAmount);
+                ++next;
                 return true;
             });
-        // The stock the run moved is the stock-out's: its sales lines are
-        // worth the goods' cost when it moved, and it records that moment,
-        // as every stock document whose stock moves.
-        posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), {stockOutNo});
-        db::Parameters key;
-        key.set(QStringLiteral("OrderNo"), stockOutNo);
-        connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
-                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
-                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo=:OrderNo"),
-                           &key);
+        }
+        if (anyLots) {
+            db::Parameters line;
+            std::size_t next = 0, part = 0;
+            std::vector<double> amounts, ckAmounts;   // the shares of the line's lots
+            connection.executeEach(columns.arg(QStringLiteral(",LotNo,InDate,ValiDay,IsLotLotNo"),
+                                               QStringLiteral(",:LotNo,:InDate,:ValiDay,1")),
+                                   line, [&] {
+                                       while (next < d.lines.size() && d.lines[next].lots.empty())
+                                           ++next;
+                                       if (next == d.lines.size())
+                                           return false;
+                                       const RetailLine& l = d.lines[next];
+                                       if (part == 0) {
+                                           amounts = sharesOf(l.amount, l.lots);
+                                           ckAmounts = sharesOf(l.ckAmount, l.lots);
+                                       }
+                                       const LotShare& lot = l.lots[part];
+                                       setLine(line, next, firstSerial[next] + int(part), lot.quantity, amounts[part],
+                                               ckAmounts[part]);
+                                       line.set(QStringLiteral("LotNo"), lot.lotNo);
+                                       line.set(QStringLiteral("InDate"), lot.inDate.startOfDay());
+                                       line.set(QStringLiteral("ValiDay"), lot.valiDay);
+                                       if (++part == l.lots.size()) {
+                                           part = 0;
+                                           ++next;
+                                       }
+                                       return true;
+                                   });
+        }
+        stockOuts << stockOutNo;
 
         const QString receiptNo = common::NextDocumentNumber(connection, QStringLiteral("XSReceive"), 1);
         const double nowCollated = sales ? collected : -collected;
@@ -678,21 +750,49 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
 
         posting::updateAccountBalance(connection, RetailAccount, sales, collected);
     }
+    return stockOuts;
 }
 
-void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
-                     const std::vector<RetailDocument>& returns)
+void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockOutNos)
+{
+    // The stock the run moved is the stock-outs': their sales lines are
+    // worth the goods' cost when it moved (which the run does not move),
+    // and each records its moment, as every stock document whose stock
+    // moves.
+    posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), stockOutNos);
+    constexpr qsizetype Batch = 500;
+    for (qsizetype first = 0; first < stockOutNos.size(); first += Batch) {
+        db::Parameters params;
+        const QString list = db::inListParameters(params, stockOutNos, first, Batch);
+        connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
+                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
+                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo In (%1)")
+                               .arg(list),
+                           &params);
+    }
+}
+
+void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)
 {
     std::vector<posting::StoreLine> lines;
-    for (const std::vector<RetailDocument>* documents : {&sales, &returns})
-        for (const RetailDocument& d : *documents)
-            for (const RetailLine& l : d.lines)
+    std::vector<RetailLine*> moved;
+    for (std::vector<RetailDocument>* documents : {&sales, &returns})
+        for (RetailDocument& d : *documents)
+            for (RetailLine& l : d.lines) {
                 lines.push_back({d.storeNo, l.goodsNo, l.quantity,
                                  d.direction == Direction::Sales ? posting::Issue : posting::Receipt});
+                moved.push_back(&l);
+            }
+    std::vector<posting::LotPart> parts;
     const std::optional<posting::StockShortage> shortage =
-        posting::moveStockAcrossStores(connection, lines, !common::AllowNegativeStock);
-    if (!shortage)
+        posting::moveStockAcrossStores(connection, lines, !common::AllowNegativeStock, &parts);
+    if (!shortage) {
+        for (RetailLine* l : moved)
+            l->lots.clear();
+        for (posting::LotPart& part : parts)
+            moved[part.line]->lots.push_back({std::move(part.lotNo), part.inDate, part.valiDay, part.quantity});
         return;
+    }
     db::Parameters goods;
     goods.set(QStringLiteral("GoodsNo"), lines[shortage->first].goodsNo);
     QString name;
@@ -703,7 +803,7 @@ void PostRetailStock(db::Connection& connection, const std::vector<RetailDocumen
 
 void CloseTillSales(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where IsNull(TotalFlag,0)=0 And Memo=1"));
+    connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where %1 And Memo=1").arg(openSales()));
 }
 
 DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int)>& progress)
@@ -725,7 +825,8 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
     // to close looks first.
     const std::optional<db::Result> open = db::query(
         connection, QStringLiteral("Select Top 1 a.OrderNo From QTSaleORderDetail a Left Join QTSaleORder b On a.OrderNo=b.OrderNo"
-                                   " Where IsNull(b.TotalFlag,0)=0 And b.Memo=1"));
+                                   " Where %1 And b.Memo=1")
+                                .arg(openSales(QStringLiteral("b."))));
     if (!open || open->rows.empty()) {
         outcome.nothingToClose = true;
         return outcome;
@@ -743,11 +844,12 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
         PostRetailStock(connection, sales, returns);
         WriteRetailDocuments(connection, sales);
         report(progress, 65);
-        PostRetailDocuments(connection, sales);
+        QStringList stockOuts = PostRetailDocuments(connection, sales);
         report(progress, 75);
         WriteRetailDocuments(connection, returns);
         report(progress, 85);
-        PostRetailDocuments(connection, returns);
+        stockOuts += PostRetailDocuments(connection, returns);
+        RecordRetailStockOuts(connection, stockOuts);
         CloseTillSales(connection);
         report(progress, 100);
     });

@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,15 @@ namespace db { class Connection; }
 namespace dayend {
 
 enum class Direction { Sales, Returns };
+
+// What a line of a goods kept in lots moved on one of its lots: the lot, its
+// in-date and shelf life, and the quantity.
+struct LotShare {
+    QString lotNo;
+    QDate inDate;
+    int valiDay = 0;
+    double quantity = 0;
+};
 
 // One line of a built document: one goods at one price, discount, cost
 // price and remark, summed over the group's till lines.
@@ -40,6 +50,9 @@ struct RetailLine {
     double quantity = 0;
     double amount = 0;
     double ckAmount = 0;
+    // A goods kept in lots: the lots the run moved it on, oldest first
+    // (PostRetailStock); its stock-out has a line for each.
+    std::vector<LotShare> lots;
 };
 
 // A sales order (or return) of one day, store and assistant.
@@ -92,8 +105,17 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
 
 // Writes the documents and their lines.
 void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
-// Each document's stock-out, receipt and account posting.
-void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
+// Each document's stock-out, receipt and account posting; returns the
+// stock-outs' numbers, in the documents' order. A line of a goods kept in
+// lots goes out (or comes back) as a line for each lot it moved on, with
+// that lot's quantity and a share of its amount by quantity, to the cent,
+// the shares adding up to the line's amount.
+QStringList PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
+// Records the stock the run's stock-outs moved, in their order, as every
+// stock document records its own (posting::recordDeclaredStock: the sales
+// lines worth the goods' cost, each stock-out its moment), and sums each
+// stock-out's amount and cost from its lines.
+void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockOutNos);
 // The run's stock, moved by the stock book at once: each store's book
 // quantity and its default lot's (a goods kept in lots: its lots', a sale
 // drawn from the oldest, a return put back into the newest), the sales
@@ -101,9 +123,9 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
 // cost price. Unless the account allows negative stock, the first sales
 // line (in the documents' order) that would take its store's book quantity
 // below zero, or more than its lots there hold, refuses the run
-// (DayEndError) before anything moves.
-void PostRetailStock(db::Connection& connection, const std::vector<RetailDocument>& sales,
-                     const std::vector<RetailDocument>& returns);
+// (DayEndError) before anything moves. Each line of a goods kept in lots
+// gets the lots it moved on.
+void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns);
 
 // Closes the sales this run took.
 void CloseTillSales(db::Connection& connection);

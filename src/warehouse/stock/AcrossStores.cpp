@@ -6,9 +6,11 @@
 #include "warehouse/stock/InOutCurrStock.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace stock {
 
@@ -89,6 +91,7 @@ private:
 struct LotRow {
     QString lotNo;
     db::Value inDate;
+    int valiDay = 0;
     double quantity = 0;
     double delta = 0;
     bool made = false;   // the row of no lot, which the run makes
@@ -122,8 +125,9 @@ struct LotRows {
         return sum;
     }
     // A sold quantity drawn from the rows holding stock, oldest first; what
-    // they cannot give comes from the row of no lot.
-    void draw(double quantity)
+    // they cannot give comes from the row of no lot. parts (if any) gets
+    // what the line `line` took from each row.
+    void draw(double quantity, std::size_t line, std::vector<posting::LotPart>* parts)
     {
         for (LotRow& row : rows) {
             if (quantity <= 1e-9)
@@ -134,19 +138,27 @@ struct LotRows {
             row.quantity -= taken;
             row.delta -= taken;
             quantity -= taken;
+            note(parts, line, row, taken);
         }
         if (quantity > 1e-9) {
             LotRow& row = noLot();
             row.quantity -= quantity;
             row.delta -= quantity;
+            note(parts, line, row, quantity);
         }
     }
     // A returned quantity put back into the newest row.
-    void putBack(double quantity)
+    void putBack(double quantity, std::size_t line, std::vector<posting::LotPart>* parts)
     {
         LotRow& row = rows.empty() ? noLot() : rows.back();
         row.quantity += quantity;
         row.delta += quantity;
+        note(parts, line, row, quantity);
+    }
+    static void note(std::vector<posting::LotPart>* parts, std::size_t line, const LotRow& row, double quantity)
+    {
+        if (parts)
+            parts->push_back({line, row.lotNo, row.inDate.toDateTime().date(), row.valiDay, quantity});
     }
 };
 
@@ -156,7 +168,7 @@ QHash<QString, LotRows> lotRowsOfLotGoods(db::Connection& connection)
 {
     QHash<QString, LotRows> lots;
     db::forEachRow(connection,
-                   QStringLiteral("Select m.StoreNo,m.GoodsNo,d.LotNo,d.InDate,IsNull(d.Quantity,0) From #StoreMoves m "
+                   QStringLiteral("Select m.StoreNo,m.GoodsNo,d.LotNo,d.InDate,IsNull(d.Quantity,0),IsNull(d.ValiDay,0) From #StoreMoves m "
                                   "Join JBGoods g On g.GoodsNo=m.GoodsNo "
                                   "Left Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo And d.StoreNo=m.StoreNo "
                                   "Where IsNull(g.IsLotLotNo,0)=1 Order By m.StoreNo,m.GoodsNo,d.InDate,d.LotNo"),
@@ -165,7 +177,7 @@ QHash<QString, LotRows> lotRowsOfLotGoods(db::Connection& connection)
                        of.storeNo = row.toString(0);
                        of.goodsNo = row.toString(1);
                        if (!row.isNull(2) || !row.isNull(3))
-                           of.rows.push_back({row.toString(2), row.value(3), row.toDouble(4), 0, false});
+                           of.rows.push_back({row.toString(2), row.value(3), int(row.toInt(5)), row.toDouble(4), 0, false});
                    });
     return lots;
 }
@@ -174,8 +186,10 @@ QHash<QString, LotRows> lotRowsOfLotGoods(db::Connection& connection)
 // drawn from its lot rows or put back into them. With refuseNegative, the
 // first line taking its store's book quantity below zero, or more than its
 // goods' lot rows there hold, with the stock the lines before it leave.
+// parts (if any) gets what each line moved on each lot row.
 std::optional<posting::StockShortage> walkLines(db::Connection& connection, const std::vector<posting::StoreLine>& lines,
-                                                QHash<QString, LotRows>& lots, bool refuseNegative)
+                                                QHash<QString, LotRows>& lots, bool refuseNegative,
+                                                std::vector<posting::LotPart>* parts)
 {
     QHash<QString, double> stock;   // by store and goods, as the lines before leave it
     if (refuseNegative)
@@ -198,9 +212,9 @@ std::optional<posting::StockShortage> walkLines(db::Connection& connection, cons
         if (lot == lots.end())
             continue;
         if (delta < 0)
-            lot->draw(-delta);
+            lot->draw(-delta, i, parts);
         else if (delta > 0)
-            lot->putBack(delta);
+            lot->putBack(delta, i, parts);
     }
     return std::nullopt;
 }
@@ -278,16 +292,20 @@ void writeMoves(db::Connection& connection, std::size_t moves, const QHash<QStri
 } // namespace
 
 std::optional<posting::StockShortage> moveAcrossStores(db::Connection& connection,
-                                                       const std::vector<posting::StoreLine>& lines, bool refuseNegative)
+                                                       const std::vector<posting::StoreLine>& lines, bool refuseNegative,
+                                                       std::vector<posting::LotPart>* lotParts)
 {
     const std::vector<NetMove> moves = netMoves(lines);
     if (moves.empty())
         return std::nullopt;
     const MovesTable table(connection, moves);
     QHash<QString, LotRows> lots = lotRowsOfLotGoods(connection);
-    if (std::optional<posting::StockShortage> shortage = walkLines(connection, lines, lots, refuseNegative))
+    std::vector<posting::LotPart> parts;
+    if (std::optional<posting::StockShortage> shortage = walkLines(connection, lines, lots, refuseNegative, lotParts ? &parts : nullptr))
         return shortage;
     writeMoves(connection, moves.size(), lots);
+    if (lotParts)
+        *lotParts = std::move(parts);
     return std::nullopt;
 }
 

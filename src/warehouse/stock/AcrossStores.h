@@ -13,6 +13,7 @@ namespace db { class Connection; }
 namespace stock {
 
 std::optional<posting::StockShortage> moveAcrossStores(db::Connection& connection,
-                                                       const std::vector<posting::StoreLine>& lines, bool refuseNegative);
+                                                       const std::vector<posting::StoreLine>& lines, bool refuseNegative,
+                                                       std::vector<posting::LotPart>* lotParts);
 
 } // namespace stock

@@ -6,12 +6,14 @@
 
 #include "common/ProcessValues.h"
 #include "forms/registry/FormRegistry.h"
+#include "framework/documents/RootOrder.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "retail/dayend/DaySaleTotal.h"
 #include "support/FormFixture.h"
+#include "support/LedgerCheck.h"
 #include "support/ReportProbe.h"
 
 #include <QAbstractItemModel>
@@ -219,6 +221,63 @@ TEST_F(DayEndReports, AGoodsKeptInLotsIsSoldFromItsOldestLotAndTakenBackIntoItsN
     // The goods not kept in lots move their row of no lot.
     EXPECT_EQ(number("Select Quantity From CKCurrStoreDetail Where GoodsNo='G01' And StoreNo='W1'"), 45);
     EXPECT_EQ(number("Select Quantity From CKCurrStoreDetail Where GoodsNo='G01' And StoreNo='W2'"), 50);
+}
+
+// A sale drawn from two lots goes out on a line for each, with its share of
+// the money, so that the stock check finds the lot rows as the stock-outs
+// say. L1 left with 1 of G02; T6 sells 3 more at a price the till rounded
+// to 10.00 in all:
+//   G02 at 3.3333: 1 from L1 (3.33 of the 10.00), 2 from L2 (6.67)
+//   G02 at 4.00:   2 from L2 (8.00)
+//   the return of T5: 1 back into L2
+// each sold line worth the goods' cost 1.50 a piece. The margin summary
+// still totals G02 as the till does: 2 + 3 - 1 = 4 for 8.00 + 10.00 - 4.00.
+TEST_F(DayEndReports, ASaleDrawnFromTwoLotsGoesOutOnALinePerLot)
+{
+    account.exec({"Update CKCurrStoreDetail Set Quantity=1 Where GoodsNo='G02' And LotNo='L1'",
+                  "Insert Into QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount) "
+                  "Values('T6','2024-03-04 11:00:00','W1','E1',0)",
+                  "Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
+                  "Values('T6',1,'G02',3,3.3333,100,10,1.5,4.5)"});
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(account.connection());
+    closeTheDay();
+    testing_support::expectStockAsBefore(account.connection(), start, "the day-end");
+
+    EXPECT_EQ(account.column("Select Convert(varchar(5),a.InOutTypeNo)+'|'+Convert(varchar(5),d.SerialNo)+'|'"
+                             "+Convert(varchar(5),d.OrderSerialNo)+'|'+IsNull(d.LotNo,'-')+'|'+IsNull(convert(varchar(10),d.InDate,20),'-')"
+                             "+'|'+Convert(varchar(20),d.Quantity)+'|'+Convert(varchar(20),d.Amount)+'|'+Convert(varchar(20),d.CKAmount) "
+                             "From CKXSCheckDetail d Join CKXSCheck a On a.OrderNo=d.OrderNo "
+                             "Where a.StoreNo='W1' And a.EmployeeNo='E1' Order By a.InOutTypeNo,d.SerialNo"),
+              (QStringList{"1|1|1|-|-|3.0000|15.00|6.00", "1|2|2|L1|2024-01-10|1.0000|3.33|1.50",
+                           "1|3|2|L2|2024-02-10|2.0000|6.67|3.00", "1|4|3|L2|2024-02-10|2.0000|8.00|3.00",
+                           "2|1|1|L2|2024-02-10|1.0000|4.00|1.50"}));
+    // The stock-out's totals are its order's.
+    EXPECT_EQ(account.column("Select Convert(varchar(20),a.Amount)+'|'+Convert(varchar(20),o.Amount)+'|'+Convert(varchar(20),a.CKAmount) "
+                             "From CKXSCheck a Join XSOrder o On o.OrderNo=a.BillOrderNo Where o.StoreNo='W1' And o.EmployeeNo='E1'"),
+              QStringList{"33.00|33.00|13.50"});
+    EXPECT_EQ(account.column("Select LotNo+'|'+Convert(varchar(20),Quantity) From CKCurrStoreDetail "
+                             "Where GoodsNo='G02' And StoreNo='W1' Order By InDate"),
+              (QStringList{"L1|0.0000", "L2|27.0000"}));
+
+    TfrmRootReport* goods = run("TfrmQryXSMLGoosTotal", {{"edtGoodsCode", "G02"}});
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(rows(goods, {"GoodsCode", "Quantity", "Amount", "CKAmount", "ProfitAmount"}),
+              QStringList{"G02|4.00|14.00|6.00|8.00"});
+
+    // The sales stock-out reversed in red in its window puts each lot back.
+    const QString stockOut = text("Select a.OrderNo From CKXSCheck a Join XSOrder o On o.OrderNo=a.BillOrderNo "
+                                  "Where o.StoreNo='W1' And o.EmployeeNo='E1'");
+    auto* form = qobject_cast<framework::TfrmRootOrder*>(forms::createForm(QStringLiteral("TfrmCKXSOrder"), {.orderNo = stockOut}));
+    ASSERT_NE(form, nullptr);
+    ui::showMdi(form);
+    testing_support::settle();
+    QString error;
+    form->ReverseDocument(*form->dtsMain, *form->dtsDetail, error);
+    EXPECT_EQ(error, QString());
+    testing_support::expectStockAsBefore(account.connection(), start, "the red reversal");
+    EXPECT_EQ(account.column("Select LotNo+'|'+Convert(varchar(20),Quantity) From CKCurrStoreDetail "
+                             "Where GoodsNo='G02' And StoreNo='W1' Order By InDate"),
+              (QStringList{"L1|1.0000", "L2|31.0000"}));
 }
 
 // A sale the lots cannot cover is refused with the stock check's words

@@ -177,6 +177,51 @@ TEST_F(Till, TheStockCheckFindsTheRunAsItsStockOutsSay)
     EXPECT_EQ(number("Select CKAmount From CKXSCheck Where InOutTypeNo=1 And EmployeeNo='E1' And OrderDate='2024-03-04'"), 33);
 }
 
+// A goods kept in lots goes out on a line per lot it was drawn from, each
+// with its share of the line's money to the cent, and comes back into the
+// lot it went into; the stock check then finds every lot row as the lines
+// say. G3 (cost 2.00) holds 1 in each of LA, LB, LC and none in LD in W1,
+// nothing in W2; negative stock is allowed:
+//   3 at 3.3333 for 10.00: LA 3.33, LB 3.34 (6.67 reached), LC 3.33
+//   2 at 5.00: the lots are empty, so from the row of no lot, made
+//   in W2 a null quantity: a sales line of no lot; 1 taken back: into W2's
+//   row of no lot, made
+TEST_F(Till, AGoodsKeptInLotsGoesOutOnALinePerLotWithItsShareOfTheMoney)
+{
+    common::AllowNegativeStock = true;
+    account.exec({
+        "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsLotLotNo) Values('G3','G3','垫圈',2,1)",
+        "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G3','W1',3)",
+        "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) Values('G3','W1','LC','2023-03-01',90,1)",
+        "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G3','W1','LA','2023-01-01',1)",
+        "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G3','W1','LD','2023-04-01',0)",
+        "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G3','W1','LB','2023-02-01',1)",
+    });
+    const testing_support::StockCheckStart start = testing_support::stockCheckStart(account.connection());
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0);
+    account.exec("Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
+                 "Values('T1',1,'G3',3,3.3333,100,10,2,6)");
+    line("T1", 2, "G3", "2", 5, "Null", 2);
+    sale("T2", "2024-03-04 10:00:00", "W2", "", 0);
+    line("T2", 1, "G3", "-1", 5, "Null", 2);
+    line("T2", 2, "G3", "Null", 6, "Null", 2);
+    dayend::RunDayEnd(account.connection());
+    testing_support::expectStockAsBefore(account.connection(), start, "the day-end");
+
+    EXPECT_EQ(account.column("Select a.StoreNo+'|'+Convert(varchar(5),d.OrderSerialNo)+'|'+IsNull(d.LotNo,'-')+'|'"
+                             "+IsNull(convert(varchar(10),d.InDate,20),'-')+'|'+Convert(varchar(5),IsNull(d.ValiDay,0))+'|'"
+                             "+Convert(varchar(20),d.Quantity)+'|'+Convert(varchar(20),d.Amount)+'|'+Convert(varchar(20),d.CKAmount) "
+                             "From CKXSCheckDetail d Join CKXSCheck a On a.OrderNo=d.OrderNo Order By a.OrderNo,d.SerialNo"),
+              (QStringList{"W1|1|LA|2023-01-01|0|1.0000|3.33|2.00", "W1|1|LB|2023-02-01|0|1.0000|3.34|2.00",
+                           "W1|1|LC|2023-03-01|90|1.0000|3.33|2.00", "W1|2|无|1999-01-01|0|2.0000|10.00|4.00",
+                           "W2|1|-|-|0|0.0000|0.00|0.00", "W2|1|无|1999-01-01|0|1.0000|5.00|2.00"}));
+    EXPECT_EQ(account.column("Select Convert(varchar(20),Amount)+'|'+Convert(varchar(20),CKAmount) From CKXSCheck Order By OrderNo"),
+              (QStringList{"20.00|10.00", "0.00|0.00", "5.00|2.00"}));
+    EXPECT_EQ(account.column("Select StoreNo+'|'+LotNo+'|'+Convert(varchar(20),Quantity) From CKCurrStoreDetail "
+                             "Where GoodsNo='G3' Order By StoreNo,InDate"),
+              (QStringList{"W1|无|-2.0000", "W1|LA|0.0000", "W1|LB|0.0000", "W1|LC|0.0000", "W1|LD|0.0000", "W2|无|1.0000"}));
+}
+
 // A till that names a store, an assistant or a goods in another case or
 // with trailing blanks names the same one, as the server compares them: one
 // order of the day, the goods' lines of one price summed into one, the
