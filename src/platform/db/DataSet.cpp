@@ -1275,7 +1275,7 @@ void DataSet::rebuildView(bool keepCurrent)
         view_.push_back(id);
     }
     if (!sortKeys_.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const auto before = [this](std::uint32_t a, std::uint32_t b) {
             const DataSetCell* x = storage_->record(a);
             const DataSetCell* y = storage_->record(b);
             for (const SortKey& k : sortKeys_) {
@@ -1284,7 +1284,11 @@ void DataSet::rebuildView(bool keepCurrent)
                     return k.descending ? c > 0 : c < 0;
             }
             return false;
-        });
+        };
+        // Rows mostly stand in their order already (read so, or shown again
+        // after a filter): one pass over them then does.
+        if (!std::is_sorted(view_.begin(), view_.end(), before))
+            std::stable_sort(view_.begin(), view_.end(), before);
     }
     current_ = view_.empty() ? -1 : 0;
     if (currentRecord >= 0) {
