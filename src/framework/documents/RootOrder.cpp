@@ -248,6 +248,11 @@ void TfrmRootOrder::buildLayout()
     lblOrderName->setAlignment(Qt::AlignCenter);
     lblOrderName->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; }"));
     imgCheck = stamp(pnlMain, "imgCheck", QStringLiteral("已审核"));
+    // Hidden, the audit's stamp keeps its room in the header, so that an
+    // audit showing it does not lay the window out anew.
+    QSizePolicy checkRoom = imgCheck->sizePolicy();
+    checkRoom.setRetainSizeWhenHidden(true);
+    imgCheck->setSizePolicy(checkRoom);
     imgRed = stamp(pnlMain, "imgRed", QStringLiteral("红 单"));
     imgHasRed = stamp(pnlMain, "imgHasRed", QStringLiteral("已冲红"));
     auto* stamps = new QHBoxLayout;

@@ -124,8 +124,12 @@ void valueAtTheirMoment(db::Connection& connection, const StockLines& s, const Q
         return;
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
+    // Lines that hold their value already (mostly all of them, where the
+    // window valued them at the same cost) are not written again.
     connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
-                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.OrderNo=:OrderNo")
+                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.OrderNo=:OrderNo"
+                                      " And (d.CKPrice Is Null Or d.CKAmount Is Null Or d.CKPrice<>IsNull(g.CostPrice,0)"
+                                      " Or d.CKAmount<>IsNull(d.Quantity,0)*IsNull(g.CostPrice,0))")
                            .arg(table),
                        &params);
     if (s.headerIsLine() || documentHasHeaderLine || !hasColumn(connection, s.document, QStringLiteral("CKAmount")))

@@ -14,8 +14,11 @@
 #include "platform/db/tsql/Translator.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace db {
@@ -287,6 +290,33 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
     }
 }
 
+namespace {
+
+// Whether a database file of the embedded server holds some bare names as
+// tables or views, as isOneReadingSelect last looked them up, with the
+// file's schema version then: a table or view made or dropped since, by any
+// connection, moves the version on, and the names are looked up again.
+struct HeldNames {
+    std::int64_t schemaVersion = -1;
+    bool held = false;
+};
+std::mutex heldNamesGuard;
+QHash<QString, HeldNames> heldNamesByFile;
+constexpr qsizetype kHeldNamesKept = 4096;
+
+std::int64_t schemaVersion(sqlite3* handle)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA main.schema_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+} // namespace
+
 bool isOneReadingSelect(Connection& connection, const QString& tsql)
 {
     try {
@@ -321,6 +351,23 @@ bool isOneReadingSelect(Connection& connection, const QString& tsql)
                 named.insert(table.name.toLower());
         if (named.isEmpty())
             return true;
+        // On the embedded server the answer is kept per file and names.
+        QString key;
+        std::int64_t version = -1;
+        if (!connection.onPostgres())
+            if (sqlite3* handle = connection.handle()) {
+                const char* file = sqlite3_db_filename(handle, "main");
+                version = file && *file ? schemaVersion(handle) : -1;
+                if (version >= 0) {
+                    QStringList names = named.values();
+                    names.sort();
+                    key = QString::fromUtf8(file) + QChar(0x1f) + names.join(QChar(0x1f));
+                    const std::lock_guard lock(heldNamesGuard);
+                    if (const auto found = heldNamesByFile.constFind(key);
+                        found != heldNamesByFile.constEnd() && found->schemaVersion == version)
+                        return found->held;
+                }
+            }
         Parameters params;
         QStringList markers;
         for (const QString& name : std::as_const(named)) {
@@ -332,6 +379,12 @@ bool isOneReadingSelect(Connection& connection, const QString& tsql)
         forEachRow(connection,
                    QStringLiteral("Select Name From SysObjects Where XType In ('U','V') And Name In (%1)").arg(markers.join(QLatin1Char(','))),
                    [&held](const Row& row) { held.insert(row.toString(0).toLower()); }, &params);
+        if (!key.isEmpty()) {
+            const std::lock_guard lock(heldNamesGuard);
+            if (heldNamesByFile.size() >= kHeldNamesKept)
+                heldNamesByFile.clear();
+            heldNamesByFile.insert(key, {version, held == named});
+        }
         return held == named;
     } catch (const Error&) {
         return false;

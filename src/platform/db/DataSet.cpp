@@ -1287,7 +1287,7 @@ void DataSet::rebuildView(bool keepCurrent)
         view_.push_back(id);
     }
     if (!sortKeys_.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const auto before = [this](std::uint32_t a, std::uint32_t b) {
             const DataSetCell* x = storage_->record(a);
             const DataSetCell* y = storage_->record(b);
             for (const SortKey& k : sortKeys_) {
@@ -1296,7 +1296,11 @@ void DataSet::rebuildView(bool keepCurrent)
                     return k.descending ? c > 0 : c < 0;
             }
             return false;
-        });
+        };
+        // Rows mostly stand in their order already (read so, or shown again
+        // after a filter): one pass over them then does.
+        if (!std::is_sorted(view_.begin(), view_.end(), before))
+            std::stable_sort(view_.begin(), view_.end(), before);
     }
     current_ = view_.empty() ? -1 : 0;
     if (currentRecord >= 0) {
@@ -1659,19 +1663,27 @@ std::vector<double> DataSet::sums(const std::vector<int>& fields)
         }
     }
     // Local fields while windowed: only the rows kept hold a value.
+    // Each row is visited once for all the fields, in the rows' order.
     const int rows = windowed_ ? 0 : rowCount();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int f = fields[i];
-        if (done[i] || f < 0 || f >= fieldCount())
+    std::vector<std::size_t> local;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!done[i] && fields[i] >= 0 && fields[i] < fieldCount())
+            local.push_back(i);
+    if (local.empty())
+        return result;
+    for (int r = 0; r < rows; ++r) {
+        const DataSetCell* cells = rowCells(r);
+        if (!cells)
             continue;
-        double sum = 0.0;
-        for (int r = 0; r < rows; ++r)
-            sum += number(r, f);
-        if (windowed_)
-            for (const auto& [row, id] : keptRows_)
-                sum += kept_->record(id)[f].toValue().toDouble();
-        result[i] = sum;
+        for (const std::size_t i : local) {
+            const DataSetCell& cell = cells[fields[i]];
+            result[i] += cell.isNumber() ? cell.number() : cell.isText() ? cell.toValue().toDouble() : 0.0;
+        }
     }
+    if (windowed_)
+        for (const std::size_t i : local)
+            for (const auto& [row, id] : keptRows_)
+                result[i] += kept_->record(id)[fields[i]].toValue().toDouble();
     return result;
 }
 

@@ -9,6 +9,10 @@
 #include "platform/db/Rows.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
+
 namespace stocktake {
 
 namespace {
@@ -255,20 +259,86 @@ void CostPricePostings::unaudit(db::Connection& connection, const QString& order
 
 // ---- count sheets
 
-QString SheetCounts::key(QString goodsNo)
+namespace {
+
+// A goods number as the server compares it: trailing blanks dropped, case
+// folded. Plain ASCII (numbers mostly are) is folded into `buffer`, other
+// text into `spare`.
+QStringView collated(QStringView goodsNo, QVarLengthArray<char16_t, 32>& buffer, QString& spare)
 {
-    return db::collatedKey(std::move(goodsNo));
+    goodsNo = db::withoutTrailingBlanks(goodsNo);
+    buffer.resize(goodsNo.size());
+    for (qsizetype i = 0; i < goodsNo.size(); ++i) {
+        const char16_t c = goodsNo[i].unicode();
+        if (c >= 0x80) {
+            spare = db::collatedKey(goodsNo);
+            return spare;
+        }
+        buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c;
+    }
+    return QStringView(buffer.constData(), buffer.size());
 }
 
-QString SheetCounts::key(QStringView goodsNo)
+} // namespace
+
+int SheetCounts::slotOf(QStringView key, std::size_t hash) const
 {
-    return db::collatedKey(goodsNo);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int entry = slots_[slot];
+        if (entry < 0)
+            return int(slot);
+        const Entry& e = entries_[std::size_t(entry)];
+        if (QStringView(keys_).mid(e.at, e.size) == key)
+            return int(slot);
+    }
+}
+
+void SheetCounts::grow()
+{
+    std::vector<int> table(std::max<std::size_t>(64, slots_.size() * 2), -1);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        std::size_t slot = qHash(QStringView(keys_).mid(e.at, e.size)) & mask;
+        while (table[slot] >= 0)
+            slot = (slot + 1) & mask;
+        table[slot] = int(i);
+    }
+    slots_ = std::move(table);
+}
+
+void SheetCounts::add(QStringView goodsNo, double quantity)
+{
+    QVarLengthArray<char16_t, 32> buffer;
+    QString spare;
+    const QStringView key = collated(goodsNo, buffer, spare);
+    if ((entries_.size() + 1) * 2 > slots_.size())
+        grow();
+    const int slot = slotOf(key, qHash(key));
+    int& entry = slots_[std::size_t(slot)];
+    if (entry < 0) {
+        entry = int(entries_.size());
+        entries_.push_back({keys_.size(), key.size(), 0});
+        keys_.append(key);
+    }
+    entries_[std::size_t(entry)].count += quantity;
+}
+
+int SheetCounts::indexOf(QStringView goodsNo) const
+{
+    if (entries_.empty())
+        return -1;
+    QVarLengthArray<char16_t, 32> buffer;
+    QString spare;
+    const QStringView key = collated(goodsNo, buffer, spare);
+    return slots_[std::size_t(slotOf(key, qHash(key)))];
 }
 
 const double* SheetCounts::find(QStringView goodsNo) const
 {
-    const auto count = counts_.find(key(goodsNo));
-    return count == counts_.end() ? nullptr : &count->second;
+    const int index = indexOf(goodsNo);
+    return index < 0 ? nullptr : countAt(index);
 }
 
 SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved)
@@ -288,10 +358,14 @@ SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo,
 
 const double* CountedGoods::ofLine(QStringView goodsNo)
 {
-    const double* count = counts_.find(goodsNo);
-    if (count && count != blank_)
-        found_.insert(count);
-    return count;
+    const int index = counts_.indexOf(goodsNo);
+    if (index < 0)
+        return nullptr;
+    if (index != blank_ && !found_[std::size_t(index)]) {
+        found_[std::size_t(index)] = true;
+        ++foundCount_;
+    }
+    return counts_.countAt(index);
 }
 
 bool hasUnapprovedCounts(db::Connection& connection, const QString& wholeOrderNo)

@@ -19,8 +19,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <unordered_map>
-#include <unordered_set>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -83,20 +81,34 @@ public:
 QString storedHeader(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
 
 // Counts summed per goods, a goods by its number as the server compares it
-// (letter case and trailing blanks aside).
+// (letter case and trailing blanks aside). The goods' keys stand one after
+// the other in one text and are found through a table of their places, so
+// that tens of thousands of counts take a few blocks of memory.
 class SheetCounts {
 public:
-    void add(QString goodsNo, double quantity) { counts_[key(std::move(goodsNo))] += quantity; }
-    // The count of a goods; none when it was not counted.
+    void add(QStringView goodsNo, double quantity);
+    // The count of a goods; none when it was not counted. It stays where it
+    // is until the next add.
     const double* find(QStringView goodsNo) const;
-    bool empty() const { return counts_.empty(); }
+    // The place of a goods' count (0 up to size()), -1 when not counted.
+    int indexOf(QStringView goodsNo) const;
+    const double* countAt(int index) const { return &entries_[std::size_t(index)].count; }
+    int size() const { return int(entries_.size()); }
+    bool empty() const { return entries_.empty(); }
     // The goods counted (a blank goods number names none).
-    std::size_t goodsCount() const { return counts_.size() - counts_.count(QString()); }
-    static QString key(QString goodsNo);
-    static QString key(QStringView goodsNo);
+    std::size_t goodsCount() const { return entries_.size() - (indexOf(QStringView()) >= 0 ? 1 : 0); }
 
 private:
-    std::unordered_map<QString, double> counts_;
+    struct Entry {
+        qsizetype at = 0;   // in keys_
+        qsizetype size = 0;
+        double count = 0;
+    };
+    int slotOf(QStringView key, std::size_t hash) const;
+    void grow();
+    QString keys_;
+    std::vector<Entry> entries_;
+    std::vector<int> slots_;   // entries_'s places by hash, -1 free; a power of two long
 };
 // The approved (or not yet approved) counts of the count sheets of a
 // whole-store stocktake.
@@ -106,20 +118,21 @@ SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo,
 class CountedGoods {
 public:
     explicit CountedGoods(const SheetCounts& counts)
-        : counts_(counts), blank_(counts.find(QString())), named_(counts.goodsCount())
+        : counts_(counts), blank_(counts.indexOf(QStringView())), named_(counts.goodsCount()),
+          found_(std::size_t(counts.size()), false)
     {
-        found_.reserve(named_);
     }
     // The count of a line's goods; none when it was not counted.
     const double* ofLine(QStringView goodsNo);
     // Whether a goods counted has no line among those looked up.
-    bool anyWithoutLine() const { return found_.size() < named_; }
+    bool anyWithoutLine() const { return foundCount_ < named_; }
 
 private:
     const SheetCounts& counts_;
-    const double* blank_;   // the count of a blank goods number, which names no goods
-    std::unordered_set<const double*> found_;
+    int blank_;   // the count of a blank goods number, which names no goods
     std::size_t named_;
+    std::vector<bool> found_;   // by the counts' places
+    std::size_t foundCount_ = 0;
 };
 // Whether a count sheet of the stocktake not yet approved holds a count
 // (sheetCounts(…, false) would not be empty).

@@ -183,5 +183,23 @@ TEST_F(DbFixture, OneActionLooksForAnotherConnectionsChangesAgainAtItsTransactio
     EXPECT_DOUBLE_EQ(stored("G4"), 1.235) << "the next action";
 }
 
+// The look-up of a reading select's tables follows tables made and dropped
+// since, by this connection or another.
+TEST_F(DbFixture, AReadingSelectLooksAgainForTablesMadeOrDroppedSince)
+{
+    auto mine = connect();
+    auto other = connect();
+    const QString read = QStringLiteral("Select Q From Later Where Q>0");
+    mine->execute("Create Table Later(Q int)");
+    EXPECT_TRUE(db::isOneReadingSelect(*mine, read));
+    EXPECT_TRUE(db::isOneReadingSelect(*mine, read)) << "asked again";
+    other->execute("Drop Table Later");
+    EXPECT_FALSE(db::isOneReadingSelect(*mine, read)) << "another connection dropped it";
+    other->execute("Create Table Later(Q int)");
+    EXPECT_TRUE(db::isOneReadingSelect(*mine, read)) << "another connection made it again";
+    mine->execute("Drop Table Later");
+    EXPECT_FALSE(db::isOneReadingSelect(*mine, read)) << "this connection dropped it";
+}
+
 } // namespace
 } // namespace dbtest

@@ -62,10 +62,14 @@ TEST_F(DocumentStatus, AuditThenUnauditWriteTheStampsAndSwitchTheActions)
         EXPECT_EQ(form->dtsDetail->recordCount(), 2) << "only the lines with goods";
         posted << no;
     };
+    QApplication::processEvents();
+    const QRect lines = form->dbgDetail->geometry();
     form->bCheck->trigger();
     EXPECT_EQ(posted, QStringList{"TS001"});
     EXPECT_EQ(row("TS001"), u("1|系统管理员|2024-03-05|0|0|20"));
     EXPECT_EQ(stamps(*form), QStringLiteral("check"));
+    QApplication::processEvents();
+    EXPECT_EQ(form->dbgDetail->geometry(), lines) << "the stamp shown, the lines keep their place";
     EXPECT_EQ(sorted(enabledActions(*form)), sorted(Audited));
     EXPECT_EQ(logLines(), QStringList{u("审核[测试单 ]完毕,单据编号为(TS001)")});
 

@@ -461,3 +461,40 @@ TEST_F(WholeStocktakeTest, WithNothingMissedOrInExcessTheAuditAsksNothingAndAnUn
 }
 
 } // namespace
+
+// The sheets' counts summed per goods as the server compares goods numbers,
+// over enough goods that the table of places grows several times.
+TEST(SheetCountsTest, SumsPerGoodsAsTheServerComparesTheirNumbers)
+{
+    stocktake::SheetCounts counts;
+    EXPECT_TRUE(counts.empty());
+    EXPECT_EQ(counts.find(u("G1")), nullptr);
+    const std::pair<const char*, double> added[] = {
+        {"G1", 2}, {"g1  ", 3}, {"螺钉A", 1}, {"螺钉a ", 4}, {"", 7}, {"  ", 1}, {"G10", 5},
+    };
+    for (const auto& [goods, quantity] : added)
+        counts.add(u(goods), quantity);
+    for (int n = 0; n < 5000; ++n)
+        counts.add(QStringLiteral("X%1").arg(n), n);
+    const std::pair<const char*, double> found[] = {
+        {"G1", 5}, {"g1", 5}, {"G1 ", 5}, {"螺钉A", 5}, {"螺钉a", 5}, {"", 8}, {"G10", 5}, {"x4999", 4999}, {"X0", 0},
+    };
+    for (const auto& [goods, quantity] : found) {
+        const double* count = counts.find(u(goods));
+        ASSERT_NE(count, nullptr) << goods;
+        EXPECT_EQ(*count, quantity) << goods;
+    }
+    for (const char* missing : {"G", "G100", " G1", "X5000", "螺钉"})
+        EXPECT_EQ(counts.find(u(missing)), nullptr) << missing;
+    EXPECT_EQ(counts.goodsCount(), 5003u) << "the blank number names no goods";
+
+    // Every goods counted found by a line, the blank one aside.
+    stocktake::CountedGoods lines(counts);
+    for (const char* goods : {"G1", "g1", "螺钉A", "G10", ""})
+        lines.ofLine(u(goods));
+    for (int n = 0; n < 4999; ++n)
+        lines.ofLine(QStringLiteral("x%1").arg(n));
+    EXPECT_TRUE(lines.anyWithoutLine());
+    EXPECT_EQ(*lines.ofLine(u("X4999 ")), 4999);
+    EXPECT_FALSE(lines.anyWithoutLine());
+}
