@@ -82,6 +82,7 @@
 #include "platform/ui/DataControls.h"
 #include "production/bom/tests/BomFixture.h"
 #include "production/costing/tests/CostingFixture.h"
+#include "support/CostingDocuments.h"
 #include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
@@ -98,7 +99,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMap>
-#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -599,12 +599,7 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     // 重算材料成本 through its window: nothing changes.
     const QStringList linesBefore = lineValues();
     const QStringList costsBefore = costsAndLots();
-    testing_support::runModalFormByName(script, QStringLiteral("TfrmAdjCostPrice"), [&](forms::TfrmRootDialog& form) {
-        script.answer(ui::Answer::Yes, u("是否需要重算"));
-        script.answer(ui::Answer::Ok, u("重算完成!"));
-        form.findChild<QPushButton*>(QStringLiteral("suiButton1"))->click();
-    });
-    EXPECT_TRUE(script.allUsed());
+    testing_support::recalculateMaterialCosts(script);
     EXPECT_EQ(lineValues().join('\n').toStdString(), linesBefore.join('\n').toStdString()) << "after 重算材料成本";
     EXPECT_EQ(costsAndLots().join('\n').toStdString(), costsBefore.join('\n').toStdString()) << "after 重算材料成本";
     expectBookAsDocuments("the recalculation");

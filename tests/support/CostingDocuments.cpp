@@ -10,6 +10,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Text.h"
 
+#include <QPushButton>
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 QString addApprovedCostCalculation(AccountFixture& account, ScriptedDialogs& script)
@@ -90,6 +93,16 @@ QString addApprovedCostCalculation(AccountFixture& account, ScriptedDialogs& scr
     ui::closeForm(form);
     settle();
     return number;
+}
+
+void recalculateMaterialCosts(ScriptedDialogs& script)
+{
+    runModalFormByName(script, QStringLiteral("TfrmAdjCostPrice"), [&](forms::TfrmRootDialog& form) {
+        script.answer(ui::Answer::Yes, QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"));
+        script.answer(ui::Answer::Ok, QStringLiteral("重算完成!"));
+        form.findChild<QPushButton*>(QStringLiteral("suiButton1"))->click();
+    });
+    EXPECT_TRUE(script.allUsed()) << "重算材料成本 asked what was expected";
 }
 
 } // namespace testing_support

@@ -25,4 +25,8 @@ class ScriptedDialogs;
 // Adds the month and its approved cost document; returns the document's number.
 QString addApprovedCostCalculation(AccountFixture& account, ScriptedDialogs& script);
 
+// Runs 重算材料成本 through its window: asked whether to recalculate, yes;
+// then its end message. Every answer must have been asked for.
+void recalculateMaterialCosts(ScriptedDialogs& script);
+
 } // namespace testing_support

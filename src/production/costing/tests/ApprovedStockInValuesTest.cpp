@@ -19,7 +19,6 @@
 #include "support/ScriptedDialogs.h"
 #include "warehouse/stock/StockCheck.h"
 
-#include <QPushButton>
 #include <gtest/gtest.h>
 
 using testing_support::AccountFixture;
@@ -33,15 +32,7 @@ struct ApprovedStockInValues : ::testing::Test {
 
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
 
-    void recalculate()
-    {
-        testing_support::runModalFormByName(script, QStringLiteral("TfrmAdjCostPrice"), [&](forms::TfrmRootDialog& form) {
-            script.answer(ui::Answer::Yes, QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"));
-            script.answer(ui::Answer::Ok, QStringLiteral("重算完成!"));
-            form.findChild<QPushButton*>(QStringLiteral("suiButton1"))->click();
-        });
-        EXPECT_TRUE(script.allUsed());
-    }
+    void recalculate() { testing_support::recalculateMaterialCosts(script); }
 
     void expectValuedAtTheApprovedCosts(const char* after)
     {
