@@ -154,6 +154,7 @@ TEST_F(GridFixture, ColumnsOpenWideEnoughForTextOfAnyScript)
                                QStringLiteral("AVAVAV To Ty ffi ffl"),
                                QStringLiteral("مرحبا بالعالم"),
                                QStringLiteral("e\u0301a\u0308o\u0303u\u030a")};
+    // The cell keeps its text margin on the left and on the right.
     const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
