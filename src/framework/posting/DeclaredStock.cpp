@@ -151,10 +151,40 @@ void setStockMoved(db::Connection& connection, const QString& document, const QS
     connection.execute(QStringLiteral("Update %1 Set StockMoved=:StockMoved Where OrderNo=:OrderNo").arg(document), &params);
 }
 
-} // namespace
+// The last moment this program stamped on a connection, and where. It
+// stands for the latest of every stock table while no other connection has
+// committed to the file since (the commit mark taken under the write lock
+// stands) and the document stamped with it still holds it: the transaction
+// that wrote it was not rolled back, nor the document un-audited or
+// deleted since. Whatever else this program writes leaves no later moment.
+struct LastStamp {
+    const db::Connection* connection = nullptr;
+    db::Connection::CommitMark mark;
+    QString document, orderNo, moment;
+};
 
-QStringList nextStockMoments(db::Connection& connection, int count)
+std::mutex lastStampGuard;
+LastStamp lastStamp;
+
+// The latest moment stamped on any stock document, read from every stock
+// table unless this connection's last stamp still stands for it.
+QString latestMoment(db::Connection& connection, const std::optional<db::Connection::CommitMark>& mark)
 {
+    std::optional<LastStamp> kept;
+    if (mark) {
+        const std::lock_guard lock(lastStampGuard);
+        if (lastStamp.connection == &connection && lastStamp.mark == *mark)
+            kept = lastStamp;
+    }
+    if (kept) {
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), kept->orderNo);
+        QString held;
+        db::forEachRow(connection, QStringLiteral("Select StockMoved From %1 Where OrderNo=:OrderNo").arg(kept->document),
+                       [&](const db::Row& row) { held = row.toString(0).trimmed(); }, &params);
+        if (held == kept->moment)
+            return held;
+    }
     QStringList latest;
     for (const QString& document : stockDocuments())
         latest << QStringLiteral("Select Max(StockMoved) As Moved From %1").arg(document);
@@ -163,6 +193,18 @@ QStringList nextStockMoments(db::Connection& connection, int count)
         db::forEachRow(connection,
                        QStringLiteral("Select Max(Moved) From (%1) m").arg(latest.join(QStringLiteral(" Union All "))),
                        [&](const db::Row& row) { last = row.toString(0).trimmed(); });
+    return last;
+}
+
+// The commit mark a stamp is kept under: only inside a transaction, whose
+// write lock keeps other connections from stamping until it ends.
+std::optional<db::Connection::CommitMark> stampMark(db::Connection& connection)
+{
+    return connection.inTransaction() ? connection.othersCommitMark() : std::nullopt;
+}
+
+QStringList momentsAfter(db::Connection& connection, const QString& last, int count)
+{
     QString second = connection.serverTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     int sequence = 0;
     if (last.size() > 20 && last.left(19) >= second) {
@@ -175,11 +217,26 @@ QStringList nextStockMoments(db::Connection& connection, int count)
     return moments;
 }
 
+} // namespace
+
+QStringList nextStockMoments(db::Connection& connection, int count)
+{
+    return momentsAfter(connection, latestMoment(connection, stampMark(connection)), count);
+}
+
 void stampStockMoved(db::Connection& connection, const QString& document, const QStringList& orderNos)
 {
-    const QStringList moments = nextStockMoments(connection, int(orderNos.size()));
+    if (orderNos.isEmpty())
+        return;
+    const std::optional<db::Connection::CommitMark> mark = stampMark(connection);
+    const QStringList moments = momentsAfter(connection, latestMoment(connection, mark), int(orderNos.size()));
     for (int i = 0; i < orderNos.size(); ++i)
         setStockMoved(connection, document, orderNos[i], moments[i]);
+    const std::lock_guard lock(lastStampGuard);
+    if (mark)
+        lastStamp = {&connection, *mark, document, orderNos.last(), moments.last()};
+    else if (lastStamp.connection == &connection)
+        lastStamp = {};
 }
 
 void postDeclaredStock(db::Connection& connection, const Posted& d, const DeclaredStock& document, const Lines* lines)

@@ -70,7 +70,11 @@ void recordDeclaredStock(db::Connection& connection, const QString& document, co
 
 // The moments of `count` moves of stock made now, in order: the server's
 // time, and after the last moment any stock document records (a clock set
-// back never puts a move before one made earlier).
+// back never puts a move before one made earlier). Inside a transaction the
+// moment this program stamped last on the connection stands for that last
+// one while no other connection has committed to the account since
+// (db::Connection::othersCommitMark) and its document still holds it;
+// otherwise every stock table is read.
 QStringList nextStockMoments(db::Connection& connection, int count = 1);
 // Records that the stock of the documents `orderNos` of `document` (a
 // declared stock document written audited) moved now, one moment each in

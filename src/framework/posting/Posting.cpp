@@ -439,7 +439,11 @@ void updateLastBuyPrice(db::Connection& connection, const Lines& lines, const QD
     params.set(QStringLiteral("LastBuyDate"), db::Value(QDateTime(date, QTime(0, 0))));
     std::size_t next = 0;
     db::Connection::Batch batch(connection);
-    batch.addEach(QStringLiteral("update JBGoods set LastBuyDate=:LastBuyDate,LastBuyPrice=:LastBuyPrice where GoodsNo=:GoodsNo"),
+    // A goods bought again at its last price on the same day keeps its row
+    // as it stands: the wide goods row is not written for nothing.
+    batch.addEach(QStringLiteral("update JBGoods set LastBuyDate=:LastBuyDate,LastBuyPrice=:LastBuyPrice where GoodsNo=:GoodsNo"
+                                 " and (LastBuyDate is null or LastBuyDate<>:LastBuyDate or LastBuyPrice is null"
+                                 " or LastBuyPrice<>:LastBuyPrice)"),
                   params, [&] {
                       if (next == lines.size())
                           return false;

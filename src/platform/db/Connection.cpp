@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace db {
@@ -410,6 +411,7 @@ void Connection::open()
             d->jet = true;
             d->server.reset();
             d->handle = d->openFile(file, openTimeout);
+            d->handleOpened();
             try {
                 DatabaseFiles::checkJetPassword(d->handle, file, d->settings.jetPassword);
                 TypeCatalogue::ensureCatalogue(d->handle, QStringLiteral("main"));
@@ -438,6 +440,7 @@ void Connection::open()
             d->waiter.setKilledFlag(&d->killSwitch.killed);
             d->waiter.setServerFolder(d->server->folder());
             d->handle = d->openDatabase(database, openTimeout);
+            d->handleOpened();
             d->currentDatabase = database;
             d->login = d->settings.userId;
             d->catalogue.attach(d->handle, database);
@@ -489,6 +492,30 @@ bool Connection::onPostgres() const { return d->pg != nullptr; }
 QString Connection::currentDatabase() const { return d->pg ? d->pg->currentDatabase() : d->currentDatabase; }
 std::shared_ptr<Server> Connection::server() const { return d->server; }
 sqlite3* Connection::handle() const { return d->handle; }
+
+void Connection::Impl::handleOpened()
+{
+    static std::atomic<std::uint64_t> serials{0};
+    handleSerial = ++serials;
+}
+
+std::optional<Connection::CommitMark> Connection::othersCommitMark()
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    if (d->pg || !d->handle)
+        return std::nullopt;
+    if (!d->mainVersionStatement
+        && sqlite3_prepare_v2(d->handle, "PRAGMA main.data_version", -1, &d->mainVersionStatement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(d->mainVersionStatement);
+        d->mainVersionStatement = nullptr;
+        return std::nullopt;
+    }
+    std::optional<CommitMark> mark;
+    if (sqlite3_step(d->mainVersionStatement) == SQLITE_ROW)
+        mark = CommitMark{d->handleSerial, sqlite3_column_int64(d->mainVersionStatement, 0)};
+    sqlite3_reset(d->mainVersionStatement);
+    return mark;
+}
 std::unique_lock<std::recursive_mutex> Connection::useHandle() { return std::unique_lock(d->killSwitch.inUse); }
 std::int64_t Connection::sessionId() const { return d->pg ? d->pg->sessionId() : d->spid; }
 const tsql::Catalog& Connection::catalogue() const

@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -184,6 +186,19 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // What other connections committed to the current database, as a mark
+    // to keep and compare with one taken later on this connection: the two
+    // are equal only when no other connection (of this program or another)
+    // committed a change to its file in between. Inside a transaction its
+    // write lock holds the mark. Marks of different handles (the connection
+    // opened again, another database used) differ. None on a PostgreSQL
+    // server, which keeps no such count.
+    struct CommitMark {
+        std::uint64_t handle = 0;
+        std::int64_t version = -1;
+        bool operator==(const CommitMark&) const = default;
+    };
+    std::optional<CommitMark> othersCommitMark();
 
     // One action of a user (a typed cell, a button): within it, outside a
     // transaction, whether another program changed the column types of a

@@ -149,6 +149,11 @@ struct Connection::Impl {
     std::int64_t spid = 0;
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;
+    // PRAGMA main.data_version (othersCommitMark), and the serial of the
+    // handle it reads, new for every handle opened.
+    sqlite3_stmt* mainVersionStatement = nullptr;
+    std::uint64_t handleSerial = 0;
+    void handleOpened();
     // BEGIN and the current database's write lock (beginWriting), prepared
     // once for the handle: every action that writes begins a transaction.
     sqlite3_stmt* beginStatement = nullptr;

@@ -262,6 +262,7 @@ void Connection::use(const QString& database)
         SessionWatcher::watch(&d->killSwitch, fresh, d->server->msdbFile(), spid);
     sqlite3_close_v2(d->handle);
     d->handle = fresh;
+    d->handleOpened();
     d->reached.clear();
     d->currentDatabase = target;
     d->msdbVersion = -1;

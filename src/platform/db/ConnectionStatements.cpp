@@ -202,7 +202,7 @@ void Connection::Impl::finalizeStatements()
     statements.clear();
     ++statementUses;   // what was looked up before is gone (see executeEach)
     ++statementsDropped;
-    for (sqlite3_stmt** kept : {&dataVersionStatement, &beginStatement, &writeLockStatement}) {
+    for (sqlite3_stmt** kept : {&dataVersionStatement, &mainVersionStatement, &beginStatement, &writeLockStatement}) {
         sqlite3_finalize(*kept);
         *kept = nullptr;
     }

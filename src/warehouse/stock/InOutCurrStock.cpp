@@ -565,14 +565,29 @@ CostMove movedCosts(db::Connection& connection, const posting::Lines& lines, con
         double stock = 0;
     };
     QHash<QString, Cost> costs;   // by goods
-    forGoods(connection,
-             QStringLiteral("Select GoodsNo,IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore s "
-                            "Where s.GoodsNo=JBGoods.GoodsNo) From JBGoods Where %1"),
-             {}, of.goods, [&](const db::Row& row) {
-                 const QString key = db::collatedKey(row.toString(0));
-                 costs[key] = {row.toDouble(1), row.toDouble(2)};
-                 cost.read.insert(key, row.toDouble(1));
-             });
+    const auto each = [&](const db::Row& row) {
+        const QString key = db::collatedKey(row.toString(0));
+        costs[key] = {row.toDouble(1), row.toDouble(2)};
+        cost.read.insert(key, row.toDouble(1));
+    };
+    const QString columns = QStringLiteral("JBGoods.GoodsNo,IsNull(JBGoods.CostPrice,0),(Select IsNull(Sum(s.Quantity),0) "
+                                           "From CKCurrStore s Where s.GoodsNo=JBGoods.GoodsNo)");
+    if (move.stored && of.goods.size() > 1) {
+        // The goods of stored lines (each goods on one line) found from the
+        // lines' rows, in one read.
+        const posting::StoredLines& stored = *move.stored;
+        Parameters params;
+        params.set(QStringLiteral("LinesOrderNo"), stored.orderNo);
+        db::forEachRow(connection,
+                       QStringLiteral("Select %1 From (Select GoodsNo As LineGoodsNo From %2 Where OrderNo=:LinesOrderNo%3) l "
+                                      "Join JBGoods On JBGoods.GoodsNo=l.LineGoodsNo")
+                           .arg(columns, stored.table,
+                                stored.where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(stored.where)),
+                       each, &params);
+    } else {
+        forGoods(connection, QStringLiteral("Select %1 From JBGoods Where %2").arg(columns, QStringLiteral("%1")), {}, of.goods,
+                 each);
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto found = costs.constFind(of.keys[i]);
         if (found == costs.cend())
@@ -904,7 +919,11 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         if (goesSetBased(connection, lines, move, of)) {
             LargeMove large(connection, move, columns.name(), columns.also);
             large.fill(lines);
-            if (move.refuseNegative && (shortage = large.shortage(&lines)))
+            // Lines that all bring stock in take no row below zero.
+            const bool takesOut = std::any_of(lines.begin(), lines.end(), [&](const posting::Line& line) {
+                return (move.inOutFlag == 1 ? -line.quantity : line.quantity) < 0;
+            });
+            if (move.refuseNegative && takesOut && (shortage = large.shortage(&lines)))
                 return true;
             large.write(cost.moved, lines.size());
             return true;

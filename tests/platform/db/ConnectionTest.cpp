@@ -1076,5 +1076,35 @@ TEST_F(ConnectionRun, ClosedConnectionRefusesWork)
     EXPECT_EQ(errorOf([&] { c.beginTrans(); }), ErrorCode::ConnectionLost);
 }
 
+// The mark of other connections' commits stands through this connection's
+// own writes, committed or not, and moves with another connection's
+// commit; a handle opened again never takes an earlier mark.
+TEST_F(DbFixture, TheCommitMarkMovesOnlyWithAnotherConnectionsCommit)
+{
+    auto mine = connect(QStringLiteral("Acc1"));
+    auto other = connect(QStringLiteral("Acc1"));
+    mine->execute("Create Table Marked(K int primary key)");
+    const auto first = mine->othersCommitMark();
+    ASSERT_TRUE(first);
+    mine->execute("Insert Into Marked Values(1)");
+    mine->beginTrans();
+    mine->execute("Insert Into Marked Values(2)");
+    EXPECT_EQ(mine->othersCommitMark(), first) << "its own write";
+    mine->commitTrans();
+    EXPECT_EQ(mine->othersCommitMark(), first) << "its own commit";
+
+    other->execute("Insert Into Marked Values(3)");
+    const auto second = mine->othersCommitMark();
+    EXPECT_NE(second, first) << "another connection's commit";
+    other->beginTrans();
+    other->execute("Insert Into Marked Values(4)");
+    other->rollbackTrans();
+    EXPECT_EQ(mine->othersCommitMark(), second) << "another connection's rollback";
+
+    mine->close();
+    mine->open();
+    EXPECT_NE(mine->othersCommitMark(), second) << "opened again";
+}
+
 } // namespace
 } // namespace dbtest

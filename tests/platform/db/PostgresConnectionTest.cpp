@@ -208,6 +208,7 @@ TEST_F(PostgresConnection, FailedStatementKeepsTheTransactionAndRollbackUndoesIt
     EXPECT_FALSE(c->inTransaction());
     EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods"))), QStringList{"5"});
     EXPECT_THROW(c->commitTrans(), db::Error);
+    EXPECT_FALSE(c->othersCommitMark()) << "the server keeps no count of other sessions' commits";
 }
 
 // A large result reaches its reader a chunk at a time as the server sends
