@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <new>
 
 namespace db {
@@ -522,6 +523,7 @@ void DataSet::requireWritable() const
 
 void DataSet::open()
 {
+    showHeldChanges();
     if (isOpen())
         return;
     std::vector<FieldDef> locals;
@@ -663,6 +665,7 @@ void DataSet::open()
 
 void DataSet::close()
 {
+    showHeldChanges();
     if (!isOpen())
         return;
     if (live())
@@ -877,9 +880,22 @@ void DataSet::setFieldValue(int column, const Value& value)
     }
     storage_->assign(editBuffer_[column], converted);
     modified_ = true;
-    if (live())
-        emit fieldChanged(current_, column);
+    if (live()) {
+        if (changesHeld_ == 0) {
+            emit fieldChanged(current_, column);
+        } else if (heldRow_ != current_) {
+            showHeldChanges();
+            heldRow_ = current_;
+        }
+    }
     fireFieldChange(column);
+}
+
+void DataSet::showHeldChanges()
+{
+    const int row = std::exchange(heldRow_, -1);
+    if (row >= 0 && live() && row < rows())
+        emit rowChanged(row);
 }
 
 void DataSet::fireFieldChange(int column)
@@ -1312,6 +1328,7 @@ void DataSet::rebuildView(bool keepCurrent)
 
 void DataSet::applyView(bool keepCurrent)
 {
+    showHeldChanges();
     if (live())
         emit aboutToReset();
     rebuildView(keepCurrent);
@@ -1530,6 +1547,7 @@ DataSetCell* DataSet::keepRow(int row)
 
 bool DataSet::fetchAll()
 {
+    showHeldChanges();
     if (!hasMoreRows())
         return true;
     // Every row anew from the first: record n is row n, as while windowed,
@@ -1602,6 +1620,7 @@ QString DataSet::serverOrder(const std::vector<SortKey>& keys) const
 
 void DataSet::reorderOnServer(const QString& orderBy)
 {
+    showHeldChanges();
     auto storage = std::make_unique<DataSetStorage>(fieldCount());
     fetcher_->setOrder(orderBy);
     DataSetLoader loader(*storage, resultColumns_);
@@ -1709,6 +1728,7 @@ void DataSet::append()
 {
     requireWritable();
     checkBrowseMode();
+    showHeldChanges();
     readAllFor("修改");
     const std::uint32_t id = storage_->addRecord();
     storage_->setStatus(id, DataSetStorage::Pending);
@@ -1737,6 +1757,7 @@ void DataSet::insert()
 {
     requireWritable();
     checkBrowseMode();
+    showHeldChanges();
     readAllFor("修改");
     const std::uint32_t id = storage_->addRecord();
     storage_->setStatus(id, DataSetStorage::Pending);
@@ -1815,6 +1836,8 @@ void DataSet::post()
     }
     editBuffer_.reset();
     setState(DataSetState::Browse);
+    if (heldRow_ == current_)
+        heldRow_ = -1;   // told below
     if (live())
         emit rowChanged(current_);
     if (afterPost_)
@@ -1823,6 +1846,7 @@ void DataSet::post()
 
 void DataSet::cancel()
 {
+    showHeldChanges();
     requireOpen();
     if (state_ == DataSetState::Insert) {
         const int row = current_;
@@ -1852,6 +1876,7 @@ void DataSet::cancel()
 
 void DataSet::deleteRecord()
 {
+    showHeldChanges();
     requireWritable();
     if (state_ == DataSetState::Insert) {
         cancel();
@@ -2073,6 +2098,7 @@ void DataSet::cancelBatch()
 
 void DataSet::disableControls()
 {
+    showHeldChanges();
     if (controlsDisabled_++ == 0)
         shapeWhenDisabled_ = shape_;
 }
