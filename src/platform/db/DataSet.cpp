@@ -133,16 +133,27 @@ Value coerce(const Value& v, FieldType type)
 // none for the types the set leaves to the server (bigint, float, real).
 struct NumberRange { double below; double above; };
 
+// Whether the column was declared of that type (named in lower case),
+// told without making a lower-case copy at every value written.
+bool declaredAs(const ColumnInfo& info, QLatin1String type)
+{
+    return info.declaredType.compare(type, Qt::CaseInsensitive) == 0;
+}
+
+bool declaredDecimal(const ColumnInfo& info)
+{
+    return declaredAs(info, QLatin1String("numeric")) || declaredAs(info, QLatin1String("decimal"));
+}
+
 std::optional<NumberRange> columnRange(const ColumnInfo& info)
 {
-    const QString type = info.declaredType.toLower();
-    if (type == QLatin1String("int") || type == QLatin1String("integer"))
+    if (declaredAs(info, QLatin1String("int")) || declaredAs(info, QLatin1String("integer")))
         return NumberRange{-2147483648.5, 2147483647.5};
-    if (type == QLatin1String("smallint"))
+    if (declaredAs(info, QLatin1String("smallint")))
         return NumberRange{-32768.5, 32767.5};
-    if (type == QLatin1String("tinyint"))
+    if (declaredAs(info, QLatin1String("tinyint")))
         return NumberRange{-0.5, 255.5};
-    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && info.precision > info.scale) {
+    if (declaredDecimal(info) && info.precision > info.scale) {
         const double bound = std::pow(10.0, info.precision - info.scale) - 0.5 * std::pow(10.0, -info.scale);
         return NumberRange{-bound, bound};
     }
@@ -153,8 +164,7 @@ std::optional<NumberRange> columnRange(const ColumnInfo& info)
 // column; none for the others.
 std::optional<int> columnScale(const ColumnInfo& info)
 {
-    const QString type = info.declaredType.toLower();
-    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && info.scale >= 0)
+    if (declaredDecimal(info) && info.scale >= 0)
         return info.scale;
     return std::nullopt;
 }
