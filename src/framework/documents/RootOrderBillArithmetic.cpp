@@ -47,9 +47,6 @@ void TfrmRootOrderBill::BindAmountHandlers()
 void TfrmRootOrderBill::applyLineEdit(const LineFigures& before, const LineEdit& edit)
 {
     writeLineFigures(lines(), before, edit.after);
-    // The line as it now stands shows under any message.
-    if (!edit.messages.empty())
-        lines().showHeldChanges();
     for (const LineMessage& m : edit.messages) {
         if (m.kind == LineMessage::Kind::Error)
             common::ShowError(m.text);

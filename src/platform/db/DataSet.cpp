@@ -446,7 +446,10 @@ std::uint64_t DataSet::nextShape()
     return ++last;
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    takeHeld();
+}
 
 void DataSet::setConnection(Connection* connection)
 {
@@ -895,17 +898,52 @@ void DataSet::setFieldValue(int column, const Value& value)
             emit fieldChanged(current_, column);
         } else if (heldRow_ != current_) {
             showHeldChanges();
-            heldRow_ = current_;
+            keepHeld(current_);
         }
     }
     fireFieldChange(column);
 }
 
-void DataSet::showHeldChanges()
+namespace {
+
+// The data sets of this thread whose holds keep a row back.
+std::vector<DataSet*>& setsHoldingRows()
+{
+    thread_local std::vector<DataSet*> sets;
+    return sets;
+}
+
+} // namespace
+
+void DataSet::keepHeld(int row)
+{
+    if (heldRow_ < 0)
+        setsHoldingRows().push_back(this);
+    heldRow_ = row;
+}
+
+int DataSet::takeHeld()
 {
     const int row = std::exchange(heldRow_, -1);
+    if (row >= 0)
+        std::erase(setsHoldingRows(), this);
+    return row;
+}
+
+void DataSet::showHeldChanges()
+{
+    const int row = takeHeld();
     if (row >= 0 && live() && row < rows())
         emit rowChanged(row);
+}
+
+void DataSet::showAllHeldChanges()
+{
+    // A copy: a receiver may write, hold or end a hold meanwhile.
+    const std::vector<DataSet*> sets = setsHoldingRows();
+    for (DataSet* set : sets)
+        if (std::find(setsHoldingRows().begin(), setsHoldingRows().end(), set) != setsHoldingRows().end())
+            set->showHeldChanges();
 }
 
 void DataSet::fireFieldChange(int column)
@@ -1847,7 +1885,7 @@ void DataSet::post()
     editBuffer_.reset();
     setState(DataSetState::Browse);
     if (heldRow_ == current_)
-        heldRow_ = -1;   // told below
+        takeHeld();   // told below
     if (live())
         emit rowChanged(current_);
     if (afterPost_)

@@ -3,10 +3,12 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/Dialogs.h"
 #include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
@@ -185,6 +187,22 @@ TEST_F(DataControls, EachBoxFollowsItsOwnFieldAsCodeWritesTheRecord)
     }
     EXPECT_EQ(supplier.text(), QStringLiteral("华南"));
     EXPECT_EQ(memo.toPlainText(), QStringLiteral("另"));
+
+    // A dialog shown while a hold keeps the record back shows over boxes
+    // that show the record as it stands.
+    testing_support::ScriptedDialogs script;
+    QString under;
+    script.modal([&](QDialog&) {
+        under = supplier.text();
+        return 0;
+    });
+    {
+        db::DataSet::ChangesHeld held(record);
+        record.fieldByName(QStringLiteral("SupplierName")).setAsString(QStringLiteral("华北"));
+        QDialog dialog;
+        ui::runModal(dialog);
+    }
+    EXPECT_EQ(under, QStringLiteral("华北"));
 }
 
 TEST_F(DataControls, AnEditShowsTheBeginningOfAValueLongerThanItsBox)
