@@ -133,11 +133,21 @@ Value coerce(const Value& v, FieldType type)
 // none for the types the set leaves to the server (bigint, float, real).
 struct NumberRange { double below; double above; };
 
-// Whether the column was declared of that type (named in lower case),
-// told without making a lower-case copy at every value written.
+// Whether the column was declared of that type (named in lower case
+// ASCII), told at every value written without a lower-case copy.
 bool declaredAs(const ColumnInfo& info, QLatin1String type)
 {
-    return info.declaredType.compare(type, Qt::CaseInsensitive) == 0;
+    const QString& declared = info.declaredType;
+    if (declared.size() != type.size())
+        return false;
+    for (qsizetype i = 0; i < declared.size(); ++i) {
+        char16_t c = declared[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != char16_t(static_cast<unsigned char>(type[i].toLatin1())))
+            return false;
+    }
+    return true;
 }
 
 bool declaredDecimal(const ColumnInfo& info)
