@@ -62,6 +62,8 @@ void TfrmRootOrderBill::applyTypedField(db::Field field, const QStringList& deta
         return;
     db::Connection::OneLook once(connection());
     FieldHandlers::Detached quiet(handlers(), detached);
+    // The grid is told the line's new figures once, not each of them.
+    db::DataSet::ChangesHeld held(lines());
     const LineFigures before = readLineFigures(lines());
     applyLineEdit(before, applyEdit(before, *typed, field.asFloat(), currentLineRules()));
 }
@@ -85,6 +87,7 @@ void TfrmRootOrderBill::ConvertUnit(db::Field)
 {
     const QString goods = lines().findField(qs("GoodsNo")).value().toString();
     FieldHandlers::Detached quiet(handlers(), AmountFields + QStringList{qs("Unit")});
+    db::DataSet::ChangesHeld held(lines());
     const LineFigures before = readLineFigures(lines());
     writeLineFigures(lines(), before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
 }
@@ -101,6 +104,7 @@ void TfrmRootOrderBill::ApplyUnitChange(db::Field)
     FieldHandlers::Detached amounts(handlers(), AmountFields);
     LineRules rules = currentLineRules();
     rules.units = units;
+    db::DataSet::ChangesHeld held(lines());
     const LineFigures before = readLineFigures(lines());
     applyLineEdit(before, applyUnitChoice(before, unit, rules));
 }

@@ -109,6 +109,8 @@ void TfrmRootOrderBill::fillGoodsLine(const db::Result& read, const QString& bar
     const auto goods = [&](const QString& name) { return read.value(0, name); };
     db::DataSet& line = lines();
     ui::beginEditing(line);
+    // The grid is told the filled line once, not each of its fields.
+    db::DataSet::ChangesHeld held(line);
     if (read.rows.empty()) {
         line.setIfPresent(qs("GoodsNo"), db::Value());
         line.setIfPresent(qs("GoodsCode"), db::Value());

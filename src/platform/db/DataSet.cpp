@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <new>
 
 namespace db {
@@ -132,16 +133,37 @@ Value coerce(const Value& v, FieldType type)
 // none for the types the set leaves to the server (bigint, float, real).
 struct NumberRange { double below; double above; };
 
+// Whether the column was declared of that type (named in lower case
+// ASCII), told at every value written without a lower-case copy.
+bool declaredAs(const ColumnInfo& info, QLatin1String type)
+{
+    const QString& declared = info.declaredType;
+    if (declared.size() != type.size())
+        return false;
+    for (qsizetype i = 0; i < declared.size(); ++i) {
+        char16_t c = declared[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != char16_t(static_cast<unsigned char>(type[i].toLatin1())))
+            return false;
+    }
+    return true;
+}
+
+bool declaredDecimal(const ColumnInfo& info)
+{
+    return declaredAs(info, QLatin1String("numeric")) || declaredAs(info, QLatin1String("decimal"));
+}
+
 std::optional<NumberRange> columnRange(const ColumnInfo& info)
 {
-    const QString type = info.declaredType.toLower();
-    if (type == QLatin1String("int") || type == QLatin1String("integer"))
+    if (declaredAs(info, QLatin1String("int")) || declaredAs(info, QLatin1String("integer")))
         return NumberRange{-2147483648.5, 2147483647.5};
-    if (type == QLatin1String("smallint"))
+    if (declaredAs(info, QLatin1String("smallint")))
         return NumberRange{-32768.5, 32767.5};
-    if (type == QLatin1String("tinyint"))
+    if (declaredAs(info, QLatin1String("tinyint")))
         return NumberRange{-0.5, 255.5};
-    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && info.precision > info.scale) {
+    if (declaredDecimal(info) && info.precision > info.scale) {
         const double bound = std::pow(10.0, info.precision - info.scale) - 0.5 * std::pow(10.0, -info.scale);
         return NumberRange{-bound, bound};
     }
@@ -152,8 +174,7 @@ std::optional<NumberRange> columnRange(const ColumnInfo& info)
 // column; none for the others.
 std::optional<int> columnScale(const ColumnInfo& info)
 {
-    const QString type = info.declaredType.toLower();
-    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && info.scale >= 0)
+    if (declaredDecimal(info) && info.scale >= 0)
         return info.scale;
     return std::nullopt;
 }
@@ -435,7 +456,10 @@ std::uint64_t DataSet::nextShape()
     return ++last;
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    takeHeld();
+}
 
 void DataSet::setConnection(Connection* connection)
 {
@@ -522,6 +546,7 @@ void DataSet::requireWritable() const
 
 void DataSet::open()
 {
+    showHeldChanges();
     if (isOpen())
         return;
     std::vector<FieldDef> locals;
@@ -663,6 +688,7 @@ void DataSet::open()
 
 void DataSet::close()
 {
+    showHeldChanges();
     if (!isOpen())
         return;
     if (live())
@@ -877,9 +903,57 @@ void DataSet::setFieldValue(int column, const Value& value)
     }
     storage_->assign(editBuffer_[column], converted);
     modified_ = true;
-    if (live())
-        emit fieldChanged(current_, column);
+    if (live()) {
+        if (changesHeld_ == 0) {
+            emit fieldChanged(current_, column);
+        } else if (heldRow_ != current_) {
+            showHeldChanges();
+            keepHeld(current_);
+        }
+    }
     fireFieldChange(column);
+}
+
+namespace {
+
+// The data sets of this thread whose holds keep a row back.
+std::vector<DataSet*>& setsHoldingRows()
+{
+    thread_local std::vector<DataSet*> sets;
+    return sets;
+}
+
+} // namespace
+
+void DataSet::keepHeld(int row)
+{
+    if (heldRow_ < 0)
+        setsHoldingRows().push_back(this);
+    heldRow_ = row;
+}
+
+int DataSet::takeHeld()
+{
+    const int row = std::exchange(heldRow_, -1);
+    if (row >= 0)
+        std::erase(setsHoldingRows(), this);
+    return row;
+}
+
+void DataSet::showHeldChanges()
+{
+    const int row = takeHeld();
+    if (row >= 0 && live() && row < rows())
+        emit rowChanged(row);
+}
+
+void DataSet::showAllHeldChanges()
+{
+    // A copy: a receiver may write, hold or end a hold meanwhile.
+    const std::vector<DataSet*> sets = setsHoldingRows();
+    for (DataSet* set : sets)
+        if (std::find(setsHoldingRows().begin(), setsHoldingRows().end(), set) != setsHoldingRows().end())
+            set->showHeldChanges();
 }
 
 void DataSet::fireFieldChange(int column)
@@ -1312,6 +1386,7 @@ void DataSet::rebuildView(bool keepCurrent)
 
 void DataSet::applyView(bool keepCurrent)
 {
+    showHeldChanges();
     if (live())
         emit aboutToReset();
     rebuildView(keepCurrent);
@@ -1530,6 +1605,7 @@ DataSetCell* DataSet::keepRow(int row)
 
 bool DataSet::fetchAll()
 {
+    showHeldChanges();
     if (!hasMoreRows())
         return true;
     // Every row anew from the first: record n is row n, as while windowed,
@@ -1602,6 +1678,7 @@ QString DataSet::serverOrder(const std::vector<SortKey>& keys) const
 
 void DataSet::reorderOnServer(const QString& orderBy)
 {
+    showHeldChanges();
     auto storage = std::make_unique<DataSetStorage>(fieldCount());
     fetcher_->setOrder(orderBy);
     DataSetLoader loader(*storage, resultColumns_);
@@ -1709,6 +1786,7 @@ void DataSet::append()
 {
     requireWritable();
     checkBrowseMode();
+    showHeldChanges();
     readAllFor("修改");
     const std::uint32_t id = storage_->addRecord();
     storage_->setStatus(id, DataSetStorage::Pending);
@@ -1737,6 +1815,7 @@ void DataSet::insert()
 {
     requireWritable();
     checkBrowseMode();
+    showHeldChanges();
     readAllFor("修改");
     const std::uint32_t id = storage_->addRecord();
     storage_->setStatus(id, DataSetStorage::Pending);
@@ -1815,6 +1894,8 @@ void DataSet::post()
     }
     editBuffer_.reset();
     setState(DataSetState::Browse);
+    if (heldRow_ == current_)
+        takeHeld();   // told below
     if (live())
         emit rowChanged(current_);
     if (afterPost_)
@@ -1823,6 +1904,7 @@ void DataSet::post()
 
 void DataSet::cancel()
 {
+    showHeldChanges();
     requireOpen();
     if (state_ == DataSetState::Insert) {
         const int row = current_;
@@ -1852,6 +1934,7 @@ void DataSet::cancel()
 
 void DataSet::deleteRecord()
 {
+    showHeldChanges();
     requireWritable();
     if (state_ == DataSetState::Insert) {
         cancel();
@@ -2073,6 +2156,7 @@ void DataSet::cancelBatch()
 
 void DataSet::disableControls()
 {
+    showHeldChanges();
     if (controlsDisabled_++ == 0)
         shapeWhenDisabled_ = shape_;
 }

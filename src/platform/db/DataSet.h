@@ -328,6 +328,32 @@ public:
     void setAfterPost(Handler handler) { afterPost_ = std::move(handler); }      // the record stored, browsing again
     void setOnFieldChange(FieldHandler handler) { onFieldChange_ = std::move(handler); }
 
+    // Within a hold (they nest), the fields written to the current record
+    // reach the views as one rowChanged() of its row when the outermost
+    // hold ends, in place of a fieldChanged() per write: for code that
+    // writes a record's fields in a run (a line filled, its figures worked
+    // out). Rows coming or going, the view rebuilt, the controls disabled,
+    // a dialog shown (the dialog seam) and showHeldChanges() tell the row
+    // earlier. The onFieldChange handler still runs at every write.
+    class ChangesHeld {
+    public:
+        explicit ChangesHeld(DataSet& dataSet) : dataSet_(dataSet) { ++dataSet_.changesHeld_; }
+        ~ChangesHeld()
+        {
+            if (--dataSet_.changesHeld_ == 0)
+                dataSet_.showHeldChanges();
+        }
+        ChangesHeld(const ChangesHeld&) = delete;
+        ChangesHeld& operator=(const ChangesHeld&) = delete;
+    private:
+        DataSet& dataSet_;
+    };
+    // Tells the row whose changes a hold keeps back now; the hold goes on.
+    void showHeldChanges();
+    // The same for every data set of this thread: a dialog is about to show
+    // over the windows, which show their rows as they stand under it.
+    static void showAllHeldChanges();
+
     // Grid signals are held back between these calls (they nest); the last
     // enableControls() sends one reset.
     void disableControls();
@@ -470,6 +496,10 @@ private:
 
     int controlsDisabled_ = 0;
     int fieldEventsBlocked_ = 0;
+    int changesHeld_ = 0;
+    int heldRow_ = -1;                           // the row whose changes a hold keeps back
+    void keepHeld(int row);
+    int takeHeld();
     // Counts the changes of fields_ (open, close, a field added), so that a
     // reset can tell whether they changed while the controls were disabled.
     static std::uint64_t nextShape();

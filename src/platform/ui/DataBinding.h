@@ -10,16 +10,26 @@
 
 namespace ui {
 
-// Calls refresh whenever what the dataset shows at its cursor may have changed.
+// Calls refresh whenever what the dataset shows at its cursor may have
+// changed; with a field named, a field written changes the control only
+// where it is that field (a header of a dozen inputs refreshes one of them,
+// not all, for each field set).
 template <class Control>
-void followDataSet(Control* control, db::DataSet* dataSet, void (Control::*refresh)())
+void followDataSet(Control* control, db::DataSet* dataSet, void (Control::*refresh)(), const QString& fieldName = {})
 {
     auto again = [control, refresh] { (control->*refresh)(); };
     QObject::connect(dataSet, &db::DataSet::reset, control, again);
     QObject::connect(dataSet, &db::DataSet::currentRowChanged, control, again);
     QObject::connect(dataSet, &db::DataSet::stateChanged, control, again);
     QObject::connect(dataSet, &db::DataSet::rowChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::fieldChanged, control, again);
+    if (fieldName.isEmpty())
+        QObject::connect(dataSet, &db::DataSet::fieldChanged, control, again);
+    else
+        QObject::connect(dataSet, &db::DataSet::fieldChanged, control,
+                         [control, refresh, dataSet, fieldName](int, int column) {
+                             if (dataSet->fieldIndex(fieldName) == column)
+                                 (control->*refresh)();
+                         });
     QObject::connect(dataSet, &db::DataSet::rowRemoved, control, again);
 }
 
@@ -40,7 +50,7 @@ void bindField(Control* control, QPointer<db::DataSet>& current, QString& curren
     current = dataSet;
     currentName = fieldName;
     if (dataSet)
-        followDataSet(control, dataSet, refresh);
+        followDataSet(control, dataSet, refresh, fieldName);
     (control->*refresh)();
 }
 

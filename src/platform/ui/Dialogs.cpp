@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/db/DataSet.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -125,21 +127,24 @@ private:
 };
 
 // The seam itself: the provider in force, with the focus given back after
-// each dialog it shows.
+// each dialog it shows, and the rows a hold keeps back shown under it.
 class FocusReturningProvider : public DialogProvider {
 public:
     Answer message(const MessageRequest& request) override
     {
+        db::DataSet::showAllHeldChanges();
         const FocusReturn back;
         return inForce().message(request);
     }
     int runModal(QDialog& dialog) override
     {
+        db::DataSet::showAllHeldChanges();
         const FocusReturn back;
         return inForce().runModal(dialog);
     }
     QString chooseFile(const FileRequest& request) override
     {
+        db::DataSet::showAllHeldChanges();
         const FocusReturn back;
         return inForce().chooseFile(request);
     }

@@ -392,6 +392,68 @@ TEST(DataSetSignals, DisabledControlsSendOneResetAtTheEnd)
     EXPECT_EQ(removed, (V{2}));
 }
 
+
+// A line written field by field inside a hold reaches the views as one
+// change of its row, told before anything that moves rows; the field
+// handler still runs at every write.
+TEST(DataSetSignals, FieldsWrittenInAHoldAreToldAsOneChangeOfTheirRow)
+{
+    auto set = lines(3);
+    QStringList told;
+    QObject::connect(set.get(), &db::DataSet::fieldChanged,
+                     [&](int row, int col) { told << QStringLiteral("field %1,%2").arg(row).arg(col); });
+    QObject::connect(set.get(), &db::DataSet::rowChanged, [&](int row) { told << QStringLiteral("row %1").arg(row); });
+    QObject::connect(set.get(), &db::DataSet::rowInserted, [&](int row) { told << QStringLiteral("inserted %1").arg(row); });
+    QObject::connect(set.get(), &db::DataSet::rowRemoved, [&](int row) { told << QStringLiteral("removed %1").arg(row); });
+    int handled = 0;
+    set->setOnFieldChange([&](db::Field) { ++handled; });
+    const auto write = [&](double qty) {
+        set->fieldByName(QStringLiteral("Goods")).setAsString(QStringLiteral("x"));
+        set->fieldByName(QStringLiteral("Qty")).setAsFloat(qty);
+    };
+
+    {
+        db::DataSet::ChangesHeld outer(*set);
+        write(1);
+        {
+            db::DataSet::ChangesHeld inner(*set);
+            write(2);
+        }
+        EXPECT_TRUE(told.isEmpty());   // the outer hold still holds it
+        EXPECT_EQ(set->value(0, 2), Value(2.0));
+    }
+    EXPECT_EQ(told, QStringList{QStringLiteral("row 0")});
+    EXPECT_EQ(handled, 4);
+
+    // Told before the rows move, and each row held once.
+    told.clear();
+    set->post();
+    {
+        db::DataSet::ChangesHeld held(*set);
+        set->next();
+        write(3);
+        set->append();
+        write(4);
+        set->showHeldChanges();
+        write(5);
+        set->cancel();
+        set->setRecNo(1);
+        write(6);
+    }
+    // (the post of row 0, the post of row 1 the append makes, ...)
+    EXPECT_EQ(told, (QStringList{QStringLiteral("row 0"), QStringLiteral("row 1"), QStringLiteral("inserted 3"),
+                                 QStringLiteral("row 3"), QStringLiteral("row 3"), QStringLiteral("removed 3"),
+                                 QStringLiteral("row 0")}));
+
+    // Posting inside the hold tells the row once.
+    told.clear();
+    {
+        db::DataSet::ChangesHeld held(*set);
+        write(7);
+        set->post();
+    }
+    EXPECT_EQ(told, QStringList{QStringLiteral("row 0")});
+}
 TEST(DataSetCopies, CloneHoldsTheVisibleRowsAndIsIndependent)
 {
     auto set = lines(4);

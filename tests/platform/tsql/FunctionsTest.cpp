@@ -190,6 +190,18 @@ TEST(Collation, KeysSharingTheirFirstBytesCompareWhereTheyPart)
         {"仓库编号Ä", "仓库编号ä ", "="},
         {"仓库编号Äb", "仓库编号äC", "<"},
         {"ABCDEFGH无", "abcdefgh无", "="},
+        // a letter of ASCII against a character beyond it
+        {"G0001", "螺钉1", "<"},
+        {"螺钉1", "g0001", ">"},
+        {"仓库z", "仓库Ä", "<"},
+        {"~", "\u00e4", "<"},
+        // ... which folds to ASCII: the Kelvin sign is k, the long s is s
+        {"\u212a", "K", "="},
+        {"J", "\u212a", "<"},
+        {"\u212ab", "l", "<"},
+        {"仓库\u017f", "仓库S", "="},
+        {"仓库z", "仓库\u017f", ">"},
+        {"r", "\u017fa", "<"},
     };
     for (const Case& c : cases) {
         fx.exec(QStringLiteral("DELETE FROM Pair"));

@@ -3,10 +3,12 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/Dialogs.h"
 #include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
@@ -152,6 +154,55 @@ TEST_F(DataControls, AnEditThatWritesWhenFinishedShowsWhatItsFieldTookAfterwards
     EXPECT_EQ(edit.text(), QStringLiteral("华东钢材"));
     emit edit.editingFinished();
     EXPECT_EQ(changes, 1) << "the same text again writes nothing";
+}
+
+// Each box follows its own field, written by code one field at a time or
+// a whole record at once, and a field written leaves the other boxes as
+// they are: one the user is typing in keeps what was typed.
+TEST_F(DataControls, EachBoxFollowsItsOwnFieldAsCodeWritesTheRecord)
+{
+    ui::DBEdit supplier;
+    supplier.setDataField(&record, QStringLiteral("SupplierName"));
+    ui::DBMemo memo;
+    memo.setDataField(&record, QStringLiteral("Memo"));
+    ui::DBDateEdit date;
+    date.setDataField(&record, QStringLiteral("DeliveryDate"));
+    supplier.setWritesWhenFinished(true);
+    record.edit();
+    supplier.setText(QString());
+    supplier.insert(QStringLiteral("华东"));   // being typed, not yet written
+
+    record.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("备注"));
+    record.fieldByName(QStringLiteral("DeliveryDate")).setAsDateTime(QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("备注"));
+    EXPECT_EQ(date.date(), QDate(2024, 3, 10));
+    EXPECT_EQ(supplier.text(), QStringLiteral("华东")) << "another field written leaves the typing alone";
+
+    record.fieldByName(QStringLiteral("SupplierName")).setAsString(QStringLiteral("华东钢材"));
+    EXPECT_EQ(supplier.text(), QStringLiteral("华东钢材"));
+    {
+        db::DataSet::ChangesHeld held(record);
+        record.fieldByName(QStringLiteral("SupplierName")).setAsString(QStringLiteral("华南"));
+        record.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("另"));
+    }
+    EXPECT_EQ(supplier.text(), QStringLiteral("华南"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("另"));
+
+    // A dialog shown while a hold keeps the record back shows over boxes
+    // that show the record as it stands.
+    testing_support::ScriptedDialogs script;
+    QString under;
+    script.modal([&](QDialog&) {
+        under = supplier.text();
+        return 0;
+    });
+    {
+        db::DataSet::ChangesHeld held(record);
+        record.fieldByName(QStringLiteral("SupplierName")).setAsString(QStringLiteral("华北"));
+        QDialog dialog;
+        ui::runModal(dialog);
+    }
+    EXPECT_EQ(under, QStringLiteral("华北"));
 }
 
 TEST_F(DataControls, AnEditShowsTheBeginningOfAValueLongerThanItsBox)

@@ -1569,6 +1569,19 @@ int compareTsqlCi(void*, int n1, const void* p1, int n2, const void* p2)
     for (int i = from; i < m; ++i) {
         unsigned ca = a[i], cb = b[i];
         if ((ca | cb) & 0x80) {
+            // A character of ASCII against one beyond it (a code typed
+            // against a name in Chinese, mostly): every character beyond
+            // ASCII folds to one beyond it, but the Kelvin sign and the long
+            // s (to k and s), so the order is told here.
+            if ((ca & 0x80) != (cb & 0x80)) {
+                const bool firstBeyond = (ca & 0x80) != 0;
+                const unsigned char* beyond = firstBeyond ? a + i : b + i;
+                const int left = firstBeyond ? n1 - i : n2 - i;
+                const bool longS = left >= 2 && beyond[0] == 0xC5 && beyond[1] == 0xBF;
+                const bool kelvin = left >= 3 && beyond[0] == 0xE2 && beyond[1] == 0x84 && beyond[2] == 0xAA;
+                if (!longS && !kelvin)
+                    return firstBeyond ? 1 : -1;
+            }
             // The same bytes are the same text in any case (a lot's number
             // in Chinese looked up by itself, mostly).
             if (n1 == n2 && std::memcmp(a + i, b + i, std::size_t(n1 - i)) == 0)

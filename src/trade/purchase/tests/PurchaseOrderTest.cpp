@@ -3,6 +3,11 @@
 #include "PurchaseFixture.h"
 #include "support/DocumentLines.h"
 
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <set>
+
 using namespace purchasetest;
 using purchase::TfrmBuyOrder;
 
@@ -223,4 +228,36 @@ TEST_F(PurchaseOrder, EachUnitOfALineTakesItsPurchasePriceAndRate)
     auto* order = added<TfrmBuyOrder>(0, {});
     testing_support::expectEachUnitFollowsTheLine(script, *order->dtsDetail, 0, testing_support::UnitPriceSide::Purchase);
     order->bCancel->trigger();
+}
+
+// A goods typed into a line fills it and works out its figures, and so does
+// a quantity typed after: the grid is told each cell that changed, and its
+// footer sums follow.
+TEST_F(PurchaseOrder, ALineFilledAndWorkedOutShowsInTheGridAndItsFooter)
+{
+    auto* form = added<TfrmBuyOrder>(0, {});
+    ui::DataGrid* grid = form->dbgDetail;
+    const int amount = grid->columnOfField("BuyAmount");
+    ASSERT_GE(amount, 0);
+    EXPECT_EQ(grid->footerText(amount).toDouble(), 0);
+    std::set<int> told;   // the columns of the first row the grid was told of
+    QObject::connect(grid->dataModel(), &QAbstractItemModel::dataChanged, form,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         if (from.row() == 0)
+                             for (int c = from.column(); c <= to.column(); ++c)
+                                 told.insert(c);
+                     });
+    db::DataSet& line = *form->dtsDetail;
+    line.setRecNo(1);
+    line.fieldByName("GoodsCode").setAsString("G1");
+    for (const char* field : {"GoodsName", "Unit", "Quantity", "Price", "BuyAmount", "Amount"}) {
+        const int column = grid->columnOfField(field);
+        EXPECT_TRUE(column >= 0 && told.count(column)) << field;
+    }
+    EXPECT_EQ(grid->footerText(amount).toDouble(), 10);
+    told.clear();
+    line.fieldByName("Quantity").setAsString("5");
+    EXPECT_TRUE(told.count(amount));
+    EXPECT_EQ(grid->footerText(amount).toDouble(), 50);
+    form->bCancel->trigger();
 }
