@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <QPushButton>
 #include <sqlite3.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,16 @@ struct Recount {
                            nullptr, nullptr, nullptr),
               h);
     }
+    // A run of either side starts from the counts as they were, which the
+    // lines may hold already (the run before it saved them last): they move
+    // first then, so that its first iteration too changes every line.
+    void startFrom(sqlite3* h)
+    {
+        if (linesSavedUp == up)
+            next(h);
+    }
+    // Whether the stocktake's lines were last saved with the counts moved up.
+    static inline std::optional<bool> linesSavedUp;
 };
 
 double stepValue(sqlite3* h, const char* sql)
@@ -168,10 +179,12 @@ void summarizeAndAudit(benchmark::State& state)
     form.Open();
     QApplication::processEvents();
     Recount recount;
+    recount.startFrom(a.account.connection().handle());
     for (auto _ : state) {
         form.bEdit->trigger();
         form.suibtDistrCheck->click();
         form.bSave->trigger();
+        Recount::linesSavedUp = recount.up;
         if (!form.document->auditAction()) {
             state.SkipWithError("the audit failed");
             break;
@@ -197,6 +210,7 @@ void plainSummarizeAndAudit(benchmark::State& state)
     sqlite3* h = own.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     Recount recount;
+    recount.startFrom(h);
     for (auto _ : state) {
         // the save: the sheets summed into the lines, and their differences
         exec("BEGIN IMMEDIATE");
@@ -207,6 +221,7 @@ void plainSummarizeAndAudit(benchmark::State& state)
         exec("UPDATE CKWholeCheckDetail SET Quantity=RealQuantity-AccountQuantity,CKAmount=(RealQuantity-AccountQuantity)*CKPrice "
              "WHERE OrderNo='ZP1'");
         exec("COMMIT");
+        Recount::linesSavedUp = recount.up;
         // the audit: every difference posted into the store and its lot
         exec("BEGIN IMMEDIATE");
         exec("UPDATE CKCurrStore SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
