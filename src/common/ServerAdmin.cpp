@@ -71,6 +71,11 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
     }
 }
 
+void ShowRestoreFailed(const QString& reason)
+{
+    showMessage(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + reason, ui::MessageIcon::Error);
+}
+
 bool RestoreDatabase(db::Connection& connection, const QString& backupFile, const QString& dbName, const QString& dataPath)
 {
     try {
@@ -96,8 +101,7 @@ bool RestoreDatabase(db::Connection& connection, const QString& backupFile, cons
                                .arg(dbName, db::quoted(backupFile), moves));
         return true;
     } catch (const std::exception& error) {
-        showMessage(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + db::messageOf(error),
-                    ui::MessageIcon::Error);
+        ShowRestoreFailed(db::messageOf(error));
         return false;
     }
 }

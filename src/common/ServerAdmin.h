@@ -19,6 +19,8 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
 // with no command time-out. An error shows
 // "还原数据库失败！原因：" + the cause (caption "错误") and gives false.
 bool RestoreDatabase(db::Connection& connection, const QString& backupFile, const QString& dbName, const QString& dataPath);
+// The restore's failure as RestoreDatabase shows it, for a file refused before it starts.
+void ShowRestoreFailed(const QString& reason);
 
 // Copies the two files to <program folder>/Data/<dbName>.mdf and .ldf
 // (overwriting) and attaches them as dbName. A failed copy gives false; a

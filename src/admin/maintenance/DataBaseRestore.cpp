@@ -57,6 +57,17 @@ bool TfrmDataBaseRestore::checkBackupFile(const QString& path)
     // make is named.
     QString reason;
     if (!IsServerBackup(connection(), path, &reason)) {
+        // A file that lacks what an account holds, or that cannot be
+        // compared with the account template, is the restore's own
+        // refusal: told as the restore tells its failure, before any
+        // session is ended.
+        const int number = db::serverMessageNumber(reason);
+        if (number == db::ServerError::MissingObject || number == db::ServerError::NoAccountTemplate) {
+            common::ShowRestoreFailed(reason);
+            common::ShowError(RestoreFailed);
+            edtPath->setFocus();
+            return false;
+        }
         QString message = QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！");
         if (db::serverMessageNumber(reason) == db::ServerError::ForeignObject)
             message += QStringLiteral("\r") + reason;

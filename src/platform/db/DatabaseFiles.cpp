@@ -18,11 +18,18 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -74,7 +81,6 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
         Handle created;
         openFile(created, partial, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
         copyDatabase(source, "main", created.h, context);
-        replaceViews(created.h);
         // Made a database of the server, in its journal mode; closing the
         // handle moves everything into the file and deletes the log.
         if (sqlite3_exec(created.h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -100,13 +106,34 @@ bool copyToNewFile(sqlite3* source, const QString& target, const QString& contex
 struct OwnObjects {
     bool known = false;
     QHash<QString, TableShape> tables;    // lower case -> what the template's statement makes
+    QHash<QString, QString> tableNames;   // lower case -> as the template writes it
     QHash<QString, QString> layerTables;  // lower case -> the statement of a table of the layer's own
     QSet<QString> layerIndexes;           // the statements of the indexes of those tables
     QHash<QString, QString> viewTsql;     // lower-case name -> the T-SQL that makes it
     std::vector<std::pair<QString, QString>> views;   // name, SQLite statement, in the order the template made them
     std::vector<std::pair<QString, QString>> keptViews;   // the template's __views rows: name, T-SQL
     QHash<QString, QHash<QString, QStringList>> catalogue;   // table -> column -> type, identity, pk (lower case)
+    double version = 0;   // the highest of its XTUpgrade, 0 without one
+    std::vector<std::pair<double, QSet<QString>>> madeByVersion;   // a version, the tables its step makes (lower case)
 };
+
+QString templateFile()
+{
+    return Server::programFolder() + QStringLiteral("/Data/Korv.dat");
+}
+
+// The tables a version's step makes ("Create Table X", bracketed or owned
+// by dbo or not): a backup of an earlier version has none of them.
+QSet<QString> tablesMadeBy(const QString& tableSql)
+{
+    static const QRegularExpression made(
+        QStringLiteral("\\bCreate\\s+Table\\s+(?:\\[?dbo\\]?\\.)?\\[?([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> tables;
+    for (auto it = made.globalMatch(tableSql); it.hasNext();)
+        tables.insert(it.next().captured(1).toLower());
+    return tables;
+}
 
 const QRegularExpression& searchIndexPart()
 {
@@ -164,7 +191,7 @@ OwnObjects ownObjects()
     static std::mutex mutex;
     static QString readFrom;
     static OwnObjects read;
-    const QFileInfo file(Server::programFolder() + QStringLiteral("/Data/Korv.dat"));
+    const QFileInfo file(templateFile());
     if (!file.isFile())
         return {};
     const QString state = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|')
@@ -185,6 +212,7 @@ OwnObjects ownObjects()
                     objects.layerTables.insert(row.at(1).toLower(), row.at(2).simplified());
                 else
                     objects.tables.insert(row.at(1).toLower(), readTableShape(handle, row.at(1)));
+                objects.tableNames.insert(row.at(1).toLower(), row.at(1));
             } else {
                 objects.viewTsql.insert(row.at(1).toLower(), QString());
                 objects.views.emplace_back(row.at(1), row.at(2));
@@ -199,6 +227,11 @@ OwnObjects ownObjects()
                 objects.viewTsql.insert(row.at(0).toLower(), row.at(1));
         }
         objects.catalogue = catalogueOf(handle);
+        for (const QStringList& row : rowsOf(handle, QStringLiteral("SELECT CurrVersion, ifnull(TableSQL,'') FROM XTUpgrade"))) {
+            const double version = row.at(0).toDouble();
+            objects.version = std::max(objects.version, version);
+            objects.madeByVersion.emplace_back(version, tablesMadeBy(row.at(1)));
+        }
     }
     sqlite3_close_v2(handle);
     readFrom = state;
@@ -212,6 +245,33 @@ bool layerTable(const QString& name)
     static const QSet<QString> names = {QStringLiteral("__columns"), QStringLiteral("__views"), QStringLiteral("sqlite_sequence"),
                                         QStringLiteral("sqlite_stat1"), QStringLiteral("sqlite_stat4")};
     return names.contains(name.toLower());
+}
+
+// SQLite's own tables as SQLite makes them: the identity counters and the
+// planner's figures.
+bool sqliteOwnTable(const QString& name, const QString& statement)
+{
+    static const QHash<QString, QString> made = {
+        {QStringLiteral("sqlite_sequence"), QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")},
+        {QStringLiteral("sqlite_stat1"), QStringLiteral("CREATE TABLE sqlite_stat1(tbl,idx,stat)")},
+        {QStringLiteral("sqlite_stat4"), QStringLiteral("CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)")},
+    };
+    const auto found = made.constFind(name);
+    return found != made.cend() && found.value() == statement;
+}
+
+// The version a file declares: the highest of its XTUpgrade; nullopt
+// where it has none.
+std::optional<double> fileVersion(sqlite3* handle)
+{
+    const std::vector<QStringList> rows = rowsOf(handle, QStringLiteral("SELECT max(CurrVersion) FROM XTUpgrade"));
+    if (rows.empty() || rows.front().at(0).isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double version = rows.front().at(0).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return version;
 }
 
 // A search index of the file: its table and columns as its statement names
@@ -245,16 +305,6 @@ std::optional<SearchIndexOf> searchIndexOf(const QString& index, const QString& 
     throw serverError(ServerError::ForeignObject, {file, kind, name});
 }
 
-// Where there is no template to compare with: a column default of a form
-// this system does not write is refused all the same.
-void checkColumnDefaults(sqlite3* handle, const QString& file, const QString& table)
-{
-    for (const QStringList& column :
-         rowsOf(handle, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(%1) WHERE dflt_value IS NOT NULL").arg(quoted(table))))
-        if (!DatabaseFiles::ownDefault(column.at(1)))
-            foreignObject(file, QStringLiteral("列默认值"), table + QLatin1Char('.') + column.at(0));
-}
-
 // The file's column catalogue says what each column is to the layer (its
 // T-SQL type, identity, key), and a PostgreSQL restore makes the tables from
 // it: a column of the system's table keeps its identity and key and the
@@ -278,6 +328,9 @@ void checkCatalogue(sqlite3* handle, const QString& file, const OwnObjects& own)
     };
     const QHash<QString, QHash<QString, QStringList>> catalogue = catalogueOf(handle);
     for (auto table = catalogue.cbegin(); table != catalogue.cend(); ++table) {
+        // the layer's own tables are no columns of the account's
+        if (layerTable(table.key()) || table.key().startsWith(QLatin1String("sqlite_")))
+            foreignObject(file, QStringLiteral("列类型"), table.value().cbegin().value().at(3));
         const auto mine = own.catalogue.constFind(table.key());
         for (auto column = table.value().cbegin(); column != table.value().cend(); ++column) {
             const QStringList& is = column.value();
@@ -335,22 +388,153 @@ QString DatabaseFiles::localPath(const QString& name)
     return path;
 }
 
-void DatabaseFiles::checkDatabaseFile(const QString& file)
+namespace {
+
+std::function<void()>& checkedHook()
 {
-    if (!QFileInfo(file).isFile())
-        throw serverError(ServerError::BackupDevice, {file});
-    Handle handle;
-    openFile(handle, file, SQLITE_OPEN_READONLY, QStringLiteral("file"));
+    static std::function<void()> hook;
+    return hook;
+}
+
+// A database file whose pages are whole and whose objects are this system's.
+void checkOpenedFile(sqlite3* handle, const QString& named)
+{
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(handle.h, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check", -1, &st, nullptr);
     QString result;
     if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     if (result != QLatin1String("ok"))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("The media family on device '%1' is incorrectly formed. It is not a database of this server.").arg(file));
-    checkOwnObjects(handle.h, file);
+        throw serverError(ServerError::NotADatabaseFile, {named});
+    DatabaseFiles::checkOwnObjects(handle, named);
+}
+
+// The identity counters of a checked file made anew from its rows: a
+// counter the file carries (at its end, say) never outlives the restore.
+void rebuildIdentityCounters(sqlite3* handle)
+{
+    if (rowsOf(handle, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'")).empty())
+        return;
+    execSql(handle, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        execSql(handle, QStringLiteral("DELETE FROM sqlite_sequence"));
+        for (const QStringList& table :
+             rowsOf(handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")))
+            execSql(handle, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT %1, m FROM (SELECT max(rowid) AS m FROM %2) "
+                                           "WHERE m IS NOT NULL")
+                                .arg(quoted(table.at(0)), quoteIdentifier(table.at(0))));
+        execSql(handle, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// The private copy of a file to restore or attach, opened, checked and
+// made what the database will be: a file of its own journal (no log
+// beside it is read), its identity counters from its rows, the system's
+// views. Only then may its content go anywhere.
+void prepareCopy(Handle& handle, const DatabaseFiles::PrivateCopy& copy)
+{
+    openFile(handle, copy.path(), SQLITE_OPEN_READWRITE, QStringLiteral("file"));
+    sqlite3_exec(handle.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    checkOpenedFile(handle.h, copy.named());
+    rebuildIdentityCounters(handle.h);
+    replaceViews(handle.h);
+    DatabaseFiles::runCheckedHook();
+}
+
+int pageSizeOf(sqlite3* handle)
+{
+    const std::vector<QStringList> rows = rowsOf(handle, QStringLiteral("PRAGMA page_size"));
+    return rows.empty() ? 0 : rows.front().at(0).toInt();
+}
+
+} // namespace
+
+DatabaseFiles::PrivateCopy::PrivateCopy(const QString& file, const QString& folder)
+    : named_(file)
+{
+    const int in = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (in < 0 || ::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (in >= 0)
+            ::close(in);
+        throw serverError(ServerError::BackupDevice, {file});
+    }
+    QByteArray made = QFile::encodeName(folder + QStringLiteral("/.restore-XXXXXX"));
+    if (!::mkdtemp(made.data())) {   // owner-only
+        ::close(in);
+        throw serverError(ServerError::CannotCreateFile, {folder});
+    }
+    folder_ = QFile::decodeName(made);
+    path_ = folder_ + QStringLiteral("/copy");
+    const int out = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    QString failure;
+    if (out < 0) {
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                failure = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (got == 0)
+                break;
+            for (ssize_t written = 0; written < got;) {
+                const ssize_t put = ::write(out, buffer + written, static_cast<size_t>(got - written));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put < 0) {
+                    failure = QString::fromLocal8Bit(std::strerror(errno));
+                    break;
+                }
+                written += put;
+            }
+            if (!failure.isEmpty())
+                break;
+        }
+        ::close(out);
+    }
+    ::close(in);
+    if (!failure.isEmpty()) {
+        ::unlink(QFile::encodeName(path_).constData());
+        ::rmdir(made.constData());
+        throw serverError(ServerError::WriteFailed, {path_, failure});
+    }
+}
+
+DatabaseFiles::PrivateCopy::~PrivateCopy()
+{
+    QFile::remove(path_);
+    removeLogFiles(path_);
+    ::rmdir(QFile::encodeName(folder_).constData());
+}
+
+void DatabaseFiles::setCheckedHook(std::function<void()> hook)
+{
+    checkedHook() = std::move(hook);
+}
+
+void DatabaseFiles::runCheckedHook()
+{
+    if (checkedHook())
+        checkedHook()();
+}
+
+void DatabaseFiles::checkDatabaseFile(const QString& file, const QString& named)
+{
+    const QString shown = named.isEmpty() ? file : named;
+    if (!QFileInfo(file).isFile())
+        throw serverError(ServerError::BackupDevice, {shown});
+    Handle handle;
+    openFile(handle, file, SQLITE_OPEN_READONLY, QStringLiteral("file"));
+    checkOpenedFile(handle.h, shown);
 }
 
 void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
@@ -365,6 +549,20 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
     // and only in the very form it makes them. Views are made anew from the
     // system's own (replaceViews) whatever the file's say.
     const OwnObjects own = ownObjects();
+    // What the file is compared with must be there: nothing is taken unseen.
+    if (!own.known)
+        throw serverError(ServerError::NoAccountTemplate, {QDir::toNativeSeparators(templateFile()), file});
+    // The version the file declares says which of the template's tables and
+    // columns it may lack: those of later versions, which the upgrade makes.
+    const std::optional<double> version = own.version > 0 ? fileVersion(handle) : std::optional<double>(0);
+    const bool earlier = version && *version < own.version;
+    QSet<QString> required = {QStringLiteral("__columns")};
+    for (auto it = own.tables.cbegin(); it != own.tables.cend(); ++it)
+        if (!it.key().startsWith(QLatin1String("__fts_")))   // search indexes are made where missing
+            required.insert(it.key());
+    for (const auto& [madeIn, tables] : own.madeByVersion)
+        if (version && madeIn > *version)
+            required.subtract(tables);
     // A virtual table has no pages of its own, whatever its statement says.
     const std::vector<QStringList> objects =
         rowsOf(handle, QStringLiteral("SELECT type, name, ifnull(sql,''), ifnull(rootpage,0) > 0, tbl_name FROM sqlite_master"));
@@ -390,7 +588,12 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
         if (type == QLatin1String("index")) {
             continue;   // judged below, once every table is
         } else if (type == QLatin1String("table")) {
-            if (indexes.contains(name.toLower()) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+                if (!sqliteOwnTable(name, o.at(2)))
+                    foreignObject(file, QStringLiteral("表"), name);
+                continue;
+            }
+            if (indexes.contains(name.toLower()))
                 continue;
             const QRegularExpressionMatch part = searchIndexPart().match(name);
             if (part.hasMatch() && indexes.contains(part.captured(1).toLower())) {
@@ -408,19 +611,20 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
             }
             const auto mine = own.tables.constFind(name.toLower());
             if (mine == own.tables.cend()) {
-                if (own.known && !layerTable(name))
+                if (!layerTable(name))
                     foreignObject(file, QStringLiteral("表"), name);
-                if (!own.known)
-                    checkColumnDefaults(handle, file, name);
-                else
-                    comparedTables.insert(name.toLower());   // a table of the layer's the template does not hold
+                comparedTables.insert(name.toLower());   // a table of the layer's the template does not hold
                 continue;
             }
-            if (const std::optional<ShapeDifference> difference = tableDifference(name, o.at(2), readTableShape(handle, name), *mine))
+            if (const std::optional<ShapeDifference> difference =
+                    tableDifference(name, o.at(2), readTableShape(handle, name), *mine, earlier)) {
+                if (difference->missing)
+                    throw serverError(ServerError::MissingObject, {file, difference->kind, difference->name});
                 foreignObject(file, difference->kind, difference->name);
+            }
             comparedTables.insert(name.toLower());
         } else if (type == QLatin1String("view")) {
-            if (own.known && !own.viewTsql.contains(name.toLower()))
+            if (!own.viewTsql.contains(name.toLower()))
                 foreignObject(file, QStringLiteral("视图"), name);
         } else if (type == QLatin1String("trigger")) {
             // only a search index's own, word for word
@@ -434,7 +638,7 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
     // An index of a table compared above is one of the system's table; on
     // any other (a search index's own tables, the layer's) there is none.
     for (const QStringList& o : objects) {
-        if (o.at(0) != QLatin1String("index") || !own.known)
+        if (o.at(0) != QLatin1String("index"))
             continue;
         if (own.layerTables.contains(o.at(4).toLower())) {
             // a key its statement declares, or an index the layer makes
@@ -444,8 +648,20 @@ void DatabaseFiles::checkOwnObjects(sqlite3* handle, const QString& file)
             foreignObject(file, QStringLiteral("索引"), o.at(1));
         }
     }
-    if (own.known)
-        checkCatalogue(handle, file, own);
+    // Every table the account has at the file's version, and the catalogue
+    // that says what their columns are, is there.
+    for (const QStringList& o : objects)
+        if (o.at(0) == QLatin1String("table") && o.at(3) == QLatin1String("1"))
+            required.remove(o.at(1).toLower());
+    if (!required.isEmpty()) {
+        QStringList missing(required.cbegin(), required.cend());
+        missing.sort();
+        throw serverError(ServerError::MissingObject,
+                          {file, QStringLiteral("表"), own.tableNames.value(missing.front(), missing.front())});
+    }
+    if (!version)
+        throw serverError(ServerError::MissingObject, {file, QStringLiteral("版本记录"), QStringLiteral("XTUpgrade")});
+    checkCatalogue(handle, file, own);
 }
 
 std::optional<DatabaseFiles::Default> DatabaseFiles::ownDefault(const QString& written)
@@ -607,22 +823,28 @@ void DatabaseFiles::restore(const Server& server, const QString& database, const
     const QString target = server.databaseFile(database);
     if (Server::isMsdb(database))
         throw serverError(ServerError::RestoreSystem);
-    checkDatabaseFile(backupFile);
+    // Read once into a file of this process's beside the databases; that
+    // copy is what is checked and what is restored.
+    const PrivateCopy copy(backupFile, QFileInfo(target).absolutePath());
     Handle source;
-    openFile(source, backupFile, SQLITE_OPEN_READONLY, QStringLiteral("backup device"));
+    prepareCopy(source, copy);
     const QString context = QStringLiteral("RESTORE DATABASE is terminating abnormally");
     if (!QFileInfo::exists(target) && copyToNewFile(source.h, target, context))
         return;
     Handle live;
     openFile(live, target, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
+    // Pages of another size cannot go into a file with a write-ahead log.
+    const int pageSize = pageSizeOf(source.h);
+    const int livePageSize = pageSizeOf(live.h);
+    if (pageSize != livePageSize)
+        throw serverError(ServerError::BackupPageSize, {backupFile, QString::number(pageSize), QString::number(livePageSize)});
     // The backup writes the pages of the live file under its write lock,
-    // through its log; connections that have it open read the restored
-    // content from their next statement on.
+    // through its log, in one transaction; connections that have it open
+    // read the restored content from their next statement on.
     sqlite3_busy_timeout(live.h, timeoutMs > 0 ? timeoutMs : INT_MAX);
     sqlite3_exec(live.h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(live.h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     copyDatabase(source.h, "main", live.h, context);
-    replaceViews(live.h);
     // Into the file itself now where no reader holds back the checkpoint:
     // the log does not keep a second copy of the whole database.
     sqlite3_wal_checkpoint_v2(live.h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -633,9 +855,9 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
     const QString target = server.databaseFile(database);
     if (QFileInfo::exists(target))
         throw serverError(ServerError::DatabaseExists, {database});
-    checkDatabaseFile(dataFile);
+    const PrivateCopy copy(dataFile, QFileInfo(target).absolutePath());
     Handle source;
-    openFile(source, dataFile, SQLITE_OPEN_READONLY, QStringLiteral("file"));
+    prepareCopy(source, copy);
     if (!copyToNewFile(source.h, target, QStringLiteral("sp_attach_db failed")))
         throw serverError(ServerError::DatabaseExists, {database});
     // Statements that named the database before it was there were translated

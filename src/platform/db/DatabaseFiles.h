@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -34,9 +35,36 @@ public:
     // gone, and before a file is made under a name whose database was
     // dropped, so that no log is ever read as another database's.
     static void removeLogFiles(const QString& databaseFile);
+    // A file handed to a restore or an attach, read once, from one open
+    // descriptor, into a new file of a private folder (owner-only, made for
+    // this copy alone) in `folder`: what is checked and what is restored is
+    // that very copy, whatever the path names meanwhile. Removed with its
+    // folder when the copy goes. Throws db::Error (BackupDevice) when `file`
+    // is no regular file that can be read, or the copy cannot be made.
+    class PrivateCopy {
+    public:
+        PrivateCopy(const QString& file, const QString& folder);
+        ~PrivateCopy();
+        PrivateCopy(const PrivateCopy&) = delete;
+        PrivateCopy& operator=(const PrivateCopy&) = delete;
+        // The copy.
+        const QString& path() const { return path_; }
+        // The name the caller gave, for messages.
+        const QString& named() const { return named_; }
+
+    private:
+        QString folder_, path_, named_;
+    };
+    // Test seam: runs when a restore's file has been checked, before its
+    // content goes anywhere (a path changed now must change nothing).
+    static void setCheckedHook(std::function<void()> hook);
+    static void runCheckedHook();
+
     // Throws db::Error when `file` is missing or not a readable database,
-    // or holds an object this system does not make (checkOwnObjects).
-    static void checkDatabaseFile(const QString& file);
+    // or holds an object this system does not make (checkOwnObjects), or
+    // lacks one it makes (checkOwnObjects), naming the file `named` (the
+    // file itself when empty).
+    static void checkDatabaseFile(const QString& file, const QString& named = QString());
     // Refuses (ServerError::ForeignObject, naming the object) a trigger
     // other than a search index's own in the form the layer makes it, a
     // virtual table other than a search index, a table or view the account
@@ -48,7 +76,15 @@ public:
     // CHECK, collation, key, index or foreign key of its own), and its
     // column catalogue keeps each column's identity, key and kind of type.
     // The file's views are not judged by their text: a restore or attach
-    // makes the template's anew.
+    // makes the template's anew. SQLite's own tables are taken only in the
+    // very form SQLite makes them (their rows are the planner's figures and
+    // the identity counters, which a restore makes anew from the rows).
+    // Refuses (ServerError::MissingObject) a file without the column
+    // catalogue or a table of the template, less those a version later than
+    // the one the file's XTUpgrade declares makes; a table with fewer
+    // columns than the template's only from a file of an earlier version,
+    // which the upgrade then completes. Without a readable template nothing
+    // is taken (ServerError::NoAccountTemplate).
     static void checkOwnObjects(sqlite3* handle, const QString& file);
     // The account template's table: what a restore compares a file's with,
     // and where a back end that makes keys anew takes them from. nullopt

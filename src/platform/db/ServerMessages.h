@@ -85,6 +85,9 @@ enum : int {
     UnsupportedDefinition = 1750,
     ParameterValue = 8178,
     ForeignObject = 3169,   // a backup or data file holds an object this system does not make
+    MissingObject = 3170,   // a backup or data file lacks a table or column of this system's account
+    NoAccountTemplate = 3171,   // no account template to check a backup or data file with
+    BackupPageSize = 3172,  // a backup's pages are of another size than the account's
     SessionEnded = 10054,   // the session ended on the server (Kill, a restart): the client's network error
     // The client provider's own numbers (ADO), for what it refuses itself.
     ObjectClosed = 3704,

@@ -220,9 +220,13 @@ bool plainTableStatement(const QString& statement)
 }
 
 std::optional<ShapeDifference> tableDifference(const QString& table, const QString& statement, const TableShape& file,
-                                               const TableShape& own)
+                                               const TableShape& own, bool fewerColumns)
 {
     const QString tableText = QStringLiteral("表定义");
+    if (!fewerColumns)
+        for (const QString& key : own.order)
+            if (!file.columns.contains(key))
+                return ShapeDifference{QStringLiteral("列"), table + QLatin1Char('.') + own.columns[key].name, true};
     for (const QString& key : file.order) {
         const ColumnShape& column = file.columns[key];
         const QString name = table + QLatin1Char('.') + column.name;

@@ -59,16 +59,19 @@ std::vector<QStringList> rowsOf(sqlite3* handle, const QString& sql);
 
 // What the file's table has that the system's does not, as the kind the
 // restore's refusal names ("表定义", "列默认值", "索引", "外键") and the name
-// (table.column, the index); nullopt when it is one the system makes for the
-// table. Its columns may be fewer (a backup of an earlier version) or more
-// (added by wage items: plain columns of the layer's types, no key), and a
-// key or index is one the system's table has.
+// (table.column, the index), or a column of the system's it lacks ("列",
+// `missing`); nullopt when it is one the system makes for the table. Its
+// columns may be more (added by wage items: plain columns of the layer's
+// types, no key), and fewer only where `fewerColumns` (a backup of an earlier
+// version, which the upgrade completes); a key or index is one the system's
+// table has.
 struct ShapeDifference {
     QString kind;
     QString name;
+    bool missing = false;
 };
 std::optional<ShapeDifference> tableDifference(const QString& table, const QString& statement, const TableShape& file,
-                                               const TableShape& own);
+                                               const TableShape& own, bool fewerColumns);
 
 // Whether a CREATE TABLE statement is made of what the layer writes in one:
 // names, the layer's types and collations, NOT NULL, defaults, keys and

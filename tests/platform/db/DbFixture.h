@@ -6,12 +6,26 @@
 #include "platform/db/Rows.h"
 #include "platform/db/Server.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace dbtest {
+
+// A restore or attach takes a file only as the account template beside the
+// program holds its tables: a test that restores a database of its own
+// makes that database's backup the template (Data/Korv.dat of the program
+// folder set now).
+inline void takeAsAccountTemplate(const QString& backup)
+{
+    const QString folder = db::Server::programFolder() + QStringLiteral("/Data");
+    QDir().mkpath(folder);
+    QFile::remove(folder + QStringLiteral("/Korv.dat"));
+    ASSERT_TRUE(QFile::copy(backup, folder + QStringLiteral("/Korv.dat")));
+}
 
 // Collects a result in memory.
 class Rows : public db::RowReader {

@@ -10,9 +10,12 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/SqlQuote.h"
 #include "support/AccountFixture.h"
 #include "support/DatabaseFileEdits.h"
 #include "support/FormFixture.h"
+#include "support/PgTestServer.h"
 #include "support/PreviousVersion.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
@@ -26,7 +29,9 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 using maintenance::TfrmBackUp;
@@ -63,7 +68,37 @@ struct BackupRestoreFixture : ::testing::Test {
         });
     }
     QString clientName() { return account.scalar(QStringLiteral("Select Count(*) From JBClient")).toString(); }
+    // What a restore replaces: the account's tables and columns, and rows of its operators and clients.
+    QString accountState()
+    {
+        return account
+            .scalar(QStringLiteral(
+                "Select Cast((Select Count(*) From SysObjects Where xtype='U') As varchar(12))+' tables, '"
+                "+Cast((Select Count(*) From SysColumns c Join SysObjects o On o.id=c.id Where o.xtype='U') As varchar(12))+' columns, '"
+                "+Cast((Select Count(*) From JBUser) As varchar(12))+' operators, '"
+                "+Cast((Select Count(*) From JBClient) As varchar(12))+' clients'"))
+            .toString();
+    }
+    // 恢复数据 of `file`, answering what it asks; the messages it showed.
+    QStringList restoreInWindow(const QString& file, int messages)
+    {
+        ScriptedDialogs local;
+        testing_support::runModalForm<TfrmDataBaseRestore>(local, [&](TfrmDataBaseRestore& dialog) {
+            dialog.edtPath->setText(file);
+            local.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？"));
+            for (int i = 0; i < messages; ++i)
+                local.answer(ui::Answer::Ok);
+            dialog.suibtackUp->click();
+        });
+        common::UseDatabase(account.connection(), common::CurrentDBName);
+        QStringList texts = local.messageTexts();
+        texts.removeFirst();   // the question
+        return texts;
+    }
 };
+
+const QString RestoreDone = QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！");
+const QString RestoreFailed = QStringLiteral("恢复数据失败！，可能有人正在使用该帐套");
 
 } // namespace
 
@@ -235,7 +270,7 @@ TEST_F(BackupRestoreFixture, WhatIsNoBackupIsRefusedBeforeAnySessionIsEnded)
 // makes (a trigger that would act on every later change, a view, a table,
 // a virtual table of its own, a column default of another form) is refused
 // before any session is ended, naming what it holds; the account stays as
-// it was. Columns of the system's tables may differ (accounts alter them).
+// it was. A system table may have more columns (wage items add them).
 TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNamingIt)
 {
     const QString clean = elsewhere.filePath(QStringLiteral("clean.dat"));
@@ -296,8 +331,6 @@ TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNam
          QStringLiteral("列类型 'XTUserLog.UserNo'")},
         // a column the system's table did not have, as a wage item adds one
         {"column.dat", QStringLiteral("ALTER TABLE JBClient ADD COLUMN \"Extra\" REAL DEFAULT (0)"), QString()},
-        // a column it has not yet, as in a backup of an earlier version
-        {"earlier.dat", QStringLiteral("ALTER TABLE XTUserLog DROP COLUMN Computer"), QString()},
     };
     run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
         for (const Case& c : cases) {
@@ -355,4 +388,218 @@ TEST_F(BackupRestoreFixture, ABackupTakenBeforeAnUpgradeIsRestored)
     // The system's keys came back with the tables.
     account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U900','U900','后来的操作员')"));
     EXPECT_ANY_THROW(account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U901','U900','另一个')")));
+}
+
+// Backups made to fail the restore, each restored through 恢复数据 over an
+// account that has changed since: a file refused leaves every table and row
+// of the account as it was, and says why inside the restore's own failure;
+// a file taken replaces the account whole. Cases that only one back end
+// meets (a value its column refuses; pages of another size, which only the
+// embedded server's files have) say so.
+TEST_F(BackupRestoreFixture, ABackupIsTakenWholeOrRefusedWithTheAccountUntouched)
+{
+    const QString clean = elsewhere.filePath(QStringLiteral("clean.dat"));
+    backUp(clean);
+    const QString backedUp = accountState();
+    const bool postgres = testsupport::pgTestServerGiven();
+    const QString refused = QStringLiteral("还原数据库失败！原因：");
+    const auto missing = [&](const QString& file, const QString& what) {
+        return QStringList{refused + QStringLiteral("文件 '%1' 中没有本系统帐套的%2，不是完整的帐套备份，不能还原；帐套未被改动。")
+                                         .arg(elsewhere.filePath(file), what),
+                           RestoreFailed};
+    };
+    struct Case {
+        QString file;
+        std::function<void(const QString&)> make;   // from the clean backup's copy
+        std::optional<QStringList> embedded, onPostgres;   // the messages; nullopt: not met there
+        std::function<void()> after;                // on the account restored
+    };
+    const auto edit = [](const QString& sql) {
+        return [sql](const QString& file) { ASSERT_EQ(testing_support::editDatabaseFile(file, sql), QString()); };
+    };
+    const auto replaceWith = [](const QByteArray& content) {
+        return [content](const QString& file) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        };
+    };
+    const QStringList done{RestoreDone};
+    std::vector<Case> cases = {
+        {QStringLiteral("empty.dat"), replaceWith({}), missing(QStringLiteral("empty.dat"), QStringLiteral("表 '__columns'")),
+         missing(QStringLiteral("empty.dat"), QStringLiteral("表 '__columns'")), {}},
+        {QStringLiteral("no-table.dat"),
+         [&](const QString& file) {
+             replaceWith({})(file);
+             edit(QStringLiteral("PRAGMA user_version = 7; CREATE TABLE x(a); DROP TABLE x;"))(file);
+         },
+         missing(QStringLiteral("no-table.dat"), QStringLiteral("表 '__columns'")),
+         missing(QStringLiteral("no-table.dat"), QStringLiteral("表 '__columns'")), {}},
+        {QStringLiteral("no-catalogue.dat"), edit(QStringLiteral("DROP TABLE __columns")),
+         missing(QStringLiteral("no-catalogue.dat"), QStringLiteral("表 '__columns'")),
+         missing(QStringLiteral("no-catalogue.dat"), QStringLiteral("表 '__columns'")), {}},
+        {QStringLiteral("no-log.dat"), edit(QStringLiteral("DROP TABLE XTUserLog")),
+         missing(QStringLiteral("no-log.dat"), QStringLiteral("表 'XTUserLog'")),
+         missing(QStringLiteral("no-log.dat"), QStringLiteral("表 'XTUserLog'")), {}},
+        {QStringLiteral("no-version.dat"), edit(QStringLiteral("DELETE FROM XTUpgrade")),
+         missing(QStringLiteral("no-version.dat"), QStringLiteral("版本记录 'XTUpgrade'")),
+         missing(QStringLiteral("no-version.dat"), QStringLiteral("版本记录 'XTUpgrade'")), {}},
+        // a column of the system's missing while the file says it is of this version
+        {QStringLiteral("no-memo.dat"), edit(QStringLiteral("ALTER TABLE JBUser DROP COLUMN Memo")),
+         missing(QStringLiteral("no-memo.dat"), QStringLiteral("列 'JBUser.Memo'")),
+         missing(QStringLiteral("no-memo.dat"), QStringLiteral("列 'JBUser.Memo'")), {}},
+        // SQLite's own tables: one of the file's own under their prefix, the
+        // planner's figures with a statement of their own
+        {QStringLiteral("sqlite-planted.dat"),
+         edit(QStringLiteral("CREATE TABLE Planted(a CHECK (a > 0), b GENERATED ALWAYS AS (a * 2)); PRAGMA writable_schema=ON; "
+                             "UPDATE sqlite_master SET name = 'sqlite_planted', tbl_name = 'sqlite_planted', "
+                             "sql = replace(sql, 'Planted', 'sqlite_planted') WHERE name = 'Planted'; PRAGMA writable_schema=OFF;")),
+         QStringList{QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r文件 '%1' 中有本系统不建立的表 'sqlite_planted'，不能还原。")
+                         .arg(elsewhere.filePath(QStringLiteral("sqlite-planted.dat")))},
+         QStringList{QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r文件 '%1' 中有本系统不建立的表 'sqlite_planted'，不能还原。")
+                         .arg(elsewhere.filePath(QStringLiteral("sqlite-planted.dat")))},
+         {}},
+        {QStringLiteral("stat.dat"),
+         edit(QStringLiteral("ANALYZE; PRAGMA writable_schema=ON; UPDATE sqlite_master SET "
+                             "sql = 'CREATE TABLE sqlite_stat1(tbl,idx,stat,planted DEFAULT (abs(1)))' WHERE name = 'sqlite_stat1'; "
+                             "PRAGMA writable_schema=OFF;")),
+         QStringList{QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r文件 '%1' 中有本系统不建立的表 'sqlite_stat1'，不能还原。")
+                         .arg(elsewhere.filePath(QStringLiteral("stat.dat")))},
+         QStringList{QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r文件 '%1' 中有本系统不建立的表 'sqlite_stat1'，不能还原。")
+                         .arg(elsewhere.filePath(QStringLiteral("stat.dat")))},
+         {}},
+        // the log's counter at its end: taken from the rows, every log line still written
+        {QStringLiteral("counter.dat"),
+         edit(QStringLiteral("INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES('XTUserLog', 9223372036854775807)")), done, done,
+         [&] {
+             const int last = account.scalar(QStringLiteral("Select IsNull(Max(LogID),0) From XTUserLog")).toInt();
+             account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent,Computer) Values('U1','登录','PC')"));
+             EXPECT_EQ(account.scalar(QStringLiteral("Select Max(LogID) From XTUserLog")).toInt(), last + 1);
+         }},
+        // a backup with 1 KB pages: the embedded server cannot put them into its file
+        {QStringLiteral("small-pages.dat"), edit(QStringLiteral("PRAGMA page_size = 1024; VACUUM;")),
+         QStringList{refused + QStringLiteral("文件 '%1' 的页大小为 1024 字节，帐套数据库的页大小为 4096 字节，页大小不同，不能还原；帐套未被改动。")
+                                   .arg(elsewhere.filePath(QStringLiteral("small-pages.dat"))),
+                     RestoreFailed},
+         done, {}},
+        // rows PostgreSQL's columns refuse, once the new account is half made
+        {QStringLiteral("bad-date.dat"),
+         edit(QStringLiteral("INSERT INTO XTUserLog(UserNo, ActionContent, ActionDate) VALUES('U1', '登录', 'not a date')")), std::nullopt,
+         QStringList{refused, RestoreFailed}, {}},
+        {QStringLiteral("long-text.dat"),
+         edit(QStringLiteral("INSERT INTO JBClient(ClientNo, ClientCode, ClientName) VALUES('C901', 'C901', printf('%.300c', 'x'))")),
+         std::nullopt,
+         QStringList{refused, RestoreFailed}, {}},
+        // a column missing from a file of an earlier version, which the upgrade completes
+        {QStringLiteral("earlier.dat"),
+         edit(QStringLiteral("ALTER TABLE JBUser DROP COLUMN Memo; "
+                             "DELETE FROM XTUpgrade WHERE CurrVersion = (SELECT max(CurrVersion) FROM XTUpgrade)")),
+         done, done, [&] {
+             EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From SysColumns Where id=Object_Id('JBUser') And name='Memo'")).toInt(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const std::optional<QStringList>& expected = postgres ? c.onPostgres : c.embedded;
+        if (!expected)
+            continue;
+        const QString file = elsewhere.filePath(c.file);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(clean, file));
+        c.make(file);
+        account.exec(QStringLiteral("Delete From JBClient Where ClientNo='C900'"));
+        account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
+        const QString before = accountState();
+        ASSERT_NE(before, backedUp);
+        const QStringList shown = restoreInWindow(file, static_cast<int>(expected->size()));
+        ASSERT_EQ(shown.size(), expected->size()) << shown.join('|').toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown.at(i).startsWith(expected->at(i))) << shown.at(i).toStdString();
+        if (expected->front() == RestoreDone) {
+            if (c.file != QLatin1String("earlier.dat"))
+                EXPECT_EQ(accountState(), backedUp);
+            if (c.after)
+                c.after();
+        } else {
+            EXPECT_EQ(accountState(), before) << "the account was changed by a refused restore";
+        }
+    }
+    // Without the account template beside the program nothing can be
+    // compared, and nothing is taken.
+    const QString templateFile = account.folder().file(QStringLiteral("Data/Korv.dat"));
+    ASSERT_TRUE(QFile::rename(templateFile, templateFile + QStringLiteral(".away")));
+    const QString before = accountState();
+    const QStringList shown = restoreInWindow(clean, 2);
+    ASSERT_TRUE(QFile::rename(templateFile + QStringLiteral(".away"), templateFile));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("还原数据库失败！原因：程序文件夹中的帐套模板 '%1' 不存在或无法读取，无法核对文件 '%2'，不能还原；帐套未被改动。")
+                                      .arg(templateFile, clean),
+                                  RestoreFailed}));
+    EXPECT_EQ(accountState(), before);
+}
+
+namespace {
+
+// The restore's seam between the check of its file and its use, set for one test.
+struct CheckedHook {
+    explicit CheckedHook(std::function<void()> hook) { db::DatabaseFiles::setCheckedHook(std::move(hook)); }
+    ~CheckedHook() { db::DatabaseFiles::setCheckedHook({}); }
+};
+
+} // namespace
+
+// The file is read once: what was checked is what is restored, whatever
+// the path names once the check is done (a share another machine controls
+// can hand a clean file to the check and another to a second read).
+TEST_F(BackupRestoreFixture, WhatIsRestoredIsTheFileThatWasChecked)
+{
+    const QString clean = elsewhere.filePath(QStringLiteral("clean.dat"));
+    backUp(clean);
+    const QString planted = elsewhere.filePath(QStringLiteral("planted.dat"));
+    ASSERT_TRUE(QFile::copy(clean, planted));
+    ASSERT_EQ(testing_support::editDatabaseFile(
+                  planted, QStringLiteral("UPDATE JBUser SET Password = 'planted'; CREATE TRIGGER Planted AFTER INSERT ON XTUserLog "
+                                          "BEGIN UPDATE JBUser SET Password = 'planted'; END")),
+              QString());
+    const QString path = elsewhere.filePath(QStringLiteral("share.dat"));
+    ASSERT_TRUE(QFile::copy(clean, path));
+    int flips = 0;
+    QStringList shown;
+    {
+        const CheckedHook flip([&] {
+            ++flips;
+            QFile::remove(path);
+            QFile::copy(planted, path);
+        });
+        shown = restoreInWindow(path, 1);
+    }
+    EXPECT_EQ(shown, QStringList{RestoreDone});
+    EXPECT_EQ(flips, 1);
+    account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent,Computer) Values('U1','登录','PC')"));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From JBUser Where Password='planted'")).toInt(), 0);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From JBUser")).toInt(),
+              account.scalar(QStringLiteral("Select Count(*) From JBUser Where IsNull(Password,'')<>'planted'")).toInt());
+}
+
+// On PostgreSQL the new account is built beside the old one and takes its
+// place only at the end of one transaction: a restore whose session is
+// ended while it runs leaves the old account whole.
+TEST_F(BackupRestoreFixture, ARestoreWhoseSessionEndsLeavesTheAccountAsItWas)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    const QString clean = elsewhere.filePath(QStringLiteral("clean.dat"));
+    backUp(clean);
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
+    const QString before = accountState();
+    account.connection().execute(QStringLiteral("Use Master"));
+    db::Connection restoring;
+    restoring.setConnectionString(account.connection().connectionString());
+    restoring.open();
+    restoring.execute(QStringLiteral("Use Master"));
+    {
+        const CheckedHook end([&] { account.connection().execute(QStringLiteral("Kill %1").arg(restoring.sessionId())); });
+        EXPECT_ANY_THROW(restoring.execute(QStringLiteral("Restore Database %1 From Disk=%2 With Replace")
+                                               .arg(common::CurrentDBName, db::quoted(clean))));
+    }
+    common::UseDatabase(account.connection(), common::CurrentDBName);
+    EXPECT_EQ(accountState(), before);
 }

@@ -10,6 +10,7 @@
 #include "platform/db/pg/PgTables.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -459,10 +460,14 @@ QStringList keptViews(Session& session, const QString& database)
 QStringList restoreBackup(Session& session, const QString& file, const QString& database)
 {
     const QString schema = schemaOf(database);
-    DatabaseFiles::checkDatabaseFile(file);
+    // Read once into a file of this process's; that copy is what is checked
+    // and what is restored.
+    const DatabaseFiles::PrivateCopy copy(file, QDir::tempPath());
+    DatabaseFiles::checkDatabaseFile(copy.path(), file);
+    DatabaseFiles::runCheckedHook();
     BackupFile backup;
     backup.path = file;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(copy.path()).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw serverError(ServerError::BackupDevice, {file});
     const auto tables = tablesOf(backup, database);
 

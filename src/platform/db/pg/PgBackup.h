@@ -22,10 +22,12 @@ namespace db::pg {
 void keepColumns(Session& session, const QString& schema,
                  const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables);
 
-// Restores a backup file as a new database (schema) of the server: its
-// tables made from the file's column types, its rows copied in batches, the
-// identities moved past the rows, its keys, indexes and defaults. All or
-// nothing: a failure leaves no schema. Returns the T-SQL of the views the
+// Restores a backup file as a new database (schema) of the server: the file
+// read once into a private copy, which is checked (DatabaseFiles) and read;
+// its tables made from the file's column types, its rows copied in batches,
+// the identities moved past the rows, its keys, indexes and defaults. All or
+// nothing: a failure leaves no schema (inside the caller's transaction, the
+// caller's rollback). Returns the T-SQL of the views the
 // database keeps (__views), in the order they were made, for the caller to
 // make in the new database. Throws db::Error (the database exists, the file
 // is no backup).

@@ -666,11 +666,7 @@ void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
         break;
     case Kind::RestoreDatabase:
         requireSysadmin();
-        if (databaseExists(session_, step.database))
-            dropDatabase(session_, step.database);
-        makeViews(self, step.database, restoreBackup(session_, step.file, step.database));
-        shareDatabase(session_, step.database);
-        schemaChanged();
+        restoreDatabase(self, step.database, DatabaseFiles::localPath(step.file));
         break;
     case Kind::AttachDatabase:
         // A data file of the embedded server (a backup file has its format)
@@ -753,6 +749,38 @@ void Link::keepView(const tsql::StatementFacts& facts)
         statements.push_back({QStringLiteral("INSERT INTO %1 (name, tsql) VALUES ($1, $2::text)").arg(views).toStdString(),
                               {facts.object.name, facts.text}});
     session_.executeBatch(statements);
+}
+
+// A restore builds the new database beside the old one, under a name of
+// this session's, fills it and makes its views, and only then drops the old
+// and gives the new its name, all in one transaction: a refused file, a
+// failed row, a killed program or a lost connection leave the old database
+// as it was.
+void Link::restoreDatabase(Connection& self, const QString& database, const QString& file)
+{
+    schemaOf(database);   // a valid name
+    const QString building = QStringLiteral("_restoring_%1").arg(session_.processId());
+    const bool ownTransaction = !session_.inTransaction();
+    if (ownTransaction)
+        session_.beginTransaction();
+    try {
+        if (databaseExists(session_, building))
+            session_.execute(("DROP SCHEMA " + quoted(schemaOf(building)) + " CASCADE").toStdString());
+        makeViews(self, building, restoreBackup(session_, file, building));
+        if (databaseExists(session_, database))
+            dropDatabase(session_, database);
+        session_.execute(
+            ("ALTER SCHEMA " + quoted(schemaOf(building)) + " RENAME TO " + quoted(schemaOf(database))).toStdString());
+        shareDatabase(session_, database);
+        if (ownTransaction)
+            session_.commit();
+    } catch (...) {
+        if (ownTransaction && session_.inTransaction())
+            session_.rollback();
+        schemaChanged();
+        throw;
+    }
+    schemaChanged();
 }
 
 // The views of a restored database, made from their T-SQL in it. One that

@@ -130,6 +130,7 @@ private:
     void alterTable(const tsql::ServerStep& step);
     void keepView(const tsql::StatementFacts& facts);
     void makeViews(Connection& self, const QString& database, const QStringList& views);
+    void restoreDatabase(Connection& self, const QString& database, const QString& file);
     // A table as the catalogue names it ("JBGoods", "#T", "MSDB.X"): its schema and name.
     std::pair<QString, QString> placeOf(const QString& catalogueTable) const;
     void recordColumns(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns);
