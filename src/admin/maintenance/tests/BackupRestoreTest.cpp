@@ -492,7 +492,7 @@ TEST_F(BackupRestoreFixture, ABackupIsTakenWholeOrRefusedWithTheAccountUntouched
          QStringList{refused, RestoreFailed}, {}},
         // a column missing from a file of an earlier version, which the upgrade completes
         {QStringLiteral("earlier.dat"),
-         edit(QStringLiteral("ALTER TABLE JBUser DROP COLUMN Memo; "
+         edit(QStringLiteral("ALTER TABLE JBUser DROP COLUMN Memo; DELETE FROM __columns WHERE tbl = 'JBUser' AND col = 'Memo'; "
                              "DELETE FROM XTUpgrade WHERE CurrVersion = (SELECT max(CurrVersion) FROM XTUpgrade)")),
          done, done, [&] {
              EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From SysColumns Where id=Object_Id('JBUser') And name='Memo'")).toInt(), 0);
