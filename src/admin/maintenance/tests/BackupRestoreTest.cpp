@@ -512,7 +512,9 @@ TEST_F(BackupRestoreFixture, ABackupIsTakenWholeOrRefusedWithTheAccountUntouched
         const QString before = accountState();
         ASSERT_NE(before, backedUp);
         const QStringList shown = restoreInWindow(file, static_cast<int>(expected->size()));
-        ASSERT_EQ(shown.size(), expected->size()) << shown.join('|').toStdString();
+        EXPECT_EQ(shown.size(), expected->size()) << shown.join('|').toStdString();
+        if (shown.size() != expected->size())
+            continue;
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(shown.at(i).startsWith(expected->at(i))) << shown.at(i).toStdString();
         if (expected->front() == RestoreDone) {
