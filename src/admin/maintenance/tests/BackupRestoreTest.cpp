@@ -470,7 +470,9 @@ TEST_F(BackupRestoreFixture, ABackupIsTakenWholeOrRefusedWithTheAccountUntouched
          {}},
         // the log's counter at its end: taken from the rows, every log line still written
         {QStringLiteral("counter.dat"),
-         edit(QStringLiteral("INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES('XTUserLog', 9223372036854775807)")), done, done,
+         edit(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'XTUserLog'; "
+                             "INSERT INTO sqlite_sequence(name, seq) VALUES('XTUserLog', 9223372036854775807)")),
+         done, done,
          [&] {
              const int last = account.scalar(QStringLiteral("Select IsNull(Max(LogID),0) From XTUserLog")).toInt();
              account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent,Computer) Values('U1','登录','PC')"));
