@@ -278,6 +278,7 @@ TEST_F(Concurrency, KillEndsASessionIdlingInATransactionAndFreesItsLocks)
     auto admin = connect(QString());
     const QString backup = outsideFile("Acc1.bak");
     admin->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+takeAsAccountTemplate(backup);
     victim->beginTrans();
     victim->execute("insert into T values(2)");
     admin->execute("Kill " + QString::number(victim->sessionId()));

@@ -180,6 +180,7 @@ TEST_F(ConnectionRun, AnotherDatabasesColumnTypesHoldFromTheFirstStatementThatNa
     ASSERT_TRUE(QFile::copy(serverFolder() + "/Data/Acc2.db", copy));
     const QString count = "select count(*) from Acc4.dbo.Orders where OrderDate='2024/3/1'";
     EXPECT_EQ(errorOf([&] { d->execute(count); }), ErrorCode::Syntax) << "no such database yet";
+takeAsAccountTemplate(copy);
     d->execute("exec sp_attach_db 'Acc4', '" + copy + "', ''");
     EXPECT_EQ(scalar(*d, count).toInt(), 1) << "typed by the columns of the database attached since";
 }

@@ -157,6 +157,9 @@ TEST_F(KillAtRandom, CommittedWorkAndEveryFileSurviveKills)
         master->execute("Create Table Log(N int primary key)");
         auto account = connect("Acc1");
         account->execute("Create Table W(N int primary key, Filler text)");
+        const QString shape = outsideFile("Acc1-shape.bak");
+        master->execute("BackUp DataBase Acc1 To Disk='" + shape + "'");
+        takeAsAccountTemplate(shape);
     }
     const QString backup = dir.path() + "/Acc1.bak";
     QElapsedTimer clock;
@@ -212,12 +215,14 @@ TEST_F(KillAtRandom, ADatabaseMadeFromAFileAppearsWholeOrNotAtAll)
     {
         sqlite3* h = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &h), SQLITE_OK);
-        const QByteArray fill = "CREATE TABLE Big(N integer primary key, Filler blob);"
+        const QByteArray fill = "CREATE TABLE __columns(tbl, col, type, identity, pk);"
+                                "CREATE TABLE Big(N integer primary key, Filler blob);"
                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
             + QByteArray::number(rowCount) + ") INSERT INTO Big SELECT i, randomblob(4000) FROM n;";
         EXPECT_EQ(sqlite3_exec(h, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
     }
+    takeAsAccountTemplate(source);
     const QStringList statements{"Restore Database Fresh From Disk='" + source + "' with Replace",
                                  "exec sp_attach_db 'Fresh', '" + source + "', ''"};
     for (const QString& statement : statements) {

@@ -186,6 +186,7 @@ TEST_F(Logins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
     auto boss = connectAs("boss", "pw3", "Acc1");
     EXPECT_EQ(scalar(*boss, "select N from Acc2.dbo.T").toInt(), 2);
     EXPECT_NO_THROW(boss->execute("BackUp DataBase Acc2 To Disk='" + backup + "'"));
+takeAsAccountTemplate(backup);
     EXPECT_NO_THROW(boss->execute("Restore Database Acc7 From Disk='" + backup + "'"));
     server->setSysadmin("boss", false);
     auto demoted = connectAs("boss", "pw3", "MSDB");

@@ -387,6 +387,7 @@ TEST_F(SearchIndexTest, IndexStaysOutOfTheCatalogueAndGoesWithItsTable)
     const QString file = outsideFile(QStringLiteral("acc1.bak"));
     c->execute(QStringLiteral("Backup Database Acc1 To Disk='%1'").arg(file));
     auto master = connect(QString());
+dbtest::takeAsAccountTemplate(file);
     master->execute(QStringLiteral("Restore Database Acc3 From Disk='%1' With Replace").arg(file));
     c = connect(QStringLiteral("Acc3"));
     expectSameAsPlain("restored");

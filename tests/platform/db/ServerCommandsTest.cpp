@@ -30,6 +30,7 @@ TEST_F(ServerCommands, RestoreGivesBackTheOldContentWhileAnotherConnectionIsOpen
     const QString backup = outsideFile("Acc1.bak");
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init,Name='DBBak',Skip,NoFormat");
 
+takeAsAccountTemplate(backup);
     account->execute("insert into Goods values('G2', 2)");
     account->execute("Create Table Later(X int)");
     auto second = connect("Acc1");
@@ -129,6 +130,7 @@ TEST_F(ServerCommands, ABackupReplacesOnlyABackupOfThisSystem)
     EXPECT_FALSE(backUp(backup).has_value());
     account->execute("Create Table Later(X int)");
     EXPECT_FALSE(backUp(backup).has_value());
+takeAsAccountTemplate(backup);
     c->execute("Restore Database Copy From Disk='" + backup + "' with File=1,Recovery,Replace");
     EXPECT_NO_THROW(connect("Copy")->execute("select * from Later")) << "the second backup replaced the first";
 }
@@ -167,6 +169,7 @@ TEST_F(ServerCommands, AttachAndDropDatabases)
     const QString copy = dir.path() + "/Acc3.mdf";
     ASSERT_TRUE(QFile::copy(serverFolder() + "/Data/Acc2.db", copy));
 
+takeAsAccountTemplate(copy);
     c->execute("exec sp_attach_db 'Acc3', '" + copy + "', '" + dir.path() + "/Acc3.ldf'");
     auto attached = connect("Acc3");
     EXPECT_EQ(scalar(*attached, "select count(*) from Goods").toInt(), 1);

@@ -58,6 +58,7 @@ TEST_F(ServerFiles, ABackupReplacesThePreviousOneWholeAndNeverDeletesItFirst)
     const QStringList deleted = deletedWhile(folder, [&] { c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init"); });
     EXPECT_FALSE(deleted.contains("Acc1.bak")) << "a kill between deleting the old backup and renaming the new one loses both";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Acc1.bak"}) << "no partial file stays";
+takeAsAccountTemplate(backup);
     c->execute("Restore Database Copy From Disk='" + backup + "' with Replace");
     auto copy = connect("Copy");
     EXPECT_EQ(scalar(*copy, "select count(*) from Goods").toInt(), 2);
@@ -73,6 +74,7 @@ TEST_F(ServerFiles, TheDefaultsTheServerWritesRestore)
                "Tag varchar(40) Null Default (NewId()), Kind int Null Default (1))");
     const QString backup = outsideFile("Stamped.bak");
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+takeAsAccountTemplate(backup);
     c->execute("Restore Database Copy From Disk='" + backup + "'");
     auto copy = connect("Copy");
     copy->execute("insert into Stamped(No) values('S1')");
@@ -134,6 +136,7 @@ TEST_F(ServerFiles, ServerFilesAreReadableByOwnerAndGroupOnly)
     c->execute("Create Table T(N int)");
     const QString backup = outsideFile("Acc1.bak");
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+takeAsAccountTemplate(backup);
     c->execute("Restore Database Acc3 From Disk='" + backup + "'");
     db::Server::forName(".")->setLogin("clerk", "pw");
     for (const QString& path : {serverFolder(), serverFolder() + "/Data", serverFolder() + "/msdb.db", serverFolder() + "/logins",
@@ -188,6 +191,7 @@ TEST_F(ServerFiles, DatabasesKeepAWriteAheadLogAndABackupHoldsWhatIsStillInIt)
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
     EXPECT_FALSE(QFile::exists(backup + "-wal"));
     EXPECT_EQ(journalModeOf(backup), "delete") << "a backup needs no file beside it";
+takeAsAccountTemplate(backup);
     c->execute("Restore Database Acc3 From Disk='" + backup + "'");
     c->execute("exec sp_attach_db 'Acc4', '" + backup + "', ''");
     c->execute("Create Database Acc5");

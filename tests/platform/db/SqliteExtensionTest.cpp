@@ -37,8 +37,9 @@ protected:
     QString builtAccountFile()
     {
         auto master = connect(QString());
-        master->execute(QStringLiteral("Restore Database KvExt From Disk='%1' with File=1,Recovery,Replace")
-                            .arg(testing_support::ProgramFolder::builtProgramFolder() + QStringLiteral("/Data/Korv.dat")));
+        const QString built = testing_support::ProgramFolder::builtProgramFolder() + QStringLiteral("/Data/Korv.dat");
+        takeAsAccountTemplate(built);
+        master->execute(QStringLiteral("Restore Database KvExt From Disk='%1' with File=1,Recovery,Replace").arg(built));
         auto account = connect(QStringLiteral("KvExt"));
         users = scalar(*account, QStringLiteral("Select Count(*) From JBUser")).toString();
         return account->server()->databaseFile(QStringLiteral("KvExt"));
