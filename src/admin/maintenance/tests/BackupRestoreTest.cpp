@@ -4,6 +4,7 @@
 // refused disconnect that changes nothing, and files that are no backup of
 // this server refused before any session is touched.
 
+#include "AccountVersions.h"
 #include "admin/maintenance/BackUp.h"
 #include "admin/maintenance/DataBaseRestore.h"
 #include "admin/maintenance/ProgramControl.h"
@@ -357,7 +358,9 @@ TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNam
 
 // A clerk restores the backup taken before the upgrade the program offered:
 // the account goes back to the earlier version's tables (columns fewer,
-// numbers of other types) and rows, as the backup holds them.
+// numbers of other types, tables made since missing) and rows, as the
+// backup holds them; so does a backup an earlier build of the first release
+// made.
 TEST_F(BackupRestoreFixture, ABackupTakenBeforeAnUpgradeIsRestored)
 {
     const QStringList versions = testing_support::accountVersions(account.connection());
@@ -365,29 +368,38 @@ TEST_F(BackupRestoreFixture, ABackupTakenBeforeAnUpgradeIsRestored)
     const QString previous = versions.at(versions.size() - 2);
     const QString outline = QStringLiteral("Select Count(*) From SysColumns c Join SysObjects o On o.id=c.id Where o.xtype='U'");
     const int columnsNow = account.scalar(outline).toInt();
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), previous));
-    const int columnsBefore = account.scalar(outline).toInt();
-    ASSERT_NE(columnsBefore, columnsNow);
-    const QString file = elsewhere.filePath(QStringLiteral("before-upgrade.dat"));
-    backUp(file);
-    const QString before = clientName();
-    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
+    struct Earlier {
+        QString version;
+        QStringList outline;   // empty: the version's own
+    };
+    const std::vector<Earlier> earlier = {
+        {previous, {}},
+        {QStringLiteral("1.00"),
+         dbbuild::readOutlineFile(QStringLiteral(KORVEX_SOURCE_DIR "/tests/shell/earlier-builds/1.00-before-numeric.txt"))},
+    };
+    for (const Earlier& build : earlier) {
+        SCOPED_TRACE(build.version.toStdString());
+        if (build.outline.isEmpty())
+            ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), build.version));
+        else
+            ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), build.version, build.outline));
+        const int columnsBefore = account.scalar(outline).toInt();
+        ASSERT_NE(columnsBefore, columnsNow);
+        const QString file = elsewhere.filePath(QStringLiteral("before-upgrade-%1.dat").arg(build.version));
+        backUp(file);
+        const QString before = clientName();
+        account.exec(QStringLiteral("Delete From JBClient Where ClientNo='C900'"));
+        account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
 
-    run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
-        dialog.edtPath->setText(file);
-        script.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？"))
-            .answer(ui::Answer::Ok, QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！"));
-        dialog.suibtackUp->click();
-    });
-    EXPECT_TRUE(script.allUsed()) << script.messageTexts().join('|').toStdString();
-    EXPECT_EQ(programEnds, 1);
-    common::UseDatabase(account.connection(), common::CurrentDBName);
-    EXPECT_EQ(clientName(), before);
-    EXPECT_EQ(account.scalar(outline).toInt(), columnsBefore);
-    EXPECT_EQ(account.scalar(QStringLiteral("Select Max(CurrVersion) From XTUpgrade")).toDouble(), previous.toDouble());
-    // The system's keys came back with the tables.
-    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U900','U900','后来的操作员')"));
-    EXPECT_ANY_THROW(account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U901','U900','另一个')")));
+        EXPECT_EQ(restoreInWindow(file, 1), QStringList{RestoreDone});
+        EXPECT_EQ(clientName(), before);
+        EXPECT_EQ(account.scalar(outline).toInt(), columnsBefore);
+        EXPECT_EQ(account.scalar(QStringLiteral("Select Max(CurrVersion) From XTUpgrade")).toDouble(), build.version.toDouble());
+        // The system's keys came back with the tables.
+        account.exec(QStringLiteral("Delete From JBUser Where UserNo In ('U900','U901')"));
+        account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U900','U900','后来的操作员')"));
+        EXPECT_ANY_THROW(account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('U901','U900','另一个')")));
+    }
 }
 
 // Backups made to fail the restore, each restored through 恢复数据 over an
