@@ -36,6 +36,7 @@ TEST_P(AccountOnPostgres, BackupsMoveBothWaysWithTheSameRows)
 {
     KORVEX_REQUIRE_PGSERVER();
     const QString backup = testing_support::ProgramFolder::builtProgramFolder() + QLatin1Char('/') + QString::fromUtf8(GetParam());
+    dbtest::takeAsAccountTemplate(testing_support::ProgramFolder::builtProgramFolder() + QStringLiteral("/Data/Korv.dat"));
     connect(QString())->execute(QStringLiteral("Restore Database KvTest From Disk = '%1'").arg(backup));
     auto connection = connect(QStringLiteral("KvTest"));
     db::Connection& embedded = *connection;

@@ -380,6 +380,7 @@ TEST_F(BackEnds, AnEmbeddedDataFileAttachesAsANewDatabaseOnPostgres)
     pg.setConnectionString("Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=" + testsupport::pgTestDatabase()->text());
     pg.open();
 
+    dbtest::takeAsAccountTemplate(copy);
     db::StoredProc attach(&pg);   // as the account creation calls it
     attach.setProcedureName("sp_attach_db");
     attach.addParameter("@dbname", db::FieldType::String, false, "Acc3");
@@ -520,6 +521,7 @@ TEST_F(BackEnds, ABackupRestoresWholeOnTheOtherBackEnd)
     QTemporaryDir files;
     const QString fromEmbedded = files.filePath(QStringLiteral("embedded.bak")), fromPostgres = files.filePath(QStringLiteral("pg.bak"));
     embedded->execute(QStringLiteral("Backup Database Acc1 To Disk='%1'").arg(fromEmbedded));
+    dbtest::takeAsAccountTemplate(fromEmbedded);
     testsupport::pgTestSession()->execute("drop schema if exists rtrip cascade");
     db::Connection pg;
     pg.setConnectionString("Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=" + testsupport::pgTestDatabase()->text());

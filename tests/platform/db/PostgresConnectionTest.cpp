@@ -322,6 +322,7 @@ TEST_F(PostgresConnection, ViewsTravelWithABackup)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("PgAcc.bak"));
     c->execute(QStringLiteral("Backup Database PgAcc To Disk='%1'").arg(file));
+    dbtest::takeAsAccountTemplate(file);
     c->execute(QStringLiteral("Restore Database PgCopy From Disk='%1'").arg(file));
     EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo From PgCopy.dbo.V_Cheap Order By GoodsNo"))),
               (QStringList{"g1", "G2"}));

@@ -134,6 +134,7 @@ TEST_F(PostgresLogins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
     auto bossAt = connectAs(boss, "pw3", "Acc1");
     EXPECT_EQ(scalar(*bossAt, "select N from Acc2.dbo.T").toInt(), 2);
     EXPECT_NO_THROW(bossAt->execute("BackUp DataBase Acc2 To Disk='" + backup + "'"));
+    dbtest::takeAsAccountTemplate(backup);
     EXPECT_NO_THROW(bossAt->execute("Restore Database Acc7 From Disk='" + backup + "'"));
     EXPECT_EQ(scalar(*sa, "select N from Acc7.dbo.T").toInt(), 2);
     auto auditorAt = connectAs(auditor, "pw2", "Acc2");
