@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -463,7 +464,18 @@ DatabaseFiles::PrivateCopy::PrivateCopy(const QString& file, const QString& fold
             ::close(in);
         throw serverError(ServerError::BackupDevice, {file});
     }
-    QByteArray made = QFile::encodeName(folder + QStringLiteral("/.restore-XXXXXX"));
+    // The copies of programs killed while they restored go first.
+    static const QRegularExpression left(QStringLiteral("^\\.restore-([0-9]+)-......$"));
+    for (const QString& name : QDir(folder).entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = left.match(name);
+        if (!match.hasMatch() || ::kill(static_cast<pid_t>(match.captured(1).toLongLong()), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString copy = folder + QLatin1Char('/') + name + QStringLiteral("/copy");
+        QFile::remove(copy);
+        removeLogFiles(copy);
+        ::rmdir(QFile::encodeName(folder + QLatin1Char('/') + name).constData());
+    }
+    QByteArray made = QFile::encodeName(folder + QStringLiteral("/.restore-%1-XXXXXX").arg(::getpid()));
     if (!::mkdtemp(made.data())) {   // owner-only
         ::close(in);
         throw serverError(ServerError::CannotCreateFile, {folder});

@@ -23,9 +23,14 @@ public:
     // Copies `schema` of an open handle into `file` (overwritten as a whole).
     static void backup(sqlite3* source, const QString& schema, const QString& file);
     // Copies a backup file into the database's file (created when missing),
-    // waiting up to `timeoutMs` (0: for ever) for other connections' locks.
+    // waiting up to `timeoutMs` (0: for ever) for other connections' locks:
+    // the file read once into a private copy, which is checked, given its
+    // identity counters from its rows and the system's views, and only then
+    // written into the live file, in one write transaction (a backup whose
+    // pages are of another size than the live file's is refused first).
     static void restore(const Server& server, const QString& database, const QString& backupFile, int timeoutMs);
-    // Makes a database of a data file (sp_attach_db); the file is copied in.
+    // Makes a database of a data file (sp_attach_db), from a private copy
+    // checked and prepared as a restore's.
     static void attach(const Server& server, const QString& database, const QString& dataFile);
     // Deletes the database's file and its log; the caller has checked
     // nobody uses it.
@@ -39,7 +44,8 @@ public:
     // descriptor, into a new file of a private folder (owner-only, made for
     // this copy alone) in `folder`: what is checked and what is restored is
     // that very copy, whatever the path names meanwhile. Removed with its
-    // folder when the copy goes. Throws db::Error (BackupDevice) when `file`
+    // folder when the copy goes; one a killed program left is removed by the
+    // next copy made there. Throws db::Error (BackupDevice) when `file`
     // is no regular file that can be read, or the copy cannot be made.
     class PrivateCopy {
     public:

@@ -132,28 +132,6 @@ std::optional<QString> pgDefault(const QString& text)
     return std::nullopt;
 }
 
-// The file's own indexes, where there is no account template to take them from.
-void fileIndexes(const BackupFile& file, const QString& target, const QString& sqliteName, std::vector<Statement>& out)
-{
-    sqlite3_stmt* indexes = file.prepare(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin <> 'pk'").arg(sqliteName));
-    while (sqlite3_step(indexes) == SQLITE_ROW) {
-        const QString index = columnText(indexes, 0);
-        QStringList columns;
-        sqlite3_stmt* parts = file.prepare(QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno")
-                                               .arg(QString(index).replace(QLatin1Char('\''), QLatin1String("''"))));
-        while (sqlite3_step(parts) == SQLITE_ROW)
-            columns << quoted(columnText(parts, 0));
-        sqlite3_finalize(parts);
-        if (!columns.isEmpty() && !columns.contains(QStringLiteral("\"\"")))
-            out.push_back({QStringLiteral("CREATE %1INDEX ON %2 (%3)")
-                               .arg(sqlite3_column_int(indexes, 1) ? QStringLiteral("UNIQUE ") : QString(), target,
-                                    columns.join(QLatin1Char(',')))
-                               .toStdString(),
-                           {}});
-    }
-    sqlite3_finalize(indexes);
-}
-
 // The restored tables' columns: lower-case table -> lower-case column names.
 using RestoredColumns = QHash<QString, QSet<QString>>;
 
@@ -170,8 +148,7 @@ bool restoredHas(const RestoredColumns& restored, const QString& table, const QS
 
 // The keys and indexes of a table, as the system's own table has them
 // (never the file's), over the columns the restored table has (a backup of
-// an earlier version may lack some); the file's own only where there is no
-// account template to take them from. Then the column defaults, written
+// an earlier version may lack some). Then the column defaults, written
 // anew from the forms the file's statement was checked to have.
 std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& schema, const QString& table,
                                          const RestoredColumns& restored)
@@ -191,8 +168,6 @@ std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& 
                                .toStdString(),
                            {}});
         }
-    } else if (!DatabaseFiles::ownTemplateKnown()) {
-        fileIndexes(file, target, sqliteName, out);
     }
     sqlite3_stmt* defaults = file.prepare(
         QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('%1') WHERE dflt_value IS NOT NULL").arg(sqliteName));
@@ -211,10 +186,8 @@ std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& 
 }
 
 // The foreign keys of a table, as the system's own table has them, between
-// columns the restored tables have; the file's own only where there is no
-// account template.
-std::vector<Statement> foreignKeysOf(const BackupFile& file, const QString& schema, const QString& table,
-                                     const RestoredColumns& restored)
+// columns the restored tables have.
+std::vector<Statement> foreignKeysOf(const QString& schema, const QString& table, const RestoredColumns& restored)
 {
     std::vector<Statement> out;
     if (const std::optional<TableShape> own = DatabaseFiles::ownTable(table)) {
@@ -233,41 +206,7 @@ std::vector<Statement> foreignKeysOf(const BackupFile& file, const QString& sche
                                .toStdString(),
                            {}});
         }
-        return out;
     }
-    if (DatabaseFiles::ownTemplateKnown())
-        return out;
-    sqlite3_stmt* keys = file.prepare(
-        QStringLiteral("SELECT id, \"table\", \"from\", \"to\", on_update, on_delete FROM pragma_foreign_key_list('%1') ORDER BY id, seq")
-            .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''"))));
-    int id = -1;
-    QString referenced, onUpdate, onDelete;
-    QStringList from, to;
-    const auto flush = [&] {
-        if (id >= 0)
-            out.push_back({QStringLiteral("ALTER TABLE %1.%2 ADD FOREIGN KEY (%3) REFERENCES %1.%4%5 ON UPDATE %6 ON DELETE %7")
-                               .arg(quoted(schema), quoted(table), from.join(QLatin1Char(',')), quoted(referenced),
-                                    to.isEmpty() ? QString() : QLatin1Char('(') + to.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                    onUpdate, onDelete)
-                               .toStdString(),
-                           {}});
-        from.clear();
-        to.clear();
-    };
-    while (sqlite3_step(keys) == SQLITE_ROW) {
-        if (sqlite3_column_int(keys, 0) != id) {
-            flush();
-            id = sqlite3_column_int(keys, 0);
-            referenced = columnText(keys, 1);
-            onUpdate = columnText(keys, 4);
-            onDelete = columnText(keys, 5);
-        }
-        from << quoted(columnText(keys, 2));
-        if (sqlite3_column_type(keys, 3) != SQLITE_NULL)
-            to << quoted(columnText(keys, 3));
-    }
-    sqlite3_finalize(keys);
-    flush();
     return out;
 }
 
@@ -488,7 +427,7 @@ QStringList restoreBackup(Session& session, const QString& file, const QString& 
             copyRows(backup, session, schema, table, columns);
             for (Statement& st : keysAndDefaultsOf(backup, schema, table, restored))
                 keysAndDefaults.push_back(std::move(st));
-            for (Statement& st : foreignKeysOf(backup, schema, table, restored))
+            for (Statement& st : foreignKeysOf(schema, table, restored))
                 foreignKeys.push_back(std::move(st));
         }
         runEach(session, keysAndDefaults);
@@ -504,17 +443,15 @@ QStringList restoreBackup(Session& session, const QString& file, const QString& 
             while (sqlite3_step(list) == SQLITE_ROW) {
                 const QString name = columnText(list, 0);
                 const std::optional<QString> own = DatabaseFiles::ownViewTsql(name);
-                if (own && own->isEmpty()) {
+                if (!own || own->isEmpty()) {
                     sqlite3_finalize(list);
                     throw serverError(ServerError::ForeignObject, {file, QStringLiteral("视图"), name});
                 }
-                views << (own ? *own : columnText(list, 1));
             }
             sqlite3_finalize(list);
         }
-        // Where the template is there, its views are the database's, every one.
-        if (DatabaseFiles::ownTemplateKnown())
-            views = DatabaseFiles::ownViewsTsql();
+        // The template's views are the database's, every one.
+        views = DatabaseFiles::ownViewsTsql();
         if (ownTransaction)
             session.commit();
     } catch (...) {
