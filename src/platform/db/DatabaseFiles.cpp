@@ -746,11 +746,6 @@ QStringList DatabaseFiles::ownViewsTsql()
     return views;
 }
 
-bool DatabaseFiles::ownTemplateKnown()
-{
-    return ownObjects().known;
-}
-
 std::optional<QString> DatabaseFiles::ownViewTsql(const QString& view)
 {
     const OwnObjects own = ownObjects();

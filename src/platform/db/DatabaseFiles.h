@@ -74,8 +74,7 @@ public:
     // Refuses (ServerError::ForeignObject, naming the object) a trigger
     // other than a search index's own in the form the layer makes it, a
     // virtual table other than a search index, a table or view the account
-    // template beside the program does not hold (any table or view where
-    // there is no template), and a column default of a form this system
+    // template beside the program does not hold, and a column default of a form this system
     // does not write (ownDefault). A table of the template is taken only
     // when its statement is one the system makes for it (TableShape.h:
     // fewer columns, plain added ones, its defaults; no generated column,
@@ -96,8 +95,6 @@ public:
     // and where a back end that makes keys anew takes them from. nullopt
     // where there is no template or it has no such table.
     static std::optional<TableShape> ownTable(const QString& table);
-    // Whether the account template is there to compare with.
-    static bool ownTemplateKnown();
     // A column default in one of the forms this system writes (a number, a
     // text, NULL, the current time, a new GUID; in parentheses or not), as
     // SQLite shows it (pragma table_info's dflt_value); nullopt for any
