@@ -409,9 +409,15 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
 
 void Connection::executeWrite(const QString& tsql, Parameters* params)
 {
-    Batch batch(*this);
-    batch.add(tsql, params);
-    batch.runLater();
+    if (d->pg) {
+        // a batch of its own that no one counts: Batch::add() and runLater()
+        d->onPostgres([&](pg::Link& link) {
+            link.defer(*this, tsql, params, {});
+            link.sendWithoutWaiting();
+        });
+        return;
+    }
+    execute(tsql, params);
 }
 
 // ---- Connection::Batch --------------------------------------------------------
