@@ -11,6 +11,10 @@
 // them as given, without the stored-form functions: SQLite does the same
 // work a row on both sides. Goal: at most 1.3x.
 //
+// Ours writes as the program's bulk writers do, through executeWrite (the
+// inserts' counts are read by no one): on PostgreSQL they go out together,
+// some thousands to a message, not one round trip each.
+//
 // On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: one
 // prepared INSERT whose runs are sent a thousand at a time in one message
 // (pipeline mode), the best a plain program does there.
@@ -92,7 +96,7 @@ void BM_InsertConnection(benchmark::State& state)
             params.set(quantity, i * 0.5);
             params.set(price, 1.25);
             params.set(flag, i & 1);
-            f.connection.execute(insert, &params);
+            f.connection.executeWrite(insert, &params);
         }
         f.connection.commitTrans();
         first.stop();

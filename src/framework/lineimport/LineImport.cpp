@@ -128,9 +128,9 @@ QString AddImportedGoods(db::Connection& connection, const files::SourceTable& s
     params.set(QStringLiteral("GoodsName"), name);
     params.set(QStringLiteral("BaseUnit"), sheet.value(row, QStringLiteral("基本单位")));
     params.set(QStringLiteral("Model"), sheet.value(row, QStringLiteral("规格")));
-    connection.execute(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,Model,StopFlag,DiscountFlag,CombineFlag,StoreFlag)"
-                                      "Values (:GoodsNo,:GoodsCode,:GoodsName,:BaseUnit,:Model,0,0,0,0)"),
-                       &params);
+    connection.executeWrite(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,Model,StopFlag,DiscountFlag,CombineFlag,StoreFlag)"
+                                           "Values (:GoodsNo,:GoodsCode,:GoodsName,:BaseUnit,:Model,0,0,0,0)"),
+                            &params);
     return goodsNo;
 }
 

@@ -308,7 +308,10 @@ std::vector<ColumnPlan> columnPlans(const ImportTarget& target, const QStringLis
 // Every row inserted on its own, its outcome told as a line. Keys and
 // download numbers run on from the table's highest, read once: the
 // transaction keeps other programs from writing the table meanwhile. A row
-// that fails leaves them where they were, as its insert does.
+// that fails leaves them where they were, as its insert does. The rows go
+// to the server some hundreds at a time, in a batch: a failing row fails
+// it, the rows before it stay, and those after it go again, numbered on
+// from the rows that stayed.
 void insertRows(db::Connection& connection, const ImportTarget& target, const std::vector<QStringList>& rows,
                 const QStringList& columns, const std::vector<ColumnPlan>& plans, int typeColumn, int brandColumn,
                 int nameColumn, const ReportLine& line, ImportOutcome& outcome)
@@ -320,55 +323,92 @@ void insertRows(db::Connection& connection, const ImportTarget& target, const st
     const QString insert
         = QStringLiteral("insert into %1(%2) values(%3) ").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 
-    std::optional<db::Value> highestKey;
-    std::optional<std::int64_t> highestDownLog;
+    // The highest key and download number, as the rows written so far leave them.
+    struct Numbers {
+        std::optional<db::Value> highestKey;
+        std::optional<std::int64_t> highestDownLog;
+    } numbers;
     const auto nextKey = [&](int width) {
-        if (!highestKey)
-            highestKey = common::HighestCode(connection, table, utf8(target.keyField));
-        return common::NextCodeAfter(*highestKey, width);
+        if (!numbers.highestKey)
+            numbers.highestKey = common::HighestCode(connection, table, utf8(target.keyField));
+        return common::NextCodeAfter(*numbers.highestKey, width);
     };
+    // A row sent: its name, the numbers once it is written, and its count,
+    // which its batch writes when the row went through.
+    struct Sent {
+        QString name;
+        Numbers after;
+        std::int64_t changed = -1;
+    };
+    constexpr std::size_t RowsAtATime = 500;
+    std::vector<Sent> sent;
+    sent.reserve(RowsAtATime);   // the batch holds each row's count by its address
     db::Parameters params;
-    for (const QStringList& row : rows) {
-        QString key;
-        std::int64_t downLog = 0;
-        for (const ColumnPlan& plan : plans) {
-            QString value;
-            switch (plan.from) {
-            case ValueFrom::Key: value = key = nextKey(target.keyWidth); break;
-            case ValueFrom::DownLog:
-                if (!highestDownLog)
-                    highestDownLog = common::MaxOfField(connection, table, plan.column);
-                downLog = *highestDownLog + 1;
-                value = QString::number(downLog);
-                break;
-            case ValueFrom::ParentNo: value = QStringLiteral("0"); break;
-            case ValueFrom::AutoCode: value = nextKey(4); break;
-            case ValueFrom::Brand: value = row.value(brandColumn); break;
-            case ValueFrom::TypeNo: value = row.value(typeColumn); break;
-            case ValueFrom::Source: value = plan.sourceColumn < 0 ? QString() : row.value(plan.sourceColumn); break;
-            }
-            if (plan.numeric && value.trimmed().isEmpty())
-                value = QStringLiteral("0");
-            // A number reads as the line import reads it ("1,234.50"); anything else goes as typed, for the server to judge.
-            const std::optional<double> number = plan.numeric ? files::numberFromText(value) : std::nullopt;
-            params.set(plan.column, number ? db::Value(*number) : value.isEmpty() ? db::Value() : db::Value(value));
-        }
-        const QString name = nameColumn < 0 ? QString() : row.value(nameColumn);
+    for (std::size_t next = 0; next < rows.size();) {
+        const Numbers before = numbers;
+        sent.clear();
+        std::optional<db::Error> failure;
         try {
-            connection.execute(insert, &params);
-            ++outcome.imported;
-            const std::int64_t number = key.toLongLong();
-            if (highestKey && (highestKey->isNull() || number > highestKey->toInt()))
-                highestKey = db::Value(number);
-            if (highestDownLog)
-                highestDownLog = std::max(*highestDownLog, downLog);
-            line(QStringLiteral("【") + name + QStringLiteral("】导入成功！"));
+            db::Connection::Batch batch(connection);
+            while (next + sent.size() < rows.size() && sent.size() < RowsAtATime) {
+                const QStringList& row = rows[next + sent.size()];
+                QString key;
+                std::int64_t downLog = 0;
+                for (const ColumnPlan& plan : plans) {
+                    QString value;
+                    switch (plan.from) {
+                    case ValueFrom::Key: value = key = nextKey(target.keyWidth); break;
+                    case ValueFrom::DownLog:
+                        if (!numbers.highestDownLog)
+                            numbers.highestDownLog = common::MaxOfField(connection, table, plan.column);
+                        downLog = *numbers.highestDownLog + 1;
+                        value = QString::number(downLog);
+                        break;
+                    case ValueFrom::ParentNo: value = QStringLiteral("0"); break;
+                    case ValueFrom::AutoCode: value = nextKey(4); break;
+                    case ValueFrom::Brand: value = row.value(brandColumn); break;
+                    case ValueFrom::TypeNo: value = row.value(typeColumn); break;
+                    case ValueFrom::Source: value = plan.sourceColumn < 0 ? QString() : row.value(plan.sourceColumn); break;
+                    }
+                    if (plan.numeric && value.trimmed().isEmpty())
+                        value = QStringLiteral("0");
+                    // A number reads as the line import reads it ("1,234.50"); anything else goes as typed, for the server to judge.
+                    const std::optional<double> number = plan.numeric ? files::numberFromText(value) : std::nullopt;
+                    params.set(plan.column, number ? db::Value(*number) : value.isEmpty() ? db::Value() : db::Value(value));
+                }
+                // The next row is numbered as if this one is written.
+                const std::int64_t number = key.toLongLong();
+                if (numbers.highestKey && (numbers.highestKey->isNull() || number > numbers.highestKey->toInt()))
+                    numbers.highestKey = db::Value(number);
+                if (numbers.highestDownLog)
+                    numbers.highestDownLog = std::max(*numbers.highestDownLog, downLog);
+                Sent& one = sent.emplace_back();
+                one.name = nameColumn < 0 ? QString() : row.value(nameColumn);
+                one.after = numbers;
+                batch.add(insert, &params, &one.changed);
+            }
+            batch.run();
         } catch (const db::Error& e) {
-            ++outcome.failed;
-            line(QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message());
-            if (!connection.inTransaction())
-                connection.beginTrans();   // the server ended it (a full disk): the next rows go on in a new one
+            failure = e;
         }
+        // The rows written are those before the first without its count.
+        std::size_t written = 0;
+        while (written < sent.size() && sent[written].changed >= 0)
+            ++written;
+        for (std::size_t i = 0; i < written; ++i)
+            line(QStringLiteral("【") + sent[i].name + QStringLiteral("】导入成功！"));
+        outcome.imported += int(written);
+        next += written;
+        if (!failure)
+            continue;
+        if (written == sent.size())
+            throw *failure;   // none of the rows': the import stops, as its rows would have
+        ++outcome.failed;
+        line(QStringLiteral("【") + sent[written].name + QStringLiteral("】导入失败！\r\n      原因：") + failure->message());
+        numbers = written > 0 ? sent[written - 1].after : before;
+        ++next;
+        if (!connection.inTransaction())
+            connection.beginTrans();   // the server ended it (a full disk): the next rows go on in a new one
     }
 }
 

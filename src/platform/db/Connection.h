@@ -60,19 +60,31 @@ public:
         value_ = value;
         return *this;
     }
+    // The T-SQL text of the write that failed, where a later call reports
+    // the failure (a write whose answer the connection did not wait for:
+    // Connection::executeWrite, Batch::runLater); empty where the failing
+    // call's own statement failed.
+    const QString& statement() const { return statement_; }
+    Error& inStatement(const QString& tsql)
+    {
+        statement_ = tsql;
+        return *this;
+    }
 private:
     ErrorCode code_;
     QString message_;
     int nativeError_ = 0;
-    QString column_, value_;
+    QString column_, value_, statement_;
 };
 
-// What went wrong, for a message: a database error's own text, else the
+// What went wrong, for a message: a database error's own text (with the
+// write it comes from, where a later call reported it), else the
 // exception's.
 inline QString messageOf(const std::exception& error)
 {
     if (const auto* dbError = dynamic_cast<const Error*>(&error))
-        return dbError->message();
+        return dbError->statement().isEmpty() ? dbError->message()
+                                              : dbError->message() + QStringLiteral("\n（语句：%1）").arg(dbError->statement().trimmed());
     return QString::fromLocal8Bit(error.what());
 }
 
@@ -246,10 +258,15 @@ public:
                          bool parseParameters = true);
 
     // A write whose changed rows its caller does not read (a posting's
-    // balance or finish flag), run as execute() runs it; inside a transaction
-    // on a PostgreSQL server it waits to go out with the connection's next
-    // call (the commit at the latest), as a Batch left without run() does,
-    // and its failure fails that call.
+    // balance or finish flag, an import's rows), run as execute() runs it.
+    // On the embedded server it runs at once. On a PostgreSQL server it
+    // joins the writes that wait: inside a transaction it goes out with the
+    // connection's next call (the commit at the latest), as a Batch left
+    // without run() does; outside one it goes out now, on its own (it
+    // commits or fails alone, as execute() would), and its answer is read
+    // with the connection's next call. Either way its failure fails that
+    // call, with the write's own error naming it (Error::statement()), and
+    // the order of the connection's effects is the order of its calls.
     void executeWrite(const QString& tsql, Parameters* params = nullptr);
 
     // Runs one T-SQL text again and again, each run as execute() runs it,
@@ -278,8 +295,9 @@ public:
     // runs, or sooner when anything else is asked of the connection (a read
     // sees them); a text that is more than that (a procedure call, an If
     // Exists) runs in its turn after them. Either way the first failure fails
-    // the batch with that write's error: the writes before it stay, none
-    // after it counts, and a transaction goes on. A rollback drops writes
+    // the batch with that write's error: the writes before it stay (the
+    // counts asked of add() written), none after it counts, and a
+    // transaction goes on. A rollback drops writes
     // still waiting. A batch left without run() leaves its writes to go
     // with the connection's next call.
     class Batch {
@@ -309,9 +327,12 @@ public:
         // Sends what waits; returns the rows the texts given to add()
         // changed (each text's last statement, as execute() counts them).
         std::int64_t run();
-        // run() for writes whose counts no one reads: inside a transaction
-        // on a PostgreSQL server they wait to go out with the connection's
-        // next call (the commit at the latest), whose failure they then are.
+        // run() for writes whose counts no one reads, as executeWrite()
+        // runs each of them: on a PostgreSQL server, inside a transaction
+        // they wait to go out with the connection's next call (the commit at
+        // the latest), outside one they go out now, each on its own, their
+        // answers read with the next call; a failure among them fails that
+        // call, naming the write.
         void runLater();
 
     private:

@@ -409,9 +409,15 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
 
 void Connection::executeWrite(const QString& tsql, Parameters* params)
 {
-    Batch batch(*this);
-    batch.add(tsql, params);
-    batch.runLater();
+    if (d->pg) {
+        // a batch of its own that no one counts: Batch::add() and runLater()
+        d->onPostgres([&](pg::Link& link) {
+            link.defer(*this, tsql, params, {});
+            link.sendWithoutWaiting();
+        });
+        return;
+    }
+    execute(tsql, params);
 }
 
 // ---- Connection::Batch --------------------------------------------------------
@@ -451,7 +457,7 @@ std::int64_t Connection::Batch::addEach(const QString& tsql, Parameters& params,
 {
     if (connection_.d->pg)
         return connection_.d->onPostgres(
-            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow); });
+            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow, false, &changed_); });
     return connection_.executeEach(tsql, params, nextRow);
 }
 
@@ -466,14 +472,14 @@ std::int64_t Connection::Batch::addEachApart(const QString& tsql, Parameters& pa
     }
     if (connection_.d->pg)
         return connection_.d->onPostgres(
-            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow, true); });
+            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow, true, &changed_); });
     return connection_.executeEach(tsql, params, nextRow, changedByRun);
 }
 
 std::int64_t Connection::Batch::run()
 {
     if (connection_.d->pg)
-        connection_.d->onPostgres([](pg::Link& link) { link.sendDeferred(); });
+        connection_.d->onPostgres([this](pg::Link& link) { link.sendDeferred(false, nullptr, &changed_); });
     const std::int64_t changed = changed_;
     changed_ = 0;
     return changed;
@@ -481,8 +487,9 @@ std::int64_t Connection::Batch::run()
 
 void Connection::Batch::runLater()
 {
-    if (!connection_.inTransaction())
-        run();
+    if (connection_.d->pg)
+        connection_.d->onPostgres([](pg::Link& link) { link.sendWithoutWaiting(); });
+    changed_ = 0;   // counted by no one
 }
 
 std::shared_ptr<const tsql::Batch> Connection::translate(const QString& tsql, bool parseParameters)

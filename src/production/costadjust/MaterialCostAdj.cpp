@@ -352,7 +352,7 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
     });
     // Every lot row holds its goods' cost, a product's too (an approval
     // made before the approvals kept them left them behind).
-    connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From CKCurrStoreDetail d"
+    connection.executeWrite(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From CKCurrStoreDetail d"
                                       " Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.CostPrice Is Null Or"
                                       " d.CostPrice<>IsNull(g.CostPrice,0)"));
 }
@@ -361,7 +361,7 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
 // price; `documents` narrows them to the documents (their headers) it holds.
 void priceLines(db::Connection& connection, const QString& table, const QString& documents = {})
 {
-    connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
+    connection.executeWrite(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
                                       " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0%2")
                            .arg(table, documents.isEmpty() ? QString()
                                                            : QStringLiteral(" And d.OrderNo In (Select h.OrderNo From %1 h Where %2)")
@@ -411,7 +411,7 @@ void priceAtTheirMoment(db::Connection& connection, const std::vector<const post
 // The cost total of each document with a repriced line follows its lines.
 void totalLines(db::Connection& connection, const QString& table)
 {
-    connection.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1Detail d"
+    connection.executeWrite(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1Detail d"
                                       " Where d.OrderNo=%1.OrderNo)"
                                       " Where Exists(Select * From %1Detail d Join JBGoods g On g.GoodsNo=d.GoodsNo"
                                       " Where d.OrderNo=%1.OrderNo And IsNull(g.IsSelfWork,0)=0)")
@@ -452,7 +452,7 @@ void priceAtTheirPrice(db::Connection& connection)
 {
     for (const posting::StockLines& s : posting::stockLines())
         if (worthTheirPrice(s))
-            connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(d.Price,0),CKAmount=%3 From %1 d Join %2 h On "
+            connection.executeWrite(QStringLiteral("Update %1 Set CKPrice=IsNull(d.Price,0),CKAmount=%3 From %1 d Join %2 h On "
                                               "h.OrderNo=d.OrderNo Where h.CheckFlag=1")
                                    .arg(s.lines, s.document,
                                         s.amountAtPrice(hasColumn(connection, s.lines, QStringLiteral("BuyAmount")))));
@@ -467,7 +467,7 @@ void valueAtTheirOwnPrice(db::Connection& connection)
             continue;
         const QString audited = typedWhenIn(s) ? QStringLiteral("h.CheckFlag=1 And Not (%1)").arg(s.goesOut())
                                                : QStringLiteral("h.CheckFlag=1");
-        connection.execute(QStringLiteral("Update %1 Set CKAmount=Round(IsNull(Quantity,0)*IsNull(CKPrice,0),2)"
+        connection.executeWrite(QStringLiteral("Update %1 Set CKAmount=Round(IsNull(Quantity,0)*IsNull(CKPrice,0),2)"
                                           " Where OrderNo In (Select h.OrderNo From %2 h Where %3)")
                                .arg(s.headerIsLine() ? s.document : s.lines, s.document, audited));
     }
@@ -493,7 +493,7 @@ void totalValuedDocuments(db::Connection& connection)
             || done.contains(s.document.toLower()) || !hasColumn(connection, s.document, QStringLiteral("CKAmount")))
             continue;
         done << s.document.toLower();
-        connection.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %2 d"
+        connection.executeWrite(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %2 d"
                                           " Where d.OrderNo=%1.OrderNo) Where CheckFlag=1 And Exists(Select * From %2 d"
                                           " Where d.OrderNo=%1.OrderNo)")
                                .arg(s.document, s.lines));

@@ -71,8 +71,8 @@ void claimDayEnd(db::Connection& connection)
             throw DayEndError(QStringLiteral("其他操作员正在进行零售日结！"));
         db::Parameters params;
         params.set(QStringLiteral("SessionId"), mine);
-        connection.execute(QStringLiteral("Delete From QTDayEndRun"));
-        connection.execute(QStringLiteral("Insert Into QTDayEndRun(SessionId,StartTime) Values(:SessionId,GetDate())"), &params);
+        connection.executeWrite(QStringLiteral("Delete From QTDayEndRun"));
+        connection.executeWrite(QStringLiteral("Insert Into QTDayEndRun(SessionId,StartTime) Values(:SessionId,GetDate())"), &params);
         MarkOpenTillSales(connection);
     });
 }
@@ -434,7 +434,7 @@ void setGoodsNames(db::Parameters& params, const RetailLine& line)
 
 void MarkOpenTillSales(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("Update QTSaleORder Set Memo=1 Where ") + openSales());
+    connection.executeWrite(QStringLiteral("Update QTSaleORder Set Memo=1 Where ") + openSales());
 }
 
 QString EnsureRetailClient(db::Connection& connection)
@@ -639,7 +639,7 @@ QStringList PostRetailDocuments(db::Connection& connection, const std::vector<Re
         head.set(QStringLiteral("CheckDate"), checkDate);
         head.set(QStringLiteral("CheckMan"), common::CurrentUserName);
         head.set(QStringLiteral("Memo"), memo);
-        connection.execute(
+        connection.executeWrite(
             QStringLiteral("Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,ClientName,StoreNo,StoreName,InOutTypeNo,BillOrderNo,"
                            " DepartmentNo,EmployeeNo,EmployeeName,Operator,PayAmount,Amount,AdjustAmount,CKAmount,PatchAmount,CheckFlag,"
                            " CheckDate,CheckMan,RePayType,RecordCount,Memo) Values(:OrderNo,:OrderDate,'0',:ClientName,:StoreNo,:StoreName,"
@@ -739,7 +739,7 @@ QStringList PostRetailDocuments(db::Connection& connection, const std::vector<Re
         receipt.set(QStringLiteral("PayOrderNo"), stockOutNo);
         receipt.set(QStringLiteral("NowCollated"), nowCollated);
         receipt.set(QStringLiteral("LineAmount"), nowCollated + d.adjustAmount);
-        connection.execute(
+        connection.executeWrite(
             QStringLiteral("Insert Into XSReceive(OrderNo,OrderDate,ClientNo,DepartmentNo,EmployeeNo,Operator,PayType,RePayType,"
                            " CheckFlag,CheckMan,CheckDate,LastAmount,Amount,TAdjustAmount,RecordCount,Memo)"
                            " Values(:OrderNo,:OrderDate,'0',Null,:EmployeeNo,'零售收银员',1,'003',"
@@ -764,7 +764,7 @@ void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockO
     for (qsizetype first = 0; first < stockOutNos.size(); first += Batch) {
         db::Parameters params;
         const QString list = db::inListParameters(params, stockOutNos, first, Batch);
-        connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
+        connection.executeWrite(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
                                           "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
                                           "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo In (%1)")
                                .arg(list),
@@ -803,7 +803,7 @@ void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sa
 
 void CloseTillSales(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where %1 And Memo=1").arg(openSales()));
+    connection.executeWrite(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where %1 And Memo=1").arg(openSales()));
 }
 
 DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int)>& progress)

@@ -362,9 +362,152 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesLeftWaitingGoWithTheCommitOrFai
         c.rollbackTrans();
         EXPECT_EQ(rows(other), (QStringList{"1=new", "2=w", "3=new"}));
 
-        // Outside a transaction a write runs at once.
+        // Outside a transaction a write goes at once (on PostgreSQL its
+        // answer is read with the next call).
         c.executeWrite(QStringLiteral("Delete From T Where K=3"));
+        EXPECT_EQ(rows(c), (QStringList{"1=new", "2=w"}));
         EXPECT_EQ(rows(other), (QStringList{"1=new", "2=w"}));
+    });
+}
+
+// A write whose answer is not waited for (executeWrite) that fails fails
+// the connection's next call with its own error, naming its text; on the
+// embedded server it fails at once and names nothing. The same holds for one
+// that waits for a commit, while a batch's own failure in its run() is
+// its own call's and names nothing.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, AWriteNotWaitedForFailsTheNextCallNamingItself)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        const QString duplicate = QStringLiteral("Insert Into T(K,V) Values(2,'dup')");
+        const db::Error alone = errorOf([&] { c.execute(duplicate); });
+        const auto expectNamed = [&](const db::Error& got) {
+            expectSameError(got, alone);
+            EXPECT_EQ(got.statement(), c.onPostgres() ? duplicate : QString());
+            EXPECT_EQ(db::messageOf(got).contains(duplicate), c.onPostgres()) << db::messageOf(got).toStdString();
+        };
+        // the write itself on the embedded server, the read after it on PostgreSQL
+        bool written = false;
+        expectNamed(errorOf([&] {
+            c.executeWrite(duplicate);
+            written = true;
+            query(c, QStringLiteral("Select Count(*) From T"));
+        }));
+        EXPECT_EQ(written, c.onPostgres());
+        EXPECT_EQ(rows(c), (QStringList{"2=old"}));   // the call after it goes on
+
+        // an insert with parameters, whose failure the commit of a transaction begun after it reports
+        db::Parameters p;
+        p.set(QStringLiteral("K"), 2);
+        p.set(QStringLiteral("V"), QStringLiteral("dup"));
+        const QString withParameters = QStringLiteral("Insert Into T(K,V) Values(:K,:V)");
+        const db::Error failed = errorOf([&] {
+            c.executeWrite(withParameters, &p);
+            c.beginTrans();
+        });
+        EXPECT_EQ(failed.code(), alone.code());
+        EXPECT_EQ(failed.statement(), c.onPostgres() ? withParameters : QString());
+        EXPECT_FALSE(c.inTransaction());
+
+        c.beginTrans();
+        expectNamed(errorOf([&] {
+            c.executeWrite(duplicate);
+            c.commitTrans();
+        }));
+        c.rollbackTrans();
+
+        const db::Error own = errorOf([&] {
+            db::Connection::Batch batch(c);
+            batch.add(duplicate);
+            batch.run();
+        });
+        expectSameError(own, alone);
+        EXPECT_TRUE(own.statement().isEmpty());
+        EXPECT_EQ(rows(c), (QStringList{"2=old"}));
+    });
+}
+
+// Outside a transaction each write not waited for commits or fails on its
+// own, as execute() runs it: one failing among them takes none of the
+// others along, those after it are written too, and its failure comes with
+// the next call, once.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, OutsideATransactionEachWriteNotWaitedForCommitsOrFailsAlone)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        QStringList failures;
+        for (const char* text : {"Insert Into T(K,V) Values(1,'a')", "Insert Into T(K,V) Values(2,'dup')",
+                                 "Update T Set V='b' Where K=2", "Insert Into T(K,V) Values(3,'c')"}) {
+            try {
+                c.executeWrite(QString::fromLatin1(text));
+            } catch (const db::Error& e) {
+                EXPECT_FALSE(c.onPostgres()) << "PostgreSQL waited for " << text;
+                failures << e.message();
+            }
+        }
+        EXPECT_EQ(failures.size(), c.onPostgres() ? 0 : 1);
+        try {
+            c.execute(QStringLiteral("Update T Set V=V Where K=-1"));
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(c.onPostgres());
+            EXPECT_EQ(e.statement(), QStringLiteral("Insert Into T(K,V) Values(2,'dup')"));
+            failures << e.message();
+        }
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(rows(other), (QStringList{"1=a", "2=b", "3=c"}));
+        EXPECT_EQ(rows(c), (QStringList{"1=a", "2=b", "3=c"}));
+
+        // A write another session's lock holds past the time-out fails on
+        // its own too, after the writes before it committed.
+        other.beginTrans();
+        other.execute(QStringLiteral("Update T Set V='held' Where K=2"));
+        c.setCommandTimeout(1);
+        const db::Error timedOut = errorOf([&] {
+            c.executeWrite(QStringLiteral("Update T Set V='x' Where K=1"));
+            c.executeWrite(QStringLiteral("Update T Set V='y' Where K=2"));
+            rows(c);
+        });
+        EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
+        other.rollbackTrans();
+        // The embedded server locks the whole database, PostgreSQL the row:
+        // the update before is written there only.
+        if (c.onPostgres()) {
+            EXPECT_EQ(timedOut.statement(), QStringLiteral("Update T Set V='y' Where K=2"));
+            EXPECT_EQ(rows(other), (QStringList{"1=x", "2=b", "3=c"}));
+        } else {
+            EXPECT_EQ(rows(other), (QStringList{"1=a", "2=b", "3=c"}));
+        }
+    });
+}
+
+// Writes not waited for take effect in the order of the connection's
+// calls, with reads, counted writes and batches in between, however many
+// go before an answer is read.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesNotWaitedForKeepTheOrderOfTheCalls)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        db::Parameters p;
+        for (int n = 1; n <= 600; ++n) {
+            p.set(QStringLiteral("V"), QString::number(n));
+            c.executeWrite(QStringLiteral("Update T Set V=:V Where K=2"), &p);
+            if (n % 150 == 0)   // a read sees every write before it
+                EXPECT_EQ(query(c, QStringLiteral("Select V From T Where K=2")).rows.front().front().toString(),
+                          QString::number(n));
+        }
+        // each step changes the row only after the one before it
+        c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(5,'a')"));
+        EXPECT_EQ(c.execute(QStringLiteral("Update T Set V='ab' Where K=5 And V='a'")), 1);
+        c.executeWrite(QStringLiteral("Update T Set V='abc' Where K=5 And V='ab'"));
+        {
+            db::Connection::Batch batch(c);
+            batch.add(QStringLiteral("Update T Set V='abcd' Where K=5 And V='abc'"));
+            EXPECT_EQ(batch.run(), 1);
+        }
+        c.executeWrite(QStringLiteral("Update T Set V='abcde' Where K=5 And V='abcd'"));
+        c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(6,'f')"));
+        c.executeWrite(QStringLiteral("Delete From T Where K=6"));
+        c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(6,'g')"));
+        EXPECT_EQ(rows(c), (QStringList{"2=600", "5=abcde", "6=g"}));
+        EXPECT_EQ(rows(other), (QStringList{"2=600", "5=abcde", "6=g"}));
     });
 }
 

@@ -128,7 +128,12 @@ std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool par
     options.target = tsql::Target::Postgres;
     // The result columns read next are named as this text spells them (a
     // list's windows read the translation of the text they were made from).
-    spellings_ = spellingsOf(tsql);
+    // A text that comes again (a run of writes) is spelled once.
+    if (tsql != spelledText_) {
+        spelled_ = spellingsOf(tsql);
+        spelledText_ = tsql;
+    }
+    spellings_ = spelled_;
     const auto batch = tsql::translate(tsql, &catalogue_, options);
     // Rows come in one order however they are read: whole, or in a list's windows.
     std::shared_ptr<tsql::Batch> ordered;
@@ -390,7 +395,8 @@ std::optional<std::vector<Link::StepWrite>> Link::writesOf(const tsql::Batch& ba
     return writes;
 }
 
-void Link::queueWrites(std::vector<StepWrite>& writes, const Parameters* params, Counts counts)
+void Link::queueWrites(std::vector<StepWrite>& writes, const Parameters* params, Counts counts, const QString& tsql,
+                       const std::int64_t* owner)
 {
     for (StepWrite& write : writes) {
         Statement statement = statementOf(write.step->sql, write.step->parameterNames, params, &write.places);
@@ -404,12 +410,16 @@ void Link::queueWrites(std::vector<StepWrite>& writes, const Parameters* params,
             caughtUpAfter = std::move(deferred_.back());
             deferred_.pop_back();
         }
-        deferred_.push_back({std::move(statement), spellings_, &write == &writes.back() ? counts : Counts{}});
+        deferred_.push_back({std::move(statement), spellings_, &write == &writes.back() ? counts : Counts{}, false, tsql, owner});
         if (caughtUpAfter)
             deferred_.push_back(std::move(*caughtUpAfter));
         else if (!catchUp.empty())
             deferred_.push_back({{catchUp, {}}, {}, {}, true});
     }
+    // Inside a transaction a long run of writes goes out some thousands at
+    // a time: what waits stays small, and the server works meanwhile.
+    if (deferred_.size() >= 4096 && session_.inTransaction())
+        sendDeferred();
 }
 
 void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart)
@@ -417,10 +427,16 @@ void Link::defer(Connection& self, const QString& tsql, Parameters* params, Coun
     if (readingOnly_)
         Connection::Impl::refuseWriting(tsql.trimmed());
     followPinnedClock();
-    const auto batch = translate(tsql, true);
-    spellings_ = spellingsOf(tsql);
-    if (auto writes = writesOf(*batch, apart)) {
-        queueWrites(*writes, params, counts);
+    const auto batch = translate(tsql, true);   // spells the text's names too
+    // What the text's writes need is found once for the runs of the same
+    // text (a loop of executeWrite).
+    if (lastWrites_.batch != batch || lastWrites_.apart != apart) {
+        lastWrites_.batch = batch;
+        lastWrites_.apart = apart;
+        lastWrites_.writes = writesOf(*batch, apart);
+    }
+    if (auto& writes = lastWrites_.writes) {
+        queueWrites(*writes, params, counts, tsql, counts.total);
         StatementLog::record(tsql, true);
         return;
     }
@@ -432,7 +448,7 @@ void Link::defer(Connection& self, const QString& tsql, Parameters* params, Coun
 }
 
 std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& params,
-                             const std::function<bool()>& nextRow, bool apart)
+                             const std::function<bool()>& nextRow, bool apart, const std::int64_t* owner)
 {
     if (readingOnly_)
         Connection::Impl::refuseWriting(tsql.trimmed());
@@ -452,7 +468,7 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
             }
             spellings_ = spellings;
             if (writes) {
-                queueWrites(*writes, &params, {});
+                queueWrites(*writes, &params, {}, tsql, owner);
                 continue;
             }
             plain = false;   // more than writes: each run as execute() runs it
@@ -462,8 +478,10 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
     return runs;
 }
 
-void Link::sendDeferred(bool commit, Session::ReadAfter* read)
+void Link::sendDeferred(bool commit, Session::ReadAfter* read, const std::int64_t* reporter)
 {
+    if (session_.awaitsAnswers())
+        session_.settle();
     if (deferred_.empty()) {
         if (commit)
             session_.commit();
@@ -476,8 +494,9 @@ void Link::sendDeferred(bool commit, Session::ReadAfter* read)
     for (Deferred& d : waiting)
         statements.push_back(std::move(d.statement));
     std::size_t failed = statements.size();
+    std::vector<std::int64_t> counted;
     try {
-        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed, commit, read);
+        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed, commit, read, &counted);
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (waiting[i].counts.total)
                 *waiting[i].counts.total += changed[i];
@@ -487,6 +506,13 @@ void Link::sendDeferred(bool commit, Session::ReadAfter* read)
     } catch (const Error& e) {
         if (failed >= waiting.size())
             throw;
+        // The writes before the failed one stay: their counts are known.
+        for (std::size_t i = 0; i < failed && i < counted.size(); ++i) {
+            if (waiting[i].counts.total)
+                *waiting[i].counts.total += counted[i];
+            if (waiting[i].counts.own)
+                *waiting[i].counts.own = counted[i];
+        }
         // The identities the writes before the failed one moved are caught
         // up still, once each: the next value generated must not collide.
         // (A run of inserts is caught up after its last, which a failure
@@ -497,15 +523,39 @@ void Link::sendDeferred(bool commit, Session::ReadAfter* read)
                 if (waiting[i].identityCatchUp && caughtUp.insert(statements[i].sql).second)
                     session_.execute(statements[i]);
         }
-        rethrowSpelled(e, waiting[failed].spellings);
+        const Deferred& write = waiting[failed];
+        // Failing where a later call reports it, the write names itself.
+        const bool named = !write.tsql.isEmpty() && (!write.owner || write.owner != reporter);
+        try {
+            rethrowSpelled(e, write.spellings);
+        } catch (Error& spelled) {
+            if (named)
+                spelled.inStatement(write.tsql);
+            throw;
+        }
     }
+}
+
+void Link::sendWithoutWaiting()
+{
+    if (session_.inTransaction() || deferred_.empty())
+        return;
+    // A failure read already fails this call, before anything of it goes.
+    if (session_.answeredFailure())
+        session_.settle();
+    std::vector<Deferred> waiting;
+    waiting.swap(deferred_);
+    for (const Deferred& write : waiting)
+        session_.sendUnanswered(write.statement, write.tsql, write.spellings);
 }
 
 void Link::forgetBatch(const std::int64_t* total)
 {
     for (Deferred& d : deferred_)
-        if (d.counts.total == total)
+        if (d.counts.total == total || d.owner == total) {
             d.counts = {};
+            d.owner = nullptr;
+        }
 }
 
 void Link::runSql(const tsql::SqlStep& step, Run& run)
@@ -901,6 +951,7 @@ bool Link::joinsRuns(const tsql::SqlStep& step)
 
 void Link::schemaChanged()
 {
+    lastWrites_ = {};
     selfReferring_.clear();
     catalogue_.forget(database_);
     sources_.clear();

@@ -52,8 +52,11 @@ public:
     void defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart = false);
     // The same text for every set of values nextRow() gives; returns the
     // runs. apart: an UPDATE whose runs change rows none of the others do.
+    // owner: the batch the writes are the batch's (its total), for whose
+    // run() their failure is its own.
     std::int64_t deferEach(Connection& self, const QString& tsql, Parameters& params,
-                           const std::function<bool()>& nextRow, bool apart = false);
+                           const std::function<bool()>& nextRow, bool apart = false,
+                           const std::int64_t* owner = nullptr);
     // Sends the writes waiting, in one message; the first failure is thrown
     // with that write's error. Everything else asked of the link sends them
     // first (a commit in the same message); a rollback drops them.
@@ -61,7 +64,15 @@ public:
     // read: a read that comes next, sent in the same message after them
     // inside a transaction (Session::executeWrites); its failure is not
     // thrown here, and it is not done then.
-    void sendDeferred(bool commit = false, Session::ReadAfter* read = nullptr);
+    // A write failing that is not of the batch whose run() sends them
+    // (`reporter`: its total) names itself in the error (Error::statement()).
+    // The answers of the writes sent without waiting are read first.
+    void sendDeferred(bool commit = false, Session::ReadAfter* read = nullptr, const std::int64_t* reporter = nullptr);
+    // Writes whose counts nobody reads (Batch::runLater): outside a
+    // transaction the writes waiting go out now, each on its own without
+    // waiting for its answer (Session::sendUnanswered); inside one they
+    // wait for the next call.
+    void sendWithoutWaiting();
     // The batch counting into `total` is gone: its writes still waiting count nowhere.
     void forgetBatch(const std::int64_t* total);
     // PostgreSQL text as it stands, with :Name parameters (the layer's own);
@@ -94,7 +105,7 @@ public:
     bool lost() const { return session_.lost(); }
     // Whether the server has closed the link meanwhile, from what already
     // arrived (between calls, outside a transaction).
-    bool closedByServer() { return deferred_.empty() && session_.closedByServer(); }
+    bool closedByServer() { return deferred_.empty() && !session_.awaitsAnswers() && session_.closedByServer(); }
     // Inside a Connection::ReadingOnly scope: the steps that are more than a
     // reading (procedure calls, server commands, DDL) are refused, as on the
     // embedded server.
@@ -152,7 +163,14 @@ private:
         std::vector<qsizetype> places;
     };
     std::optional<std::vector<StepWrite>> writesOf(const tsql::Batch& batch, bool apart);
-    void queueWrites(std::vector<StepWrite>& writes, const Parameters* params, Counts counts);
+    // The writes of the text defer() queued last, for its next run.
+    struct LastWrites {
+        std::shared_ptr<const tsql::Batch> batch;
+        bool apart = false;
+        std::optional<std::vector<StepWrite>> writes;
+    } lastWrites_;
+    void queueWrites(std::vector<StepWrite>& writes, const Parameters* params, Counts counts, const QString& tsql,
+                     const std::int64_t* owner);
     void schemaChanged();
     void followPinnedClock();
     // Server-level commands are the system administrator's.
@@ -168,17 +186,24 @@ private:
     QHash<unsigned, TableSource> sources_;
     // The spelling of each name of the T-SQL text being run, by its lower case.
     QHash<QString, QString> spellings_;
+    // The last text translated and its spellings.
+    QString spelledText_;
+    QHash<QString, QString> spelled_;
     // The pinned clock the session was last given (GetDate()), and whether it was.
     QDateTime clockSent_;
     bool clockKnown_ = false;
     // Writes of a batch not sent yet, with the spelling of the names of
     // their T-SQL text (for the error naming a table) and where their
-    // changed rows are counted (none for a statement of the layer's own).
+    // changed rows are counted (none for a statement of the layer's own),
+    // the T-SQL text they come from and the batch they are of (its total;
+    // none once it is gone).
     struct Deferred {
         Statement statement;
         QHash<QString, QString> spellings;
         Counts counts;
         bool identityCatchUp = false;
+        QString tsql;
+        const std::int64_t* owner = nullptr;
     };
     std::vector<Deferred> deferred_;
     // Whether a table ("schema"."table") has a key referring to itself.

@@ -1129,7 +1129,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
 }
 
 std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& statements, std::size_t* failed,
-                                                bool commit, ReadAfter* readAfter)
+                                                bool commit, ReadAfter* readAfter, std::vector<std::int64_t>* counted)
 {
     std::vector<std::int64_t> changed(statements.size(), 0);
     commit = commit && inTransaction_;
@@ -1215,6 +1215,8 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
     ending.goesOn = commit && !lost();
     if (failed)
         *failed = at;
+    if (counted)
+        *counted = std::move(changed);
     fail(failure.state, failure.message, failure.detail, failure.column);
 }
 
@@ -1428,6 +1430,8 @@ void Session::finishStream(Streaming& s)
 // the call has the connection.
 void Session::drainStream()
 {
+    if (awaitsAnswers())
+        settle();
     Streaming* s = streaming_;
     if (!s)
         return;
@@ -1441,6 +1445,118 @@ void Session::drainStream()
     }
     s->reading = false;
     finishStream(*s);
+}
+
+void Session::sendUnanswered(const Statement& statement, const QString& label, const QHash<QString, QString>& spellings)
+{
+    if (inTransaction_) {   // the caller's transaction waits for no answer: as execute() runs it
+        pipeline({statement});
+        return;
+    }
+    if (streaming_)   // a reader's own write: the rest of its rows read first
+        drainStream();
+    // A parameter whose place gives it no type would fail the write on its
+    // own, after the writes sent later ran: its type is found first, once
+    // (the answers waiting are read before, their failure kept for later).
+    const std::string key = placedKey(statement);
+    if (statement.textTakesItsPlace && !placedTypes_.count(key)
+        && std::any_of(statement.parameters.begin(), statement.parameters.end(),
+                       [](const Value& v) { return v.type() == Value::Type::Text || v.isNull(); })) {
+        readUnanswered();
+        std::optional<UnansweredFailure> kept = std::exchange(unansweredFailure_, std::nullopt);
+        std::vector<unsigned> types = placeTypes(statement);
+        unansweredFailure_ = std::move(kept);
+        placedTypes_.emplace(key, std::move(types));
+    }
+    // The answers are read a few hundred at a time: the server's answers
+    // never fill the connection while it waits for more writes.
+    if (unanswered_.size() >= 512)
+        readUnanswered();
+    if (lost())
+        settle();
+    if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) {
+        keepPreparedFew();
+        if (!PQenterPipelineMode(conn_))
+            fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    }
+    Unanswered write{label, spellings, {}, {}};
+    Named how;
+    const bool sent = sendNamed(statement, how, [&] {
+        write.preparing = how.key;
+        write.name = how.name;
+    }) && PQpipelineSync(conn_);
+    // The writes sent after it run by its name, prepared before them.
+    if (!write.preparing.empty())
+        preparedWrites_.emplace(write.preparing, write.name);
+    unanswered_.push_back(std::move(write));
+    if (!sent) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        readUnanswered();
+        unansweredFailure_.reset();
+        fail({}, message);
+    }
+}
+
+void Session::readUnanswered()
+{
+    while (!unanswered_.empty() && !lost()) {
+        const Unanswered write = std::move(unanswered_.front());
+        unanswered_.pop_front();
+        bool failed = false;
+        Failure failure;
+        // its prepare's results (when one went with it), its own, then its sync's
+        for (int query = write.preparing.empty() ? 1 : 0; query < 2 && !lost(); ++query)
+            while (PGresult* raw = PQgetResult(conn_)) {
+                ResultHolder r(raw);
+                const ExecStatusType status = PQresultStatus(raw);
+                if (status == PGRES_FATAL_ERROR && !failed) {
+                    failed = true;
+                    failure.state = errorField(raw, PG_DIAG_SQLSTATE);
+                    failure.message = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+                    failure.detail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
+                    failure.column = errorField(raw, PG_DIAG_COLUMN_NAME);
+                    if (failure.message.isEmpty())
+                        failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+                    // not made: the statement is prepared again the next time it comes
+                    if (query == 0)
+                        if (const auto kept = preparedWrites_.find(write.preparing);
+                            kept != preparedWrites_.end() && kept->second == write.name)
+                            preparedWrites_.erase(kept);
+                }
+                if (lost())
+                    break;
+            }
+        if (!lost())
+            PQclear(PQgetResult(conn_));   // the sync
+        if (failed && !unansweredFailure_)
+            unansweredFailure_ = UnansweredFailure{failure, write.label, write.spellings};
+    }
+    if (lost())
+        unanswered_.clear();
+    else if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
+        PQexitPipelineMode(conn_);
+}
+
+void Session::settle()
+{
+    const bool waited = !unanswered_.empty();
+    readUnanswered();
+    std::optional<UnansweredFailure> failed = std::exchange(unansweredFailure_, std::nullopt);
+    if (!failed) {
+        if (waited && lost())
+            fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return;
+    }
+    try {
+        fail(failed->failure.state, failed->failure.message, failed->failure.detail, failed->failure.column);
+    } catch (Error& e) {
+        // a table the server does not have, named as the write's text spells it
+        if (e.nativeError() == ServerError::InvalidObject && failed->spellings.contains(e.column())) {
+            Error spelled = serverError(ServerError::InvalidObject, {failed->spellings.value(e.column())});
+            throw spelled.inStatement(failed->label);
+        }
+        throw e.inStatement(failed->label);
+    }
 }
 
 std::int64_t Session::executeBatch(const std::vector<Statement>& statements)

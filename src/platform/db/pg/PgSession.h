@@ -16,7 +16,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 
+#include <QHash>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -149,8 +151,26 @@ public:
         Result result;
         bool done = false;
     };
+    // counted: when given, the rows each changed are written there too,
+    // and where one fails, those of the writes before it.
     std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr,
-                                            bool commit = false, ReadAfter* readAfter = nullptr);
+                                            bool commit = false, ReadAfter* readAfter = nullptr,
+                                            std::vector<std::int64_t>* counted = nullptr);
+
+    // A write outside a transaction whose answer nobody waits for: it goes
+    // out now, with a sync of its own (it commits or fails alone, as
+    // execute() would run it), and its answer is read by the session's next
+    // call, which its failure fails with its error naming `label` (the
+    // T-SQL text); `spellings` spell a table the server does not have as the
+    // text does. The writes sent so go in order, before anything asked
+    // after them.
+    void sendUnanswered(const Statement& statement, const QString& label, const QHash<QString, QString>& spellings);
+    // Reads the answers of the writes sent without waiting; the first of
+    // them that failed throws its error (the others still went through).
+    void settle();
+    bool awaitsAnswers() const { return !unanswered_.empty() || unansweredFailure_.has_value(); }
+    // Whether an answer read already holds a failure settle() throws.
+    bool answeredFailure() const { return unansweredFailure_.has_value(); }
 
     // How long a statement may run, and wait for a lock another session
     // holds, before it fails with the time-out error; 0: for ever.
@@ -228,6 +248,24 @@ private:
         std::vector<std::vector<Value>> rest;   // rows read ahead by a call from inside
     };
     void drainStream();
+    // The writes sent without waiting, oldest first, and the first failure
+    // read among their answers, not yet thrown.
+    struct Unanswered {
+        QString label;
+        QHash<QString, QString> spellings;
+        std::string preparing;   // the key of the statement prepared with it, kept once made
+        std::string name;
+    };
+    std::deque<Unanswered> unanswered_;
+    struct UnansweredFailure {
+        Failure failure;
+        QString label;
+        QHash<QString, QString> spellings;
+    };
+    std::optional<UnansweredFailure> unansweredFailure_;
+    // Reads the answers of all the writes sent without waiting, keeping the
+    // first failure; leaves pipeline mode.
+    void readUnanswered();
     pg_result* execWaiting(const std::string& sql, LockWaitNotice& notice);
     void readStreamRow(Streaming& s, pg_result* raw, Result* columns, std::vector<std::vector<Value>>& into);
     void finishStream(Streaming& s);
