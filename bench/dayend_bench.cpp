@@ -44,7 +44,8 @@ constexpr int GoodsCount = 2000;
 constexpr int Sales = 20000;
 constexpr int LinesPerSale = 5;
 
-// A goods' cost price as the till lines carry it.
+// A goods' cost price, which its till lines carry (the goods' cost when it
+// was sold: the day-end moves no cost).
 double costPrice(int goods)
 {
     return 4 + (goods % 7) * 0.75;
@@ -58,7 +59,7 @@ struct Account : bench::Held<Account> {
     Account()
     {
         common::AllowNegativeStock = false;
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-4"), [this] { fill(); },
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-5"), [this] { fill(); },
                                       bench::KeptAccount::Copied);
     }
 
@@ -73,15 +74,15 @@ struct Account : bench::Held<Account> {
         sqlite3_stmt* employee = p.prepare("INSERT INTO JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) VALUES(?1,?1,?1)");
         // one goods in ten kept in lots
         sqlite3_stmt* goods = p.prepare("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,CostPrice,IsLotLotNo) "
-                                        "VALUES(?1,?1,?1,'M',?2,5,?3)");
+                                        "VALUES(?1,?1,?1,'M',?2,?4,?3)");
         sqlite3_stmt* stock = p.prepare("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) VALUES(?1,?2,100000)");
         // Each goods' default lot as the account keeps it: its in-date stored
         // as the database layer stores that day, at the goods' cost price.
         sqlite3_stmt* lot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
-                                      "VALUES(?1,?2,'无','1999-01-01',0,100000,5)");
+                                      "VALUES(?1,?2,'无','1999-01-01',0,100000,?3)");
         // and a goods kept in lots a later lot, empty, which takes its returns back
         sqlite3_stmt* laterLot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
-                                           "VALUES(?1,?2,'L1','2024-01-01',0,0,5)");
+                                           "VALUES(?1,?2,'L1','2024-01-01',0,0,?3)");
         sqlite3_stmt* sale = p.prepare("INSERT INTO QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount,TotalFlag) "
                                        "VALUES(?1,'2024-03-05 10:00:00',?2,?3,0.1,0)");
         // each goods at a cost price of its own, which its lines carry
@@ -102,6 +103,7 @@ struct Account : bench::Held<Account> {
             text(goods, 1, key('G', g));
             text(goods, 2, g % 2 ? QByteArray("个") : QByteArray("箱"));
             sqlite3_bind_int(goods, 3, inLots ? 1 : 0);
+            sqlite3_bind_double(goods, 4, costPrice(g));
             bench::stepDone(goods, h);
             for (int s = 0; s < Stores; ++s) {
                 for (sqlite3_stmt* st : {stock, lot, laterLot}) {
@@ -109,6 +111,8 @@ struct Account : bench::Held<Account> {
                         continue;
                     text(st, 1, key('G', g));
                     text(st, 2, key('S', s));
+                    if (st != stock)
+                        sqlite3_bind_double(st, 3, costPrice(g));
                     bench::stepDone(st, h);
                 }
             }
