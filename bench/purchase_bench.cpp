@@ -75,6 +75,13 @@ double priceOf(int order, int line)
     return 10 + 0.5 * ((order / 150) % 2) + 0.25 * (line % 2);
 }
 
+// Whether a goods is inspected when bought (全检): one in 25, so that some
+// orders have a line awaiting inspection and others none.
+bool inspected(int goods)
+{
+    return goods % 25 == 0;
+}
+
 // An account with 1,000 purchasable goods in store S1 and a supplier, and
 // the host the windows open in.
 struct Account : bench::Held<Account> {
@@ -93,7 +100,8 @@ struct Account : bench::Held<Account> {
             // the same rows made by the server in one statement each
             bench::PlainPg pg(account.connection());
             pg.exec("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
-                    " SELECT 'G'||lpad(n::text,4,'0'),'G'||lpad(n::text,4,'0'),'螺钉'||n,'个',10,10,1,0,0"
+                    " SELECT 'G'||lpad(n::text,4,'0'),'G'||lpad(n::text,4,'0'),'螺钉'||n,'个',10,10,1,"
+                    "CASE WHEN n%25=0 THEN 1 ELSE 0 END,0"
                     " FROM generate_series(1,1000) n");
             pg.exec("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods");
             pg.exec("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
@@ -105,7 +113,8 @@ struct Account : bench::Held<Account> {
         check(sqlite3_exec(h,
                            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<1000)"
                            " INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
-                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,0,0 FROM c;"
+                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,CASE WHEN n%25=0 THEN 1 ELSE 0 END,0"
+                           " FROM c;"
                            "INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods;"
                            "INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
                            " SELECT GoodsNo,'S1','无','1999-01-01',50 FROM JBGoods;",
@@ -202,9 +211,14 @@ void checkOrders(benchmark::State& state, Account& a)
         QString lastDay;
     };
     std::map<QString, Bought> goodsBought;
-    double amount = 0;
-    for (int o = 0; o < a.orders; ++o)
+    double amount = 0, inspectedLines = 0, inspectedOrders = 0;
+    for (int o = 0; o < a.orders; ++o) {
+        bool any = false;
+        for (int l = 1; l <= lineCount; ++l)
+            any = any || inspected(goodsOf(o, l));
+        inspectedOrders += any ? 1 : 0;
         for (int l = 1; l <= lineCount; ++l) {
+            inspectedLines += inspected(goodsOf(o, l)) ? 1 : 0;
             Bought& b = goodsBought[goods(goodsOf(o, l))];
             const double price = priceOf(o, l);
             b.cost = std::round((b.stock * b.cost + 2 * price) / (b.stock + 2) * 1e4) / 1e4;
@@ -213,6 +227,7 @@ void checkOrders(benchmark::State& state, Account& a)
             b.lastDay = dayOf(o).toString(Qt::ISODate);
             amount += 2 * price;
         }
+    }
     double costs = goodsCount * 10.0;
     for (const auto& [g, b] : goodsBought)
         costs += b.cost - 10.0;
@@ -221,8 +236,9 @@ void checkOrders(benchmark::State& state, Account& a)
                          "Select Count(*),Sum(FinishFlag),Sum(Case When IsNull(CKJHCheckOrderNO,'')<>'' Then 1 Else 0 End) "
                          "From JHOrder Where CheckFlag=1",
                          {{"audited orders", orders}, {"finished orders", orders}, {"orders with a stock-in", orders}}) &&
-        bench::expectRow(state, c, "Select Count(*),Sum(InStoreQty) From JHOrderDetail",
-                         {{"order lines", lines}, {"received", 2 * lines}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(InStoreQty),Sum(IsNull(QtyCheckOK,0)) From JHOrderDetail",
+                         {{"order lines", lines}, {"received", 2 * lines}, {"lines awaiting inspection", inspectedLines}}) &&
+        bench::expectRow(state, c, "Select Sum(IsNull(QtyCheckFlag,0)) From JHOrder", {{"orders awaiting inspection", inspectedOrders}}) &&
         bench::expectRow(state, c, "Select Count(*),Sum(Amount),Sum(CKAmount) From CKJHCheck Where CheckFlag=1",
                          {{"stock-ins", orders}, {"stock-in amount", amount}, {"stock-in cost", amount}}) &&
         bench::expectRow(state, c, "Select Count(*),Sum(Quantity),Sum(CKPrice*Quantity),Sum(CKAmount) From CKJHCheckDetail",
@@ -317,13 +333,14 @@ struct PlainOrders {
     Plain p;
     sqlite3* h;
     sqlite3_stmt* orderNumber = p.prepare("UPDATE JBBill SET OrderNo=IFNULL(OrderNo,0)+1 WHERE BillName='JHOrder' RETURNING OrderNo");
-    sqlite3_stmt* goodsByCode = p.prepare("SELECT GoodsNo,GoodsName,BaseUnit FROM JBGoods WHERE GoodsCode=?1 AND StopFlag=0");
+    sqlite3_stmt* goodsByCode = p.prepare("SELECT GoodsNo,GoodsName,BaseUnit,CASE IFNULL(CGQtyCheck,0) WHEN 1 THEN '全检' "
+                                          "WHEN 2 THEN '抽检' ELSE '免检' END FROM JBGoods WHERE GoodsCode=?1 AND StopFlag=0");
     sqlite3_stmt* orderMaster = p.prepare(
         "INSERT INTO JHOrder(OrderNo,OrderDate,Operator,SupplierNo,SupplierName,StoreNo,StoreName,DeliveryDate,SettleTypeFlag,"
         "BuyAmount,TaxAmount,Amount,CheckFlag) VALUES(?1,?3,'op','SP1','华东钢材','S1','一号仓','2024-03-10',1,?2,0,?2,0)");
     sqlite3_stmt* orderLine = p.prepare(
         "INSERT INTO JHOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Unit,UnitRate,UnitQuantity,Quantity,OrigPrice,"
-        "DisCount,Price,BuyAmount,TaxRate,TaxAmount,Amount,CGQtyCheck) VALUES(?1,?2,?3,?4,?5,?6,1,?7,?7,?8,100,?8,?9,0,0,?9,'免检')");
+        "DisCount,Price,BuyAmount,TaxRate,TaxAmount,Amount,CGQtyCheck) VALUES(?1,?2,?3,?4,?5,?6,1,?7,?7,?8,100,?8,?9,0,0,?9,?10)");
     sqlite3_stmt* marks = p.prepare("UPDATE JHOrderDetail SET QtyCheckOK=(CASE WHEN CGQtyCheck='免检' THEN 0 ELSE 1 END) "
                                     "WHERE OrderNo=?1");
     sqlite3_stmt* lines = p.prepare("SELECT GoodsNo,Quantity,Price,SerialNo,Amount,(SELECT OrderDate FROM JHOrder WHERE OrderNo=?1) "
@@ -391,6 +408,7 @@ struct PlainOrders {
             text(orderLine, 4, code);
             sqlite3_bind_value(orderLine, 5, sqlite3_column_value(goodsByCode, 1));
             sqlite3_bind_value(orderLine, 6, sqlite3_column_value(goodsByCode, 2));
+            sqlite3_bind_value(orderLine, 10, sqlite3_column_value(goodsByCode, 3));
             sqlite3_reset(goodsByCode);
             sqlite3_bind_double(orderLine, 7, quantity);
             sqlite3_bind_double(orderLine, 8, priceOf(order, n));
