@@ -75,11 +75,12 @@ double priceOf(int order, int line)
     return 10 + 0.5 * ((order / 150) % 2) + 0.25 * (line % 2);
 }
 
-// Whether a goods is inspected when bought (全检): one in 25, so that some
-// orders have a line awaiting inspection and others none.
+// Whether a goods is inspected when bought (全检): one in 25, the first
+// order's fifth among them, so that some orders have a line awaiting
+// inspection and others none.
 bool inspected(int goods)
 {
-    return goods % 25 == 0;
+    return goods % 25 == 5;
 }
 
 // An account with 1,000 purchasable goods in store S1 and a supplier, and
@@ -101,7 +102,7 @@ struct Account : bench::Held<Account> {
             bench::PlainPg pg(account.connection());
             pg.exec("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
                     " SELECT 'G'||lpad(n::text,4,'0'),'G'||lpad(n::text,4,'0'),'螺钉'||n,'个',10,10,1,"
-                    "CASE WHEN n%25=0 THEN 1 ELSE 0 END,0"
+                    "CASE WHEN n%25=5 THEN 1 ELSE 0 END,0"
                     " FROM generate_series(1,1000) n");
             pg.exec("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods");
             pg.exec("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
@@ -113,7 +114,7 @@ struct Account : bench::Held<Account> {
         check(sqlite3_exec(h,
                            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<1000)"
                            " INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
-                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,CASE WHEN n%25=0 THEN 1 ELSE 0 END,0"
+                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,CASE WHEN n%25=5 THEN 1 ELSE 0 END,0"
                            " FROM c;"
                            "INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods;"
                            "INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
