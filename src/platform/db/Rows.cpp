@@ -47,10 +47,11 @@ bool Row::holdsText(int column, QStringView text) const
         const Value& v = values_[column];
         return v.type() == Value::Type::Text && QStringView(*v.text()) == text;
     }
-    if (sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+    sqlite3_value* stored = sqlite3_column_value(statement_, column);
+    if (sqlite3_value_type(stored) != SQLITE_TEXT)
         return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(sqlite3_column_text(statement_, column));
-    const qsizetype length = sqlite3_column_bytes(statement_, column);
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_text(stored));
+    const qsizetype length = sqlite3_value_bytes(stored);
     // A character beyond ASCII takes more bytes in UTF-8 than code units in
     // UTF-16: texts of as many bytes as units are equal only if both are the
     // same ASCII, told apart byte by byte; fewer bytes than units never are.
