@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -191,14 +192,29 @@ void saveAndAuditIn(benchmark::State& state, bool oneCommit)
             }
             commit();
             begin();
-            postings.audit(c, number);
-            framework::MarkAudited(c, "XSOrder", number, common::CurrentUserName, today);
+            try {
+                postings.audit(c, number);
+                framework::MarkAudited(c, "XSOrder", number, common::CurrentUserName, today);
+            } catch (const std::exception& refused) {
+                // the audit refused: a fault of the run, named by what is missing where something is
+                static std::string why;
+                c.rollbackTrans();
+                db::Parameters key;
+                key.set("OrderNo", number);
+                const bool stored = db::query(c, "Select OrderNo From XSOrder Where OrderNo=:OrderNo", &key)->rows.size() == 1;
+                why = stored ? std::string("the audit refused: ") + refused.what() : "the order was not stored";
+                state.SkipWithError(why.c_str());
+                break;
+            }
             commit();
         }
+        if (state.error_occurred())
+            break;
         if (oneCommit)
             c.commitTrans();
     }
-    checkRounds(state, a);
+    if (!state.error_occurred())
+        checkRounds(state, a);
 }
 void saveAndAudit(benchmark::State& state)
 {
