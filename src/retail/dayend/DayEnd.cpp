@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -523,34 +525,66 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
     // The write-offs of the marked sales summed per day, store and assistant
     // (none and '' alike), the store and assistant as the server compares
     // them; summed here rather than grouped by the server, which sorts the
-    // sales first.
-    const auto keyOf = [](const QString& date, const QString& store, const QString& employee) {
-        return date + QChar(0x1f) + db::collatedKey(store) + QChar(0x1f) + db::collatedKey(employee);
+    // sales first. Each text is numbered once: a day by its text, a store or
+    // an assistant by its key as the server compares it.
+    QHash<QString, int> days, keys, keyOfText;
+    const auto dayNumber = [&](const QString& day) {
+        auto found = days.constFind(day);
+        if (found == days.cend())
+            found = days.insert(day, int(days.size()));
+        return *found;
     };
-    QHash<QString, DecimalTotal> writeOffs;
+    const auto keyNumber = [&](const QString& text) {
+        auto found = keyOfText.constFind(text);
+        if (found == keyOfText.cend()) {
+            const QString key = db::collatedKey(text);
+            auto number = keys.constFind(key);
+            if (number == keys.cend())
+                number = keys.insert(key, int(keys.size()));
+            found = keyOfText.insert(text, *number);
+        }
+        return *found;
+    };
+    using Key = std::tuple<int, int, int>;   // day, store, assistant
+    std::map<Key, DecimalTotal> writeOffs;
+    // A sale's texts mostly repeat the sale's before: read again only when not.
+    struct LastText {
+        QString text;
+        int number = -1;
+    };
+    LastText lastDay, lastStore, lastEmployee;
+    const auto numberOf = [](const db::Row& row, int column, LastText& last, const auto& number) {
+        if (last.number < 0 || !row.holdsText(column, last.text)) {
+            last.text = row.toString(column);
+            last.number = number(last.text);
+        }
+        return last.number;
+    };
     db::forEachRow(connection,
                    QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),IsNull(AdjustAmount,0)"
                                   " From QTSaleORder Where %1 And Memo=1")
                        .arg(openSales()),
                    [&](const db::Row& row) {
-                       writeOffs[keyOf(row.toString(0), row.toString(1), row.toString(2))].add(row.toDouble(3));
+                       writeOffs[Key(numberOf(row, 0, lastDay, dayNumber), numberOf(row, 1, lastStore, keyNumber),
+                                     numberOf(row, 2, lastEmployee, keyNumber))]
+                           .add(row.toDouble(3));
                    });
     const auto documentKey = [&](const RetailDocument& d) {
-        return keyOf(d.date.toString(Qt::ISODate), d.storeNo, employeeKey(d.employeeNo));
+        return Key(dayNumber(d.date.toString(Qt::ISODate)), keyNumber(d.storeNo), keyNumber(employeeKey(d.employeeNo)));
     };
-    const auto writeOff = [&](const QString& key) {
-        const auto found = writeOffs.constFind(key);
-        return found == writeOffs.cend() ? 0.0 : found->value();
+    const auto writeOff = [&](const Key& key) {
+        const auto found = writeOffs.find(key);
+        return found == writeOffs.end() ? 0.0 : found->second.value();
     };
-    QSet<QString> hasOrder;
+    std::set<Key> hasOrder;
     for (RetailDocument& document : sales) {
-        const QString key = documentKey(document);
+        const Key key = documentKey(document);
         document.adjustAmount = writeOff(key);
         hasOrder.insert(key);
     }
     for (RetailDocument& document : returns) {
-        const QString key = documentKey(document);
-        document.adjustAmount = hasOrder.contains(key) ? 0.0 : writeOff(key);
+        const Key key = documentKey(document);
+        document.adjustAmount = hasOrder.count(key) ? 0.0 : writeOff(key);
     }
 }
 
