@@ -93,8 +93,10 @@ void explosion(benchmark::State& state)
                 benchmark::DoNotOptimize(row.toString(1));
             },
             &params);
-        if (rows != NodeCount)
+        if (rows != NodeCount) {
             state.SkipWithError("the explosion lost rows");
+            break;
+        }
         benchmark::DoNotOptimize(levels);
     }
 }
@@ -129,8 +131,10 @@ void plainExplosion(benchmark::State& state)
         }
         check(rc, h);
         sqlite3_reset(s);
-        if (rows != NodeCount)
+        if (rows != NodeCount) {
             state.SkipWithError("the explosion lost rows");
+            break;
+        }
         benchmark::DoNotOptimize(levels);
     }
 }
@@ -148,8 +152,10 @@ void checkBom(benchmark::State& state)
         check.addParameter(QStringLiteral("@ChildGoodsNo"), db::FieldType::String, false, a.aside);
         check.addParameter(QStringLiteral("@IsOK"), db::FieldType::Integer, true, db::Value(0));
         check.execute();
-        if (check.value(QStringLiteral("@IsOK")).toInt() != 0)
+        if (check.value(QStringLiteral("@IsOK")).toInt() != 0) {
             state.SkipWithError("a cycle where there is none");
+            break;
+        }
     }
 }
 [[maybe_unused]] const bool checkRegistered = bench::firstInProcessAndWarm("BM_CheckBomBottomGoods", checkBom);
@@ -167,8 +173,10 @@ void plainCheckBom(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_bind_text(s, 1, parent.constData(), int(parent.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(s, 2, child.constData(), int(child.size()), SQLITE_TRANSIENT);
-        if (bench::stepDouble(s, h) != 0)
+        if (bench::stepDouble(s, h) != 0) {
             state.SkipWithError("a cycle where there is none");
+            break;
+        }
     }
 }
 [[maybe_unused]] const bool plainCheckRegistered =

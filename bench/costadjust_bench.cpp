@@ -85,7 +85,8 @@ void fill(testing_support::AccountFixture& account)
     struct Kind { const char* header; const char* line; int documents; const char* prefix; };
     const Kind kinds[] = {
         {"INSERT INTO CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag) VALUES(?1,?2,'S1',?3,1)",
-         "INSERT INTO CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice) VALUES(?1,?2,?3,?4,?5,?5)",
+         // each purchase line's cost as it was saved, before its price was changed: the recalculation values it again
+         "INSERT INTO CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) VALUES(?1,?2,?3,?4,?5,?5+1,?4*(?5+1))",
          PurchaseDocuments, "JH"},
         {"INSERT INTO CKXSCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag) VALUES(?1,?2,'S1',?3,1)",
          "INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Amount,SaleAmount,CKPrice,CKAmount) "
@@ -126,8 +127,8 @@ struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     // A copy of the kept account: a run's results never reach the next
     // process's starting figures.
-    bool existed = bench::keptDatabase(account.connection(), (LinesName == "1M" ? QStringLiteral("costadjust-1m-1")
-                                                           : QStringLiteral("costadjust-%1-1").arg(QString::fromStdString(LinesName))), [this] { fill(account); },
+    bool existed = bench::keptDatabase(account.connection(), (LinesName == "1M" ? QStringLiteral("costadjust-1m-2")
+                                                           : QStringLiteral("costadjust-%1-2").arg(QString::fromStdString(LinesName))), [this] { fill(account); },
                                        bench::KeptAccount::Copied);
 };
 
@@ -286,6 +287,7 @@ double amount(double quantity, double price)
 // and issue lines' cost amounts and their documents' totals.
 struct Wanted {
     double costs = 0, lots = 0, salesLines = 0, salesTotals = 0, issueLines = 0, issueTotals = 0;
+    double purchasePrices = 0, purchaseLines = 0;   // the stock-in lines' cost prices and amounts (their totals the same)
 };
 
 const Wanted& wanted()
@@ -303,6 +305,7 @@ const Wanted& wanted()
         std::vector<Line> written;
         std::vector<Move> moves;
         std::vector<Document> documents;
+        double purchasePrices = 0, purchaseLines = 0;
         const int counts[] = {PurchaseDocuments, SalesDocuments, IssueDocuments};
         const char* prefixes[] = {"JH", "XS", "LL"};
         for (int kind = 0; kind < 3; ++kind)
@@ -316,6 +319,10 @@ const Wanted& wanted()
                     const int g = 1 + (d * 37 + n * 101 + kind) % GoodsCount;
                     const double quantity = 1 + (d + n) % 9;
                     written.push_back({kind, int(documents.size()) - 1, n, g, quantity});
+                    if (kind == 0) {   // a stock-in line is worth its price
+                        purchasePrices += 2.5 + (d * n) % 17;
+                        purchaseLines += amount(quantity, 2.5 + (d * n) % 17);
+                    }
                     if (!bought(g))
                         continue;
                     const double signedQuantity = kind == 0 ? (returned ? -quantity : quantity)
@@ -330,6 +337,8 @@ const Wanted& wanted()
         for (const MomentCost& line : replayed.lines)
             moment[{line.document, line.serial}] = line.costPrice;
         Wanted w;
+        w.purchasePrices = purchasePrices;
+        w.purchaseLines = purchaseLines;
         for (int g = 1; g <= GoodsCount; ++g) {
             const double cost = bought(g) ? replayed.costs[std::size_t(index[std::size_t(g)])] : 1.0;
             w.costs += cost;
@@ -374,6 +383,10 @@ bool expectRecalculated(benchmark::State& state, db::Connection& c)
            bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From SCTakeMaterialDetail"),
                             {{"issue lines' cost", w.issueLines}}, amounts) &&
            bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From SCTakeMaterial"), {{"issues' cost", w.issueTotals}},
+                            amounts) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CKPrice),Sum(CKAmount) From CKJHCheckDetail"),
+                            {{"stock-in lines' cost prices", w.purchasePrices}, {"stock-in lines' cost", w.purchaseLines}}, amounts) &&
+           bench::expectRow(state, c, QStringLiteral("Select Sum(CKAmount) From CKJHCheck"), {{"stock-ins' cost", w.purchaseLines}},
                             amounts);
 }
 

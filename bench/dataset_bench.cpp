@@ -99,8 +99,10 @@ void BM_RawReadIntoRows(benchmark::State& state)
         }
         sqlite3_reset(s);
         first.stop();
-        if (rows.size() != rowCount)
+        if (rows.size() != rowCount) {
             state.SkipWithError("unexpected result shape");
+            break;
+        }
         benchmark::DoNotOptimize(rows.data());
     }
     sqlite3_finalize(s);
@@ -121,8 +123,10 @@ void BM_DataSetOpen(benchmark::State& state)
         set.open();
         first.stop();
         bytes = set.memoryUsage();
-        if (set.recordCount() != rowCount || set.fieldCount() != columnCount)
+        if (set.recordCount() != rowCount || set.fieldCount() != columnCount) {
             state.SkipWithError("unexpected result shape");
+            break;
+        }
         benchmark::DoNotOptimize(set.recordCount());
     }
     first.report(state);

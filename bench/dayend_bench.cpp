@@ -44,6 +44,13 @@ constexpr int GoodsCount = 2000;
 constexpr int Sales = 20000;
 constexpr int LinesPerSale = 5;
 
+// A goods' cost price, which its till lines carry (the goods' cost when it
+// was sold: the day-end moves no cost).
+double costPrice(int goods)
+{
+    return 4 + (goods % 7) * 0.75;
+}
+
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
 
@@ -52,7 +59,7 @@ struct Account : bench::Held<Account> {
     Account()
     {
         common::AllowNegativeStock = false;
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-3"), [this] { fill(); },
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-5"), [this] { fill(); },
                                       bench::KeptAccount::Copied);
     }
 
@@ -67,19 +74,20 @@ struct Account : bench::Held<Account> {
         sqlite3_stmt* employee = p.prepare("INSERT INTO JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) VALUES(?1,?1,?1)");
         // one goods in ten kept in lots
         sqlite3_stmt* goods = p.prepare("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,CostPrice,IsLotLotNo) "
-                                        "VALUES(?1,?1,?1,'M',?2,5,?3)");
+                                        "VALUES(?1,?1,?1,'M',?2,?4,?3)");
         sqlite3_stmt* stock = p.prepare("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) VALUES(?1,?2,100000)");
         // Each goods' default lot as the account keeps it: its in-date stored
         // as the database layer stores that day, at the goods' cost price.
         sqlite3_stmt* lot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
-                                      "VALUES(?1,?2,'无','1999-01-01',0,100000,5)");
+                                      "VALUES(?1,?2,'无','1999-01-01',0,100000,?3)");
         // and a goods kept in lots a later lot, empty, which takes its returns back
         sqlite3_stmt* laterLot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
-                                           "VALUES(?1,?2,'L1','2024-01-01',0,0,5)");
+                                           "VALUES(?1,?2,'L1','2024-01-01',0,0,?3)");
         sqlite3_stmt* sale = p.prepare("INSERT INTO QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount,TotalFlag) "
                                        "VALUES(?1,'2024-03-05 10:00:00',?2,?3,0.1,0)");
+        // each goods at a cost price of its own, which its lines carry
         sqlite3_stmt* line = p.prepare("INSERT INTO QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
-                                       "VALUES(?1,?2,?3,?4,?5,100,?4*?5,5,?4*5)");
+                                       "VALUES(?1,?2,?3,?4,?5,100,?4*?5,?6,?4*?6)");
         const auto text = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
         const auto key = [](char kind, int n) { return QByteArray(1, kind) + QByteArray::number(n).rightJustified(4, '0'); };
         for (int s = 0; s < Stores; ++s) {
@@ -95,6 +103,7 @@ struct Account : bench::Held<Account> {
             text(goods, 1, key('G', g));
             text(goods, 2, g % 2 ? QByteArray("个") : QByteArray("箱"));
             sqlite3_bind_int(goods, 3, inLots ? 1 : 0);
+            sqlite3_bind_double(goods, 4, costPrice(g));
             bench::stepDone(goods, h);
             for (int s = 0; s < Stores; ++s) {
                 for (sqlite3_stmt* st : {stock, lot, laterLot}) {
@@ -102,6 +111,8 @@ struct Account : bench::Held<Account> {
                         continue;
                     text(st, 1, key('G', g));
                     text(st, 2, key('S', s));
+                    if (st != stock)
+                        sqlite3_bind_double(st, 3, costPrice(g));
                     bench::stepDone(st, h);
                 }
             }
@@ -119,6 +130,7 @@ struct Account : bench::Held<Account> {
                 text(line, 3, key('G', g));
                 sqlite3_bind_int(line, 4, (n + k) % 10 == 0 ? -1 : 1);
                 sqlite3_bind_double(line, 5, 10 + g % 5);
+                sqlite3_bind_double(line, 6, costPrice(g));
                 bench::stepDone(line, h);
             }
         }
@@ -149,7 +161,10 @@ struct Account : bench::Held<Account> {
         "retail account", "book stock", "lot stock", "lot rows", "sales orders", "sales returns", "sales order lines",
         "sales return lines", "quantity sold", "quantity returned", "amount sold", "amount returned", "stock-outs",
         "stock-out lines", "quantity out and back", "stock-outs of the documents", "receipts", "receipt lines",
-        "receipts of the stock-outs", "till sales closed", "lot rows off what the stock-out lines moved on them"};
+        "receipts of the stock-outs", "till sales closed", "lot rows off what the stock-out lines moved on them",
+        "cost of the order and return lines", "their quantities at their cost prices", "cost of the orders and returns",
+        "cost of the stock-out lines", "the stock-out lines' quantities at their cost prices", "amount of the stock-out lines",
+        "cost of the stock-outs", "amount of the stock-outs", "stock-outs whose cost or amount is not their lines'"};
     std::vector<double> figures()
     {
         return values("SELECT (SELECT IFNULL(SUM(Amount),0) FROM JBAccountDetail WHERE AccSubjectNo='003'),"
@@ -174,7 +189,18 @@ struct Account : bench::Held<Account> {
                       "FROM CKXSCheckDetail l JOIN CKXSCheck h ON h.OrderNo=l.OrderNo GROUP BY 1,2,3,4) "
                       "SELECT COUNT(*) FROM CKCurrStoreDetail d LEFT JOIN m ON m.GoodsNo=d.GoodsNo AND m.StoreNo=d.StoreNo "
                       "AND m.LotNo=d.LotNo AND m.Day=substr(d.InDate,1,10) "
-                      "WHERE ABS(d.Quantity-CASE WHEN d.LotNo='无' THEN 100000 ELSE 0 END-IFNULL(m.Moved,0))>1e-6)");
+                      "WHERE ABS(d.Quantity-CASE WHEN d.LotNo='无' THEN 100000 ELSE 0 END-IFNULL(m.Moved,0))>1e-6),"
+                      // the goods' cost: of the lines, at their cost prices, and the documents' totals
+                      "(SELECT IFNULL(SUM(CKAmount),0) FROM XSOrderDetail)+(SELECT IFNULL(SUM(CKAmount),0) FROM XSReOrderDetail),"
+                      "(SELECT IFNULL(SUM(CKPrice*Quantity),0) FROM XSOrderDetail)+"
+                      "(SELECT IFNULL(SUM(CKPrice*Quantity),0) FROM XSReOrderDetail),"
+                      "(SELECT IFNULL(SUM(CKAmount),0) FROM XSOrder)+(SELECT IFNULL(SUM(CKAmount),0) FROM XSReOrder),"
+                      "(SELECT IFNULL(SUM(CKAmount),0) FROM CKXSCheckDetail),(SELECT IFNULL(SUM(CKPrice*Quantity),0) FROM CKXSCheckDetail),"
+                      "(SELECT IFNULL(SUM(Amount),0) FROM CKXSCheckDetail),"
+                      "(SELECT IFNULL(SUM(CKAmount),0) FROM CKXSCheck),(SELECT IFNULL(SUM(Amount),0) FROM CKXSCheck),"
+                      "(SELECT COUNT(*) FROM CKXSCheck h WHERE "
+                      "ABS(IFNULL(h.CKAmount,0)-(SELECT IFNULL(SUM(CKAmount),0) FROM CKXSCheckDetail d WHERE d.OrderNo=h.OrderNo))>0.005 "
+                      "OR ABS(IFNULL(h.Amount,0)-(SELECT IFNULL(SUM(Amount),0) FROM CKXSCheckDetail d WHERE d.OrderNo=h.OrderNo))>0.005)");
     }
     // What the open till data says they must be: the till's amounts less
     // its write-offs in the account, its quantities out of the stock and
@@ -199,7 +225,12 @@ struct Account : bench::Held<Account> {
                       "(SELECT SUM(Amount) FROM t WHERE NOT Back),(SELECT -SUM(Amount) FROM t WHERE Back),"
                       "(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM l),(SELECT SUM(ABS(Quantity)) FROM t),"
                       "(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),(SELECT COUNT(*) FROM d),"
-                      "(SELECT COUNT(*) FROM QTSaleORder),0");
+                      "(SELECT COUNT(*) FROM QTSaleORder),0,"
+                      // every line's cost its quantity at its goods' cost price, worked out here
+                      "(SELECT SUM(ABS(Quantity)*CKPrice) FROM t),(SELECT SUM(ABS(Quantity)*CKPrice) FROM t),"
+                      "(SELECT SUM(ABS(Quantity)*CKPrice) FROM t),(SELECT SUM(ABS(Quantity)*CKPrice) FROM t),"
+                      "(SELECT SUM(ABS(Quantity)*CKPrice) FROM t),(SELECT SUM(ABS(Amount)) FROM t),"
+                      "(SELECT SUM(ABS(Quantity)*CKPrice) FROM t),(SELECT SUM(ABS(Amount)) FROM t),0");
     }
     // The first figure that differs from the wanted one, as a message (null
     // when all are as wanted).
@@ -208,7 +239,7 @@ struct Account : bench::Held<Account> {
         static std::string message;
         const std::vector<double> got = figures();
         for (std::size_t i = 0; i < want.size(); ++i)
-            if (!(std::abs(got[i] - want[i]) <= 1e-6)) {
+            if (got.size() != want.size() || !(std::abs(got[i] - want[i]) <= std::max(1e-6, 1e-11 * std::abs(want[i])))) {
                 message = std::string(FigureNames[i]) + ": " + std::to_string(got[i]) + ", wanted " + std::to_string(want[i]);
                 return message.c_str();
             }
@@ -301,20 +332,20 @@ void plainDayEnd(benchmark::State& state)
     sqlite3_stmt* storeNames = p.prepare("SELECT StoreNo,StoreName FROM JBStore");
     sqlite3_stmt* employeeNames = p.prepare("SELECT EmployeeNo,EmployeeName FROM JBEmployee");
     sqlite3_stmt* clientName = p.prepare("SELECT ClientName FROM JBClient WHERE ClientNo='0'");
-    const char* head = "(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount,ClientName,StoreName,EmployeeName) "
-                       "VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8)";
+    const char* head = "(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount,ClientName,StoreName,EmployeeName,CKAmount) "
+                       "VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8,?10)";
     const char* lineColumns = "(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount,GoodsCode,GoodsName,Model,BaseUnit,Unit,"
-                              "UnitQuantity,UnitPrice) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11,?5,?4)";
+                              "UnitQuantity,UnitPrice,CKPrice) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11,?5,?4,?17)";
     sqlite3_stmt* order = p.prepare((QByteArray("INSERT INTO XSOrder") + head).constData());
     sqlite3_stmt* reOrder = p.prepare((QByteArray("INSERT INTO XSReOrder") + head).constData());
     sqlite3_stmt* orderLine = p.prepare((QByteArray("INSERT INTO XSOrderDetail") + lineColumns).constData());
     sqlite3_stmt* reOrderLine = p.prepare((QByteArray("INSERT INTO XSReOrderDetail") + lineColumns).constData());
     sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount,ClientName,"
-                                  "StoreName,EmployeeName,InOutTypeNo) VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8,?9)");
+                                  "StoreName,EmployeeName,InOutTypeNo,CKAmount) VALUES(?1,?2,'0',?3,?4,1,?5,?6,?7,?8,?9,?10)");
     // a stock-out line names the lot it moved on (a goods kept in lots: a line for each)
     sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount,GoodsCode,"
-                                      "GoodsName,Model,BaseUnit,Unit,UnitQuantity,UnitPrice,OrderSerialNo,LotNo,InDate,ValiDay,IsLotLotNo) "
-                                      "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11,?5,?4,?12,?13,?14,?15,?16)");
+                                      "GoodsName,Model,BaseUnit,Unit,UnitQuantity,UnitPrice,OrderSerialNo,LotNo,InDate,ValiDay,IsLotLotNo,"
+                                      "CKPrice) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?11,?5,?4,?12,?13,?14,?15,?16,?17)");
     sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
     // a goods kept in lots: its lots in the store, oldest first
     sqlite3_stmt* lotsRead = p.prepare("SELECT rowid,Quantity,LotNo,InDate,IFNULL(ValiDay,0) FROM CKCurrStoreDetail "
@@ -330,14 +361,14 @@ void plainDayEnd(benchmark::State& state)
         exec("UPDATE QTSaleORder SET Memo='1' WHERE IFNULL(TotalFlag,0)=0");
         struct Line {
             QByteArray goods;
-            double price, quantity, amount, ckAmount;
+            double price, ckPrice, quantity, amount, ckAmount;
         };
         struct Document {
             QByteArray date, store, employee;
             bool isReturn;
             std::tuple<int, int, int> seller;   // the numbers of its day, store and assistant
             std::vector<Line> lines;
-            double amount = 0;
+            double amount = 0, ckAmount = 0;
             double writeOff = 0;
         };
         std::vector<Document> documents;
@@ -433,7 +464,9 @@ void plainDayEnd(benchmark::State& state)
                 documents.push_back({dates.texts[std::size_t(k.date)], stores.texts[std::size_t(k.store)],
                                      employees.texts[std::size_t(k.employee)], k.isReturn, seller, {}});
             documents.back().amount += g.amount;
-            documents.back().lines.push_back({goodsNos.texts[std::size_t(k.goods)], k.price, g.quantity, g.amount, g.ckAmount});
+            documents.back().ckAmount += g.ckAmount;
+            documents.back().lines.push_back({goodsNos.texts[std::size_t(k.goods)], k.price, k.ckPrice, g.quantity, g.amount,
+                                              g.ckAmount});
         }
         struct GoodsNames {
             QByteArray code, name, model, unit;
@@ -492,6 +525,7 @@ void plainDayEnd(benchmark::State& state)
             sqlite3_bind_int(out, 9, d.isReturn ? 2 : 1);
             for (sqlite3_stmt* s : {master, out}) {
                 text(s, 6, retailClient); text(s, 7, storeOf[d.store]); text(s, 8, employeeOf[d.employee]);
+                sqlite3_bind_double(s, 10, d.ckAmount);
                 bench::stepDone(s, h);
             }
             int serial = 0, outSerial = 0;
@@ -504,6 +538,7 @@ void plainDayEnd(benchmark::State& state)
                     sqlite3_bind_double(s, 4, l.price); sqlite3_bind_double(s, 5, quantity);
                     sqlite3_bind_double(s, 6, amount); sqlite3_bind_double(s, 7, ckAmount);
                     text(s, 8, g.code); text(s, 9, g.name); text(s, 10, g.model); text(s, 11, g.unit);
+                    sqlite3_bind_double(s, 17, l.ckPrice);
                 };
                 bindLine(lines, no, serial, l.quantity, l.amount, l.ckAmount);
                 bench::stepDone(lines, h);

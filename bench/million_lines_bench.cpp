@@ -191,13 +191,16 @@ std::string text(sqlite3_stmt* s, int c)
 }
 
 // A plain jump's screen checked: full, and the count the whole; the first
-// line it shows kept for the label.
-void checkJump(benchmark::State& state, const std::vector<LineRow>& screen, long long lines, std::string& firstShown)
+// line it shows kept for the label. False, the run failed, when not: the
+// caller leaves its loop (a failed run must not touch the timer again).
+bool checkJump(benchmark::State& state, const std::vector<LineRow>& screen, long long lines, std::string& firstShown)
 {
-    if (screen.size() != screenRows || lines != lineCount)
+    if (screen.size() != screenRows || lines != lineCount) {
         state.SkipWithError("the screen is not full");
-    else
-        firstShown = screen.front().orderNo;
+        return false;
+    }
+    firstShown = screen.front().orderNo;
+    return true;
 }
 
 // The list's join as a hand-written program reads it, in the list's order.
@@ -422,9 +425,11 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
         grid->show(static_cast<long long>(lines), std::move(screen), quantity, amount);
         first.stop();
         state.PauseTiming();
-        if (!full || lines != lineCount)
+        if (!full || lines != lineCount) {
             state.SkipWithError("the first screen is not full");
-        else if (!expectSums(state, quantity, amount) || !expectShown(state, *grid))
+            break;
+        }
+        if (!expectSums(state, quantity, amount) || !expectShown(state, *grid))
             break;
         grid.reset();
         state.ResumeTiming();
@@ -606,7 +611,8 @@ void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
             sqlite3_reset(keyAt);
         }
         first.stop();
-        checkJump(state, screen, lines, firstShown);
+        if (!checkJump(state, screen, lines, firstShown))
+            break;
         benchmark::DoNotOptimize(screen.data());
     }
     first.report(state);
@@ -715,9 +721,11 @@ void BM_List1M_FirstScreenRawPg(benchmark::State& state)
             grid->show(std::atoll(sums[2].c_str()), std::move(screen), std::atof(sums[0].c_str()), std::atof(sums[1].c_str()));
         first.stop();
         state.PauseTiming();
-        if (!full || std::atof(sums[2].c_str()) != lineCount)
+        if (!full || std::atof(sums[2].c_str()) != lineCount) {
             state.SkipWithError("the first screen is not full");
-        else if (!expectSums(state, std::atof(sums[0].c_str()), std::atof(sums[1].c_str())) || !expectShown(state, *grid))
+            break;
+        }
+        if (!expectSums(state, std::atof(sums[0].c_str()), std::atof(sums[1].c_str())) || !expectShown(state, *grid))
             break;
         grid.reset();
         state.ResumeTiming();
@@ -754,7 +762,8 @@ void rawPagePg(benchmark::State& state, bench::FirstRun& first, bool toEnd)
                 screen = pgRun(plain.pg, "from", {key[0].c_str(), key[1].c_str()});
         }
         first.stop();
-        checkJump(state, screen, lines, firstShown);
+        if (!checkJump(state, screen, lines, firstShown))
+            break;
         benchmark::DoNotOptimize(screen.data());
     }
     first.report(state);

@@ -48,7 +48,7 @@ struct Account : bench::Held<Account> {
 
     Account()
     {
-        existed = bench::keptDatabase(account.connection(), QStringLiteral("posting-100-1"), [this] { fill(); },
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("posting-100-2"), [this] { fill(); },
                                       bench::KeptAccount::Copied);
         for (int n = 1; n <= lineCount; ++n) {
             posting::Line line;
@@ -78,7 +78,8 @@ struct Account : bench::Held<Account> {
                 account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('%1','%2',50)").arg(g, store));
             account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "
                                         "Values('%1','S1','L1','2024-03-01',50)").arg(g));
-            account.exec(QStringLiteral("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',%1,'%2',1000000)")
+            // each line ordered 2: the first audit receives the whole order, which is then finished
+            account.exec(QStringLiteral("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',%1,'%2',2)")
                              .arg(n).arg(g));
         }
     }
@@ -106,6 +107,8 @@ void checkAudits(benchmark::State& state, Account& a)
                          {{"lot rows", lineCount}, {"least lot stock", 50 + received}, {"most lot stock", 50 + received}}) &&
         bench::expectRow(state, c, "Select Min(InStoreQty),Max(InStoreQty) From JHOrderDetail Where OrderNo='JH1'",
                          {{"least received", received}, {"most received", received}}) &&
+        bench::expectRow(state, c, "Select IsNull(FinishFlag,0) From JHOrder Where OrderNo='JH1'",
+                         {{"the order finished", a.rounds > 0 ? 1.0 : 0.0}}) &&
         bench::expectRow(state, c, "Select Min(CostPrice),Max(CostPrice) From JBGoods",
                          {{"least cost price", cost}, {"most cost price", cost}}, 1e-4) &&
         bench::expectRow(state, c, "Select NeedPay From JBSupplier Where SupplierNo='SP1'", {{"payable", 2100.0 * a.rounds}}) &&
@@ -223,8 +226,11 @@ void plainPgAudit(benchmark::State& state)
     for (auto _ : state) {
         pg.exec("BEGIN");
         const std::vector<std::vector<std::string>> read = pg.rows("read", {goodsArray.constData()});
-        if (read.size() != std::size_t(lineCount))
+        if (read.size() != std::size_t(lineCount)) {
             state.SkipWithError("not every goods was read");
+            pg.exec("ROLLBACK");
+            break;
+        }
         int n = 0;
         for (const std::vector<std::string>& row : read) {
             ++n;

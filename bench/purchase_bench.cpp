@@ -3,9 +3,10 @@
 // as the menus open it, each order added, its supplier and store set, its
 // lines typed by goods code (each through the goods lookup) with quantity
 // and price, saved (the order's rows and its lines' inspection marks) and
-// audited (the reservation, the generated audited stock-in, stock, lots,
-// cost price, progress, the payable and the last purchase price) by the
-// window's buttons, on an account of 1,000 goods. 300 such orders in one
+// audited (the generated audited stock-in, stock, lots, cost price,
+// progress, the payable and the last purchase price) by the window's
+// buttons, on an account of 1,000 goods; the orders dated over several days
+// at prices that move from day to day. 300 such orders in one
 // window; and the audit of one. The plain side is hand-written SQLite doing
 // the same writes (the goods read by code, the number drawn, the rows and
 // the marks written; then every write of the audit), statements prepared
@@ -22,6 +23,7 @@
 #include "framework/documents/RootOrderBill.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
 
@@ -58,6 +60,29 @@ int goodsOf(int order, int line)
     return (order * lineCount + line - 1) % goodsCount + 1;
 }
 
+// The day an order is dated: 150 orders a day from 1 March 2024.
+QDate dayOf(int order)
+{
+    return QDate(2024, 3, 1).addDays(order / 150);
+}
+
+// The price line `line` of the `order`th order is bought at: a goods' price
+// holds all day and moves by half every other day; odd lines cost a quarter
+// more. Each goods comes back every 100 orders, so half of them are bought
+// again the same day at the same price, and half on another day.
+double priceOf(int order, int line)
+{
+    return 10 + 0.5 * ((order / 150) % 2) + 0.25 * (line % 2);
+}
+
+// Whether a goods is inspected when bought (全检): one in 25, the first
+// order's fifth among them, so that some orders have a line awaiting
+// inspection and others none.
+bool inspected(int goods)
+{
+    return goods % 25 == 5;
+}
+
 // An account with 1,000 purchasable goods in store S1 and a supplier, and
 // the host the windows open in.
 struct Account : bench::Held<Account> {
@@ -76,7 +101,8 @@ struct Account : bench::Held<Account> {
             // the same rows made by the server in one statement each
             bench::PlainPg pg(account.connection());
             pg.exec("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
-                    " SELECT 'G'||lpad(n::text,4,'0'),'G'||lpad(n::text,4,'0'),'螺钉'||n,'个',10,10,1,0,0"
+                    " SELECT 'G'||lpad(n::text,4,'0'),'G'||lpad(n::text,4,'0'),'螺钉'||n,'个',10,10,1,"
+                    "CASE WHEN n%25=5 THEN 1 ELSE 0 END,0"
                     " FROM generate_series(1,1000) n");
             pg.exec("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods");
             pg.exec("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
@@ -88,7 +114,8 @@ struct Account : bench::Held<Account> {
         check(sqlite3_exec(h,
                            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<1000)"
                            " INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
-                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,0,0 FROM c;"
+                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,CASE WHEN n%25=5 THEN 1 ELSE 0 END,0"
+                           " FROM c;"
                            "INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods;"
                            "INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
                            " SELECT GoodsNo,'S1','无','1999-01-01',50 FROM JBGoods;",
@@ -134,6 +161,7 @@ struct Window {
         const std::vector<std::pair<QString, db::Value>> values = {
             {QStringLiteral("SupplierNo"), QStringLiteral("SP1")}, {QStringLiteral("SupplierName"), QStringLiteral("华东钢材")},
             {QStringLiteral("SettleTypeFlag"), 1}, {QStringLiteral("StoreNo"), QStringLiteral("S1")},
+            {QStringLiteral("OrderDate"), db::Value(QDateTime(dayOf(order), QTime(0, 0)))},
             {QStringLiteral("StoreName"), QStringLiteral("一号仓")},
             {QStringLiteral("DeliveryDate"), db::Value(QDateTime(QDate(2024, 3, 10), QTime(0, 0)))}};
         {
@@ -149,7 +177,7 @@ struct Window {
             detail.setRecNo(line);
             detail.fieldByName(QStringLiteral("GoodsCode")).setAsString(goods(goodsOf(order, line)));
             detail.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("2"));
-            detail.fieldByName(QStringLiteral("Price")).setAsString(QStringLiteral("10.5"));
+            detail.fieldByName(QStringLiteral("Price")).setAsString(QString::number(priceOf(order, line)));
             detail.post();
         }
         form->bSave->trigger();
@@ -170,43 +198,80 @@ bool auditedWithStockIn(Account& a, const QString& orderNo)
 
 // What the orders typed so far must have left, whichever side typed them:
 // each order audited and finished with an audited stock-in of its ten
-// lines of 2 at 10.5 (210), every line received, the stock of S1 and its
-// lots 2 up a line with nothing left reserved, the payable 210 an order,
-// and each goods' cost price moved from 10 by every receipt of it in turn
-// (over its stock before, rounded as stored).
+// lines of 2 at their prices, every line received, the stock of S1 and its
+// lots 2 up a line with nothing left reserved, the payable the orders'
+// amounts, each goods' cost price moved from 10 by every receipt of it in
+// turn (over its stock before, rounded as stored), and each goods bought
+// holding the price and the day of the last order that bought it.
 void checkOrders(benchmark::State& state, Account& a)
 {
     db::Connection& c = a.account.connection();
     const double orders = a.orders, lines = orders * lineCount;
-    std::map<int, std::pair<double, double>> goodsStockCost;
-    for (int o = 0; o < a.orders; ++o)
+    struct Bought {
+        double stock = 50, cost = 10, lastPrice = 0;
+        QString lastDay;
+    };
+    std::map<QString, Bought> goodsBought;
+    double amount = 0, inspectedLines = 0, inspectedOrders = 0;
+    for (int o = 0; o < a.orders; ++o) {
+        bool any = false;
+        for (int l = 1; l <= lineCount; ++l)
+            any = any || inspected(goodsOf(o, l));
+        inspectedOrders += any ? 1 : 0;
         for (int l = 1; l <= lineCount; ++l) {
-            auto [it, made] = goodsStockCost.try_emplace(goodsOf(o, l), 50.0, 10.0);
-            auto& [stock, cost] = it->second;
-            cost = std::round((stock * cost + 2 * 10.5) / (stock + 2) * 1e4) / 1e4;
-            stock += 2;
+            inspectedLines += inspected(goodsOf(o, l)) ? 1 : 0;
+            Bought& b = goodsBought[goods(goodsOf(o, l))];
+            const double price = priceOf(o, l);
+            b.cost = std::round((b.stock * b.cost + 2 * price) / (b.stock + 2) * 1e4) / 1e4;
+            b.stock += 2;
+            b.lastPrice = price;
+            b.lastDay = dayOf(o).toString(Qt::ISODate);
+            amount += 2 * price;
         }
+    }
     double costs = goodsCount * 10.0;
-    for (const auto& [g, stockCost] : goodsStockCost)
-        costs += stockCost.second - 10.0;
-    bench::expectRow(state, c,
-                     "Select Count(*),Sum(FinishFlag),Sum(Case When IsNull(CKJHCheckOrderNO,'')<>'' Then 1 Else 0 End) "
-                     "From JHOrder Where CheckFlag=1",
-                     {{"audited orders", orders}, {"finished orders", orders}, {"orders with a stock-in", orders}}) &&
-        bench::expectRow(state, c, "Select Count(*),Sum(InStoreQty) From JHOrderDetail",
-                         {{"order lines", lines}, {"received", 2 * lines}}) &&
+    for (const auto& [g, b] : goodsBought)
+        costs += b.cost - 10.0;
+    const bool totals =
+        bench::expectRow(state, c,
+                         "Select Count(*),Sum(FinishFlag),Sum(Case When IsNull(CKJHCheckOrderNO,'')<>'' Then 1 Else 0 End) "
+                         "From JHOrder Where CheckFlag=1",
+                         {{"audited orders", orders}, {"finished orders", orders}, {"orders with a stock-in", orders}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(InStoreQty),Sum(IsNull(QtyCheckOK,0)) From JHOrderDetail",
+                         {{"order lines", lines}, {"received", 2 * lines}, {"lines awaiting inspection", inspectedLines}}) &&
+        bench::expectRow(state, c, "Select Sum(IsNull(QtyCheckFlag,0)) From JHOrder", {{"orders awaiting inspection", inspectedOrders}}) &&
         bench::expectRow(state, c, "Select Count(*),Sum(Amount),Sum(CKAmount) From CKJHCheck Where CheckFlag=1",
-                         {{"stock-ins", orders}, {"stock-in amount", 210 * orders}, {"stock-in cost", 210 * orders}}) &&
-        bench::expectRow(state, c, "Select Count(*),Sum(Quantity) From CKJHCheckDetail",
-                         {{"stock-in lines", lines}, {"stock-in quantity", 2 * lines}}) &&
+                         {{"stock-ins", orders}, {"stock-in amount", amount}, {"stock-in cost", amount}}) &&
+        bench::expectRow(state, c, "Select Count(*),Sum(Quantity),Sum(CKPrice*Quantity),Sum(CKAmount) From CKJHCheckDetail",
+                         {{"stock-in lines", lines}, {"stock-in quantity", 2 * lines}, {"stock-in lines at their cost prices", amount},
+                          {"stock-in lines' cost", amount}}) &&
         bench::expectRow(state, c, "Select Sum(Quantity),Sum(IsNull(WillInQty,0)) From CKCurrStore Where StoreNo='S1'",
                          {{"stock", 50.0 * goodsCount + 2 * lines}, {"reserved", 0}}) &&
         bench::expectRow(state, c, "Select Sum(Quantity),Sum(IsNull(WillInQty,0)) From CKCurrStoreDetail Where StoreNo='S1'",
                          {{"lot stock", 50.0 * goodsCount + 2 * lines}, {"lots reserved", 0}}) &&
-        bench::expectRow(state, c, "Select NeedPay From JBSupplier Where SupplierNo='SP1'", {{"payable", 210 * orders}}) &&
-        bench::expectRow(state, c, "Select Sum(CostPrice) From JBGoods", {{"cost prices", costs}}, 1e-6) &&
-        bench::expectRow(state, c, "Select Count(*) From JBGoods Where LastBuyPrice=10.5",
-                         {{"goods with their last price", double(goodsStockCost.size())}});
+        bench::expectRow(state, c, "Select NeedPay From JBSupplier Where SupplierNo='SP1'", {{"payable", amount}}) &&
+        bench::expectRow(state, c, "Select Sum(CostPrice) From JBGoods", {{"cost prices", costs}}, 1e-6);
+    if (!totals)
+        return;
+    // every goods' last purchase price and day, one by one
+    static std::string wrong;
+    wrong.clear();
+    int read = 0;
+    db::forEachRow(c, QStringLiteral("Select GoodsNo,IsNull(LastBuyPrice,0),IsNull(Convert(varchar(10),LastBuyDate,20),'') From JBGoods"),
+                   [&](const db::Row& row) {
+                       ++read;
+                       const auto found = goodsBought.find(row.toString(0));
+                       const double price = found == goodsBought.end() ? 0 : found->second.lastPrice;
+                       const QString day = found == goodsBought.end() ? QString() : found->second.lastDay;
+                       if (wrong.empty() && (std::fabs(row.toDouble(1) - price) > 1e-9 || row.toString(2) != day))
+                           wrong = QStringLiteral("last purchase of %1: %2 on '%3', wanted %4 on '%5'")
+                                       .arg(row.toString(0)).arg(row.toDouble(1)).arg(row.toString(2)).arg(price).arg(day)
+                                       .toStdString();
+                   });
+    if (read != goodsCount && wrong.empty())
+        wrong = "goods read: " + std::to_string(read);
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
 }
 
 void saveAndAudit300(benchmark::State& state)
@@ -258,34 +323,34 @@ void text(sqlite3_stmt* s, int index, const QByteArray& value)
 // The same work by hand, on a connection of its own to the account's file,
 // each commit as durable as ours. The save, one transaction: the number
 // drawn, the lines' goods read by code, the order and its lines written and
-// their inspection marks set. The audit: the reservation, the inspection
-// flag, the stock-in's number, master and lines with its totals and link,
-// stock, lots and cost price, the reservation released, the payable, the
-// progress, the finish flag once the lines are in, the last purchase price
-// and the audit stamp.
+// their inspection marks set. The audit: the inspection flag, the
+// stock-in's number, master and lines with its totals and link, stock, lots
+// and cost price, the payable, the progress, the finish flag once the lines
+// are in, the last purchase price and day where either changed, and the
+// audit stamp. (An order settled by 清货 reserves nothing: its goods come in
+// at its audit.)
 struct PlainOrders {
     bench::PlainSqlite own;
     Plain p;
     sqlite3* h;
     sqlite3_stmt* orderNumber = p.prepare("UPDATE JBBill SET OrderNo=IFNULL(OrderNo,0)+1 WHERE BillName='JHOrder' RETURNING OrderNo");
-    sqlite3_stmt* goodsByCode = p.prepare("SELECT GoodsNo,GoodsName,BaseUnit FROM JBGoods WHERE GoodsCode=?1 AND StopFlag=0");
+    sqlite3_stmt* goodsByCode = p.prepare("SELECT GoodsNo,GoodsName,BaseUnit,CASE IFNULL(CGQtyCheck,0) WHEN 1 THEN '全检' "
+                                          "WHEN 2 THEN '抽检' ELSE '免检' END FROM JBGoods WHERE GoodsCode=?1 AND StopFlag=0");
     sqlite3_stmt* orderMaster = p.prepare(
         "INSERT INTO JHOrder(OrderNo,OrderDate,Operator,SupplierNo,SupplierName,StoreNo,StoreName,DeliveryDate,SettleTypeFlag,"
-        "BuyAmount,TaxAmount,Amount,CheckFlag) VALUES(?1,'2024-03-05','op','SP1','华东钢材','S1','一号仓','2024-03-10',1,?2,0,?2,0)");
+        "BuyAmount,TaxAmount,Amount,CheckFlag) VALUES(?1,?3,'op','SP1','华东钢材','S1','一号仓','2024-03-10',1,?2,0,?2,0)");
     sqlite3_stmt* orderLine = p.prepare(
         "INSERT INTO JHOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Unit,UnitRate,UnitQuantity,Quantity,OrigPrice,"
-        "DisCount,Price,BuyAmount,TaxRate,TaxAmount,Amount,CGQtyCheck) VALUES(?1,?2,?3,?4,?5,?6,1,?7,?7,?8,100,?8,?9,0,0,?9,'免检')");
+        "DisCount,Price,BuyAmount,TaxRate,TaxAmount,Amount,CGQtyCheck) VALUES(?1,?2,?3,?4,?5,?6,1,?7,?7,?8,100,?8,?9,0,0,?9,?10)");
     sqlite3_stmt* marks = p.prepare("UPDATE JHOrderDetail SET QtyCheckOK=(CASE WHEN CGQtyCheck='免检' THEN 0 ELSE 1 END) "
                                     "WHERE OrderNo=?1");
-    sqlite3_stmt* lines = p.prepare("SELECT GoodsNo,Quantity,Price,SerialNo,Amount FROM JHOrderDetail WHERE OrderNo=?1 "
-                                    "ORDER BY SerialNo");
-    sqlite3_stmt* store = p.prepare("UPDATE CKCurrStore SET WillInQty=ROUND(IFNULL(WillInQty,0)+?3,4),"
-                                    "Quantity=ROUND(IFNULL(Quantity,0)+?4,4) WHERE GoodsNo=?1 AND StoreNo=?2");
+    sqlite3_stmt* lines = p.prepare("SELECT GoodsNo,Quantity,Price,SerialNo,Amount,(SELECT OrderDate FROM JHOrder WHERE OrderNo=?1) "
+                                    "FROM JHOrderDetail WHERE OrderNo=?1 ORDER BY SerialNo");
+    sqlite3_stmt* store = p.prepare("UPDATE CKCurrStore SET Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE GoodsNo=?1 AND StoreNo=?2");
     // the line's lot found, as the stock book finds it, then moved by its key
     sqlite3_stmt* lotRead = p.prepare("SELECT rowid,Quantity FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo=?2 "
                                       "AND LotNo='无' AND InDate='1999-01-01'");
-    sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET WillInQty=ROUND(IFNULL(WillInQty,0)+?2,4),"
-                                  "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE rowid=?1");
+    sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET Quantity=ROUND(IFNULL(Quantity,0)+?2,4) WHERE rowid=?1");
     sqlite3_stmt* qtyCheck = p.prepare("UPDATE JHOrder SET QtyCheckFlag=CASE WHEN EXISTS(SELECT 1 FROM JHOrderDetail WHERE "
                                        "OrderNo=?1 AND QtyCheckOK=1) THEN 1 ELSE 0 END WHERE OrderNo=?1");
     sqlite3_stmt* number = p.prepare("UPDATE JBBill SET OrderNo=OrderNo+1 WHERE BillName='CKJHCheck' RETURNING OrderNo");
@@ -310,7 +375,9 @@ struct PlainOrders {
     sqlite3_stmt* finish = p.prepare("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS(SELECT 1 FROM JHOrderDetail WHERE "
                                      "OrderNo=?1 AND IFNULL(InStoreQty,0)<IFNULL(Quantity,0)) THEN 0 ELSE 1 END "
                                      "WHERE OrderNo=?1");
-    sqlite3_stmt* lastPrice = p.prepare("UPDATE JBGoods SET LastBuyDate='2024-03-05',LastBuyPrice=?2 WHERE GoodsNo=?1");
+    // the last purchase price and day written where either changed
+    sqlite3_stmt* lastPrice = p.prepare("UPDATE JBGoods SET LastBuyDate=?3,LastBuyPrice=?2 WHERE GoodsNo=?1 AND "
+                                        "(LastBuyDate IS NULL OR LastBuyDate<>?3 OR LastBuyPrice IS NULL OR LastBuyPrice<>?2)");
     sqlite3_stmt* audited = p.prepare("UPDATE JHOrder SET CheckMan='op',CheckDate='2024-03-05',CheckFlag=1 WHERE OrderNo=?1");
 
     explicit PlainOrders(sqlite3* layerHandle) : own(layerHandle), p{own.handle(), {}}, h(own.handle()) {}
@@ -324,9 +391,13 @@ struct PlainOrders {
         check(sqlite3_step(orderNumber), h);
         const QByteArray orderNo = "CP" + QByteArray::number(sqlite3_column_int(orderNumber, 0)).rightJustified(6, '0');
         sqlite3_reset(orderNumber);
-        const double quantity = 2, price = 10.5;
+        const double quantity = 2;
+        double amount = 0;
+        for (int n = 1; n <= lineCount; ++n)
+            amount += quantity * priceOf(order, n);
         text(orderMaster, 1, orderNo);
-        sqlite3_bind_double(orderMaster, 2, quantity * price * lineCount);
+        sqlite3_bind_double(orderMaster, 2, amount);
+        text(orderMaster, 3, dayOf(order).toString(Qt::ISODate).toUtf8());
         stepDone(orderMaster, h);
         for (int n = 1; n <= lineCount; ++n) {
             const QByteArray code = goods(goodsOf(order, n)).toUtf8();
@@ -338,10 +409,11 @@ struct PlainOrders {
             text(orderLine, 4, code);
             sqlite3_bind_value(orderLine, 5, sqlite3_column_value(goodsByCode, 1));
             sqlite3_bind_value(orderLine, 6, sqlite3_column_value(goodsByCode, 2));
+            sqlite3_bind_value(orderLine, 10, sqlite3_column_value(goodsByCode, 3));
             sqlite3_reset(goodsByCode);
             sqlite3_bind_double(orderLine, 7, quantity);
-            sqlite3_bind_double(orderLine, 8, price);
-            sqlite3_bind_double(orderLine, 9, quantity * price);
+            sqlite3_bind_double(orderLine, 8, priceOf(order, n));
+            sqlite3_bind_double(orderLine, 9, quantity * priceOf(order, n));
             stepDone(orderLine, h);
         }
         text(marks, 1, orderNo);
@@ -359,32 +431,31 @@ struct PlainOrders {
         };
         begin();
         std::vector<L> ls;
+        QByteArray orderDate;
         text(lines, 1, orderNo);
-        while (sqlite3_step(lines) == SQLITE_ROW)
+        while (sqlite3_step(lines) == SQLITE_ROW) {
             ls.push_back({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(lines, 0))),
                           sqlite3_column_double(lines, 1), sqlite3_column_double(lines, 2), sqlite3_column_double(lines, 4),
                           sqlite3_column_int(lines, 3)});
+            orderDate = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(lines, 5)));
+        }
         sqlite3_reset(lines);
         double total = 0;
         for (const L& l : ls)
             total += l.amount;
-        const auto move = [&](const L& l, double willIn, double quantity) {
+        const auto move = [&](const L& l, double quantity) {
             text(store, 1, l.goods);
             sqlite3_bind_text(store, 2, "S1", 2, SQLITE_STATIC);
-            sqlite3_bind_double(store, 3, willIn);
-            sqlite3_bind_double(store, 4, quantity);
+            sqlite3_bind_double(store, 3, quantity);
             stepDone(store, h);
             text(lotRead, 1, l.goods);
             sqlite3_bind_text(lotRead, 2, "S1", 2, SQLITE_STATIC);
             check(sqlite3_step(lotRead), h);
             sqlite3_bind_int64(lot, 1, sqlite3_column_int64(lotRead, 0));
             sqlite3_reset(lotRead);
-            sqlite3_bind_double(lot, 2, willIn);
-            sqlite3_bind_double(lot, 3, quantity);
+            sqlite3_bind_double(lot, 2, quantity);
             stepDone(lot, h);
         };
-        for (const L& l : ls)
-            move(l, l.quantity, 0);
         text(qtyCheck, 1, orderNo);
         stepDone(qtyCheck, h);
         check(sqlite3_step(number), h);
@@ -418,7 +489,7 @@ struct PlainOrders {
             text(costWrite, 1, l.goods);
             sqlite3_bind_double(costWrite, 2, (stock * cost + l.quantity * l.price) / (stock + l.quantity));
             stepDone(costWrite, h);
-            move(l, -l.quantity, l.quantity);
+            move(l, l.quantity);
         }
         sqlite3_bind_double(supplier, 1, total);
         stepDone(supplier, h);
@@ -429,6 +500,7 @@ struct PlainOrders {
             stepDone(progress, h);
             text(lastPrice, 1, l.goods);
             sqlite3_bind_double(lastPrice, 2, l.price);
+            text(lastPrice, 3, orderDate);
             stepDone(lastPrice, h);
         }
         text(finish, 1, orderNo);

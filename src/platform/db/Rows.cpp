@@ -50,8 +50,21 @@ bool Row::holdsText(int column, QStringView text) const
     sqlite3_value* stored = sqlite3_column_value(statement_, column);
     if (sqlite3_value_type(stored) != SQLITE_TEXT)
         return false;
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(stored));
-    return QAnyStringView::equal(QUtf8StringView(bytes, sqlite3_value_bytes(stored)), text);
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_text(stored));
+    const qsizetype length = sqlite3_value_bytes(stored);
+    // A character beyond ASCII takes more bytes in UTF-8 than code units in
+    // UTF-16: texts of as many bytes as units are equal only if both are the
+    // same ASCII, told apart byte by byte; fewer bytes than units never are.
+    if (length == text.size()) {
+        const char16_t* units = text.utf16();
+        for (qsizetype i = 0; i < length; ++i)
+            if (bytes[i] >= 0x80 || bytes[i] != units[i])
+                return false;
+        return true;
+    }
+    if (length < text.size())
+        return false;
+    return QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(bytes), length), text);
 }
 
 bool Row::holds(int column, const DataSetCell& cell) const

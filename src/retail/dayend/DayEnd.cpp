@@ -16,8 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace dayend {
 
@@ -422,13 +427,27 @@ db::Value nameValue(const QString& name)
     return name.isEmpty() ? db::Value() : db::Value(name);
 }
 
-void setGoodsNames(db::Parameters& params, const RetailLine& line)
-{
-    params.set(QStringLiteral("GoodsCode"), nameValue(line.goodsCode));
-    params.set(QStringLiteral("GoodsName"), nameValue(line.goodsName));
-    params.set(QStringLiteral("Model"), nameValue(line.model));
-    params.set(QStringLiteral("Unit"), nameValue(line.unit));
-}
+// The parameters of a statement run once for each of many lines: each
+// found by its name once, then set in place line by line.
+class LineParameters {
+public:
+    explicit LineParameters(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            params_.set(QString::fromLatin1(name), db::Value());
+        // every name is in before any is held: the parameters stay where they are
+        for (const char* name : names)
+            slots_.push_back(&params_[QString::fromLatin1(name)].value);
+    }
+    LineParameters(const LineParameters&) = delete;
+    LineParameters& operator=(const LineParameters&) = delete;
+    db::Parameters& parameters() { return params_; }
+    db::Value& operator[](std::size_t slot) { return *slots_[slot]; }
+
+private:
+    db::Parameters params_;
+    std::vector<db::Value*> slots_;
+};
 
 } // namespace
 
@@ -506,34 +525,66 @@ void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sa
     // The write-offs of the marked sales summed per day, store and assistant
     // (none and '' alike), the store and assistant as the server compares
     // them; summed here rather than grouped by the server, which sorts the
-    // sales first.
-    const auto keyOf = [](const QString& date, const QString& store, const QString& employee) {
-        return date + QChar(0x1f) + db::collatedKey(store) + QChar(0x1f) + db::collatedKey(employee);
+    // sales first. Each text is numbered once: a day by its text, a store or
+    // an assistant by its key as the server compares it.
+    QHash<QString, int> days, keys, keyOfText;
+    const auto dayNumber = [&](const QString& day) {
+        auto found = days.constFind(day);
+        if (found == days.cend())
+            found = days.insert(day, int(days.size()));
+        return *found;
     };
-    QHash<QString, DecimalTotal> writeOffs;
+    const auto keyNumber = [&](const QString& text) {
+        auto found = keyOfText.constFind(text);
+        if (found == keyOfText.cend()) {
+            const QString key = db::collatedKey(text);
+            auto number = keys.constFind(key);
+            if (number == keys.cend())
+                number = keys.insert(key, int(keys.size()));
+            found = keyOfText.insert(text, *number);
+        }
+        return *found;
+    };
+    using Key = std::tuple<int, int, int>;   // day, store, assistant
+    std::map<Key, DecimalTotal> writeOffs;
+    // A sale's texts mostly repeat the sale's before: read again only when not.
+    struct LastText {
+        QString text;
+        int number = -1;
+    };
+    LastText lastDay, lastStore, lastEmployee;
+    const auto numberOf = [](const db::Row& row, int column, LastText& last, const auto& number) {
+        if (last.number < 0 || !row.holdsText(column, last.text)) {
+            last.text = row.toString(column);
+            last.number = number(last.text);
+        }
+        return last.number;
+    };
     db::forEachRow(connection,
                    QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),IsNull(AdjustAmount,0)"
                                   " From QTSaleORder Where %1 And Memo=1")
                        .arg(openSales()),
                    [&](const db::Row& row) {
-                       writeOffs[keyOf(row.toString(0), row.toString(1), row.toString(2))].add(row.toDouble(3));
+                       writeOffs[Key(numberOf(row, 0, lastDay, dayNumber), numberOf(row, 1, lastStore, keyNumber),
+                                     numberOf(row, 2, lastEmployee, keyNumber))]
+                           .add(row.toDouble(3));
                    });
     const auto documentKey = [&](const RetailDocument& d) {
-        return keyOf(d.date.toString(Qt::ISODate), d.storeNo, employeeKey(d.employeeNo));
+        return Key(dayNumber(d.date.toString(Qt::ISODate)), keyNumber(d.storeNo), keyNumber(employeeKey(d.employeeNo)));
     };
-    const auto writeOff = [&](const QString& key) {
-        const auto found = writeOffs.constFind(key);
-        return found == writeOffs.cend() ? 0.0 : found->value();
+    const auto writeOff = [&](const Key& key) {
+        const auto found = writeOffs.find(key);
+        return found == writeOffs.end() ? 0.0 : found->second.value();
     };
-    QSet<QString> hasOrder;
+    std::set<Key> hasOrder;
     for (RetailDocument& document : sales) {
-        const QString key = documentKey(document);
+        const Key key = documentKey(document);
         document.adjustAmount = writeOff(key);
         hasOrder.insert(key);
     }
     for (RetailDocument& document : returns) {
-        const QString key = documentKey(document);
-        document.adjustAmount = hasOrder.contains(key) ? 0.0 : writeOff(key);
+        const Key key = documentKey(document);
+        document.adjustAmount = hasOrder.count(key) ? 0.0 : writeOff(key);
     }
 }
 
@@ -575,10 +626,10 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
             return true;
         });
 
-    db::Parameters line;
-    for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "OrigPrice", "Price",
-                             "DisCount", "CKPrice", "CKAmount", "Memo", "Quantity", "Amount"})
-        line.set(QString::fromLatin1(name), db::Value());
+    enum { OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, Model, Unit, OrigPrice, Price, DisCount, CKPrice, CKAmount, Memo, Quantity,
+           Amount };
+    LineParameters line({"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "OrigPrice", "Price",
+                         "DisCount", "CKPrice", "CKAmount", "Memo", "Quantity", "Amount"});
     std::size_t doc = 0;
     std::size_t serial = 0;
     connection.executeEach(
@@ -587,7 +638,7 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
                        " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Unit,:OrigPrice,:Price,"
                        ":DisCount,:CKPrice,:CKAmount,:Memo,:Quantity,:Quantity,:Amount,:Amount,0,1,:Quantity,:Price)")
             .arg(table),
-        line, [&] {
+        line.parameters(), [&] {
             while (doc < documents.size() && serial == documents[doc].lines.size()) {
                 ++doc;
                 serial = 0;
@@ -596,18 +647,21 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
                 return false;
             const RetailDocument& d = documents[doc];
             const RetailLine& l = d.lines[serial++];
-            line.set(QStringLiteral("OrderNo"), d.orderNo);
-            line.set(QStringLiteral("SerialNo"), int(serial));
-            line.set(QStringLiteral("GoodsNo"), l.goodsNo);
-            setGoodsNames(line, l);
-            line.set(QStringLiteral("OrigPrice"), l.origPrice);
-            line.set(QStringLiteral("Price"), l.price);
-            line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
-            line.set(QStringLiteral("CKPrice"), l.ckPrice);
-            line.set(QStringLiteral("CKAmount"), l.ckAmount);
-            line.set(QStringLiteral("Memo"), l.memo);
-            line.set(QStringLiteral("Quantity"), l.quantity);
-            line.set(QStringLiteral("Amount"), l.amount);
+            line[OrderNo] = d.orderNo;
+            line[SerialNo] = int(serial);
+            line[GoodsNo] = l.goodsNo;
+            line[GoodsCode] = nameValue(l.goodsCode);
+            line[GoodsName] = nameValue(l.goodsName);
+            line[Model] = nameValue(l.model);
+            line[Unit] = nameValue(l.unit);
+            line[OrigPrice] = l.origPrice;
+            line[Price] = l.price;
+            line[DisCount] = l.discount ? db::Value(*l.discount) : db::Value();
+            line[CKPrice] = l.ckPrice;
+            line[CKAmount] = l.ckAmount;
+            line[Memo] = l.memo;
+            line[Quantity] = l.quantity;
+            line[Amount] = l.amount;
             return true;
         });
 }
@@ -664,43 +718,57 @@ QStringList PostRetailDocuments(db::Connection& connection, const std::vector<Re
             "UnitQuantity,UnitPrice,RelatedOrderNo,OrderSerialNo,Memo%1 )"
             " Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,:Model,:Unit,:Quantity, :Price,:DisCount,"
             ":Amount,Null,0,:Amount,:CKPrice,:CKAmount, 0,0,:Unit,Null,1,:Quantity,:Price,:RelatedOrderNo,:OrderSerialNo,:Memo%2)");
-        const auto setLine = [&](db::Parameters& line, std::size_t at, int serial, double quantity, double amount, double ckAmount) {
+        enum { OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, Model, Unit, Quantity, Price, DisCount, Amount, CKPrice, CKAmount,
+               RelatedOrderNo, OrderSerialNo, Memo, LotNo, InDate, ValiDay };
+        const auto lineParameters = [](bool lots) {
+            return lots ? std::make_unique<LineParameters>(std::initializer_list<const char*>{
+                              "OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "Quantity", "Price",
+                              "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "OrderSerialNo", "Memo", "LotNo",
+                              "InDate", "ValiDay"})
+                        : std::make_unique<LineParameters>(std::initializer_list<const char*>{
+                              "OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "Unit", "Quantity", "Price",
+                              "DisCount", "Amount", "CKPrice", "CKAmount", "RelatedOrderNo", "OrderSerialNo", "Memo"});
+        };
+        const auto setLine = [&](LineParameters& line, std::size_t at, int serial, double quantity, double amount, double ckAmount) {
             const RetailLine& l = d.lines[at];
-            line.set(QStringLiteral("OrderNo"), stockOutNo);
-            line.set(QStringLiteral("SerialNo"), serial);
-            line.set(QStringLiteral("GoodsNo"), l.goodsNo);
-            setGoodsNames(line, l);
-            line.set(QStringLiteral("Quantity"), quantity);
-            line.set(QStringLiteral("Price"), l.price);
-            line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
-            line.set(QStringLiteral("Amount"), amount);
-            line.set(QStringLiteral("CKPrice"), l.ckPrice);
-            line.set(QStringLiteral("CKAmount"), ckAmount);
-            line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
-            line.set(QStringLiteral("OrderSerialNo"), int(at + 1));
-            line.set(QStringLiteral("Memo"), l.memo);
+            line[OrderNo] = stockOutNo;
+            line[SerialNo] = serial;
+            line[GoodsNo] = l.goodsNo;
+            line[GoodsCode] = nameValue(l.goodsCode);
+            line[GoodsName] = nameValue(l.goodsName);
+            line[Model] = nameValue(l.model);
+            line[Unit] = nameValue(l.unit);
+            line[Quantity] = quantity;
+            line[Price] = l.price;
+            line[DisCount] = l.discount ? db::Value(*l.discount) : db::Value();
+            line[Amount] = amount;
+            line[CKPrice] = l.ckPrice;
+            line[CKAmount] = ckAmount;
+            line[RelatedOrderNo] = d.orderNo;
+            line[OrderSerialNo] = int(at + 1);
+            line[Memo] = l.memo;
         };
         if (anyPlain) {
-            db::Parameters line;
+            const std::unique_ptr<LineParameters> line = lineParameters(false);
             std::size_t next = 0;
-            connection.executeEach(columns.arg(QString(), QString()), line, [&] {
+            connection.executeEach(columns.arg(QString(), QString()), line->parameters(), [&] {
                 while (next < d.lines.size() && !d.lines[next].lots.empty())
                     ++next;
                 if (next == d.lines.size())
                     return false;
                 const RetailLine& l = d.lines[next];
-                setLine(line, next, firstSerial[next], l.quantity, l.amount, l.ckAmount);
+                setLine(*line, next, firstSerial[next], l.quantity, l.amount, l.ckAmount);
                 ++next;
                 return true;
             });
         }
         if (anyLots) {
-            db::Parameters line;
+            const std::unique_ptr<LineParameters> line = lineParameters(true);
             std::size_t next = 0, part = 0;
             std::vector<double> amounts, ckAmounts;   // the shares of the line's lots
             connection.executeEach(columns.arg(QStringLiteral(",LotNo,InDate,ValiDay,IsLotLotNo"),
                                                QStringLiteral(",:LotNo,:InDate,:ValiDay,1")),
-                                   line, [&] {
+                                   line->parameters(), [&] {
                                        while (next < d.lines.size() && d.lines[next].lots.empty())
                                            ++next;
                                        if (next == d.lines.size())
@@ -711,11 +779,11 @@ QStringList PostRetailDocuments(db::Connection& connection, const std::vector<Re
                                            ckAmounts = sharesOf(l.ckAmount, l.lots);
                                        }
                                        const LotShare& lot = l.lots[part];
-                                       setLine(line, next, firstSerial[next] + int(part), lot.quantity, amounts[part],
+                                       setLine(*line, next, firstSerial[next] + int(part), lot.quantity, amounts[part],
                                                ckAmounts[part]);
-                                       line.set(QStringLiteral("LotNo"), lot.lotNo);
-                                       line.set(QStringLiteral("InDate"), lot.inDate.startOfDay());
-                                       line.set(QStringLiteral("ValiDay"), lot.valiDay);
+                                       (*line)[LotNo] = lot.lotNo;
+                                       (*line)[InDate] = lot.inDate.startOfDay();
+                                       (*line)[ValiDay] = lot.valiDay;
                                        if (++part == l.lots.size()) {
                                            part = 0;
                                            ++next;

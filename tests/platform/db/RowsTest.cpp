@@ -85,6 +85,39 @@ TEST_F(RowValues, ARowHoldsACellOnlyOfTheSameKindAndContent)
     EXPECT_EQ(rows, 1);
 }
 
+// Whether a column holds a text is told character by character, whatever
+// its script: a text of as many bytes as the other has characters is not
+// taken for it (the bytes of "é" are not the characters "Ã©"), a number is
+// no text.
+TEST_F(RowValues, ARowHoldsATextOnlyOfTheSameCharacters)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(A varchar(20), B nvarchar(20), C varchar(20), N int, Z varchar(5))");
+    c->execute(QStringLiteral("Insert Into T Values('G0001', N'螺钉é', N'é', 7, Null)"));
+    const struct {
+        int column;
+        QString text;
+        bool held;
+    } cases[] = {
+        {0, QStringLiteral("G0001"), true},     {0, QStringLiteral("G0002"), false},  {0, QStringLiteral("G000"), false},
+        {0, QStringLiteral("G00011"), false},   {0, QStringLiteral("g0001"), false},
+        {1, QStringLiteral("螺钉é"), true},    {1, QStringLiteral("螺钉e"), false},  {1, QStringLiteral("螺钉"), false},
+        {2, QStringLiteral("é"), true},        {2, QString::fromUtf16(u"\u00C3\u00A9"), false}, {2, QStringLiteral("e"), false},
+        {3, QStringLiteral("7"), false},        {4, QString(), false},
+    };
+    int rows = 0;
+    db::forEachRow(*c, "select A, B, C, N, Z from T", [&](const db::Row& stored) {
+        ++rows;
+        const std::vector<Value> values = stored.values();
+        const db::Row kept(values.data(), int(values.size()));
+        for (const auto& k : cases) {
+            EXPECT_EQ(stored.holdsText(k.column, k.text), k.held) << k.column << " " << k.text.toStdString();
+            EXPECT_EQ(kept.holdsText(k.column, k.text), k.held) << k.column << " " << k.text.toStdString();
+        }
+    });
+    EXPECT_EQ(rows, 1);
+}
+
 TEST_F(RowValues, QueryTellsAStatementWithoutRowsFromAnEmptyResult)
 {
     auto c = connect("Acc1");
