@@ -1,20 +1,27 @@
 #include "common/AccountUpgrade.h"
 
 #include "common/Messages.h"
-#include "common/ProcessValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ServerMessages.h"
 
 namespace common {
 
+namespace {
+
+// Set by the upgrade at each login, and back to false with the process's
+// other values (ResetProcessValues).
+bool awaitsUpgrade = false;
+
+} // namespace
+
 bool AccountAwaitsUpgrade()
 {
-    return LoginSession.AccountAwaitsUpgrade;
+    return awaitsUpgrade;
 }
 
 void SetAccountAwaitsUpgrade(bool awaits)
 {
-    LoginSession.AccountAwaitsUpgrade = awaits;
+    awaitsUpgrade = awaits;
 }
 
 QString AccountNotUpgradedText()

@@ -12,8 +12,8 @@
 
 namespace common {
 
-// Whether the logged-in account awaits its upgrade (LoginSessionValues: it
-// holds until the next login).
+// Whether the logged-in account awaits its upgrade: set by the upgrade after
+// each login, cleared with the process's values (ResetProcessValues).
 bool AccountAwaitsUpgrade();
 void SetAccountAwaitsUpgrade(bool awaits);
 

@@ -33,7 +33,6 @@ struct LoginSessionValues {
     QString CurrentUserCode;
     QString CurrentUserName;
     QString UserClientFilter;
-    bool AccountAwaitsUpgrade = false;   // its upgrade declined at login (AccountUpgrade.h)
 };
 
 // The open account's options: its MSDB.dbo.AccountInfo row, copied when the

@@ -157,14 +157,14 @@ TEST_F(PreviousVersionAccount, Version101NamesTheTransfersOfTheReleasesDocuments
     EXPECT_TRUE(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK1'")).isNull());
 }
 
-// An account the program has not upgraded (its administrator answered 否):
-// the program goes on, but every stock document's audit, un-audit and red
-// reversal is refused before anything is written.
+// An account of the release the program has not upgraded (its
+// administrator answered 否), whose stock documents lack the column their
+// moves are stamped in: the program goes on, but every stock document's
+// audit, un-audit and red reversal is refused before anything is written,
+// with no column error.
 TEST_F(PreviousVersionAccount, AnAccountNotUpgradedRefusesEveryStockKindsAuditAndUnaudit)
 {
-    const QStringList list = testing_support::accountVersions(account.connection());
-    ASSERT_GE(list.size(), 2);
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), list.at(list.size() - 2)));
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.01")));
     script.answer(ui::Answer::No, QStringLiteral("系统检测到新版本，将升级到新版本。"));
     ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::NothingDone);
     stockkinds::expectEachStockKindRefused(account, QStringLiteral("本帐套尚未升级，请由系统管理员登录升级后再操作。"));

@@ -13,6 +13,7 @@
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "common/ServerAdmin.h"
+#include "common/UpgradeSteps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"
@@ -91,6 +92,11 @@ UpgradeResult MinorUpgrade(db::Connection& account, db::Connection& file, const 
             RunVersionScript(account, version, version.procedureViewSql, QStringLiteral("Temp/ProcedureView.txt"),
                              QStringLiteral("升级存储过程和视图时发生错误！"));
         }
+        // The program's own steps read the tables and views as the program
+        // knows them: the newest version's, after every version's scripts.
+        for (const Version& version : versions)
+            for (const common::UpgradeStep& step : common::UpgradeStepsOf(version.text()))
+                step(account);
         account.commitTrans();
         return UpgradeResult::Upgraded;
     } catch (const std::exception& error) {
