@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -108,24 +109,27 @@ QString digestText(const db::Value& value)
 
 QStringList rowDigests(db::Connection& connection, const QStringList& tables)
 {
+    // Every table's columns in one look at the catalogue.
+    QHash<QString, std::pair<QString, QStringList>> columnsOf;   // folded table -> its name, its columns
+    db::forEachRow(connection,
+                   QStringLiteral("Select o.name, c.name From SysObjects o Join SysColumns c On c.id=o.id Where o.xtype='U'"),
+                   [&](const db::Row& row) {
+                       const QString table = row.toString(0).trimmed();
+                       auto& entry = columnsOf[table.toLower()];
+                       entry.first = table;
+                       entry.second << row.toString(1).trimmed();
+                   });
     QStringList entries;
     for (const QString& table : tables) {
-        QStringList columns;
-        QString spelled = table;
-        db::forEachRow(connection,
-                       QStringLiteral("Select o.name, c.name From SysObjects o Join SysColumns c On c.id=o.id "
-                                      "Where o.xtype='U' And o.name='%1'").arg(table),
-                       [&](const db::Row& row) {
-                           spelled = row.toString(0).trimmed();
-                           columns << row.toString(1).trimmed();
-                       });
-        if (columns.isEmpty())
+        const auto found = columnsOf.constFind(table.toLower());
+        if (found == columnsOf.cend())
             continue;
+        QStringList columns = found->second;
         std::sort(columns.begin(), columns.end(), [](const QString& a, const QString& b) {
             return QString::compare(a, b, Qt::CaseInsensitive) < 0;
         });
         QStringList rows;
-        db::forEachRow(connection, QStringLiteral("Select %1 From %2").arg(columns.join(QLatin1Char(',')), table),
+        db::forEachRow(connection, QStringLiteral("Select %1 From %2").arg(columns.join(QLatin1Char(',')), found->first),
                        [&](const db::Row& row) {
                            QStringList values;
                            for (int i = 0; i < row.size(); ++i)
@@ -134,7 +138,7 @@ QStringList rowDigests(db::Connection& connection, const QStringList& tables)
                        });
         rows.sort();
         const QByteArray hash = QCryptographicHash::hash(rows.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha1).toHex();
-        entries << QStringLiteral("%1 rows %2 sha1 %3").arg(spelled).arg(rows.size()).arg(QString::fromLatin1(hash));
+        entries << QStringLiteral("%1 rows %2 sha1 %3").arg(found->first).arg(rows.size()).arg(QString::fromLatin1(hash));
     }
     return entries;
 }
