@@ -187,12 +187,20 @@ std::optional<Unguarded> firstUnguarded(const QString& batch)
                    ? QString()
                    : QStringLiteral("makes %1 without If Not Exists(Select * From SysObjects Where Name='%1')").arg(table);
     });
-    each(QStringLiteral(R"(\bcreate\s+(?:unique\s+)?(?:(?:non)?clustered\s+)?index\s+)") + name, [&](const QRegularExpressionMatch& m) {
-        const QString index = bareName(m.captured(1));
-        return guarded(guards, m.capturedStart(), Negation::Not, [&](const QString& c) { return names(c, index); })
-                   ? QString()
-                   : QStringLiteral("makes the index %1 without an If Not Exists(…) naming it").arg(index);
-    });
+    each(QStringLiteral(R"(\bcreate\s+(?:unique\s+)?(?:(?:non)?clustered\s+)?index\s+)") + name + QStringLiteral(R"(\s+on\s+)") + name,
+         [&](const QRegularExpressionMatch& m) {
+             // Guarded by its own name, or made with its table where the table is missing.
+             const QString index = bareName(m.captured(1)), table = bareName(m.captured(2));
+             const QRegularExpression created(QStringLiteral(R"(\bcreate\s+table\s+(?:[\w\[\]]+\.)*\[?%1\]?\s*\()")
+                                                  .arg(QRegularExpression::escape(table)),
+                                              Insensitive);
+             const bool withItsTable = created.match(batch).hasMatch();
+             return guarded(guards, m.capturedStart(), Negation::Not,
+                            [&](const QString& c) { return names(c, index) || (withItsTable && names(c, table)); })
+                        ? QString()
+                        : QStringLiteral("makes the index %1 without an If Not Exists(…) naming it, nor with its table %2")
+                              .arg(index, table);
+         });
     each(QStringLiteral(R"(\bdrop\s+(?:table|view|index|procedure|proc)\s+)") + name, [&](const QRegularExpressionMatch& m) {
         const QString object = bareName(m.captured(1));
         return object.startsWith(QLatin1Char('#'))

@@ -8,9 +8,11 @@
 //   Alter Table T Add C …           If Not Exists(… SysColumns … Object_Id('T') … name='C')
 //   Alter Table T Alter Column C …  If [Not] Exists(… SysColumns … Object_Id('T') … name='C' …)
 //   Alter Table T Drop Column C     If Exists(… SysColumns … Object_Id('T') … name='C')
-//   Alter Table T Add/Drop Constraint K, Create [Unique] Index K On T
+//   Alter Table T Add/Drop Constraint K
 //                                   If [Not] Exists(… 'K' …)
 //   Create Table T                  If Not Exists(… SysObjects … 'T' …)
+//   Create [Unique] Index K On T    If Not Exists(… 'K' …), or made with its table:
+//                                   If Not Exists(… 'T' …) Begin Create Table T … Create Index K On T … End
 //   Drop Table/View/Index/Procedure X
 //                                   If Exists(… 'X' …)
 //   Insert …                        … Not Exists(…) (a Where or an If that finds the row missing)
