@@ -2,9 +2,14 @@
 
 #include "SourceError.h"
 
+#include "admin/upgrade/SystemTables.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
 #include "platform/db/SchemaOutline.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -38,7 +43,8 @@ QString outlineFile(const QString& root, const QString& version)
 
 const QString OutlineHeader = QStringLiteral(
     "# The account's tables at this version: a line per column, default, key and index, and each view with its\n"
-    "# T-SQL (made by korvex_dbbuild --write-schema; the format is in platform/db/SchemaOutline.h).\n");
+    "# T-SQL (made by korvex_dbbuild --write-schema; the format is in platform/db/SchemaOutline.h), and a digest\n"
+    "# of the rows of each system table the upgrade replaces (db/tool/AccountVersions.h).\n");
 
 // The entries of an outline's text: a line each, but a line indented by
 // blanks continues the one before (a view's T-SQL).
@@ -74,7 +80,98 @@ QString createdView(const QString& batch)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// A value as the digest reads it: a number by its value, a date with no
+// time as the date alone, text without trailing blanks.
+QString digestText(const db::Value& value)
+{
+    switch (value.type()) {
+    case db::Value::Type::Null: return QStringLiteral("\u2400");
+    case db::Value::Type::Integer:
+    case db::Value::Type::Real: return QString::number(value.toDouble(), 'g', 15);
+    default: break;
+    }
+    QString text = value.toString();
+    static const QRegularExpression moment(QStringLiteral(R"(^(\d{4}-\d\d-\d\d)[ T](\d\d:\d\d:\d\d)(?:\.(\d*))?$)"));
+    if (const QRegularExpressionMatch m = moment.match(text); m.hasMatch()) {
+        QString fraction = m.captured(3);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (m.captured(2) == QLatin1String("00:00:00") && fraction.isEmpty())
+            return m.captured(1);
+        return m.captured(1) + QLatin1Char(' ') + m.captured(2) + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+    }
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
+
+QStringList rowDigests(db::Connection& connection, const QStringList& tables)
+{
+    // Every table's columns in one look at the catalogue.
+    QHash<QString, std::pair<QString, QStringList>> columnsOf;   // folded table -> its name, its columns
+    db::forEachRow(connection,
+                   QStringLiteral("Select o.name, c.name From SysObjects o Join SysColumns c On c.id=o.id Where o.xtype='U'"),
+                   [&](const db::Row& row) {
+                       const QString table = row.toString(0).trimmed();
+                       auto& entry = columnsOf[table.toLower()];
+                       entry.first = table;
+                       entry.second << row.toString(1).trimmed();
+                   });
+    QStringList entries;
+    for (const QString& table : tables) {
+        const auto found = columnsOf.constFind(table.toLower());
+        if (found == columnsOf.cend())
+            continue;
+        QStringList columns = found->second;
+        std::sort(columns.begin(), columns.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        QStringList rows;
+        db::forEachRow(connection, QStringLiteral("Select %1 From %2").arg(columns.join(QLatin1Char(',')), found->first),
+                       [&](const db::Row& row) {
+                           QStringList values;
+                           for (int i = 0; i < row.size(); ++i)
+                               values << digestText(row.value(i));
+                           rows << values.join(QChar(0x1f));
+                       });
+        rows.sort();
+        const QByteArray hash = QCryptographicHash::hash(rows.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha1).toHex();
+        entries << QStringLiteral("%1 rows %2 sha1 %3").arg(found->first).arg(rows.size()).arg(QString::fromLatin1(hash));
+    }
+    return entries;
+}
+
+QStringList systemRowsOutline(db::Connection& connection)
+{
+    return rowDigests(connection, upgrade::replacedSystemTables());
+}
+
+QStringList accountOutline(db::Connection& connection)
+{
+    QStringList outline = db::schemaOutline(connection) + systemRowsOutline(connection);
+    std::sort(outline.begin(), outline.end(), [](const QString& a, const QString& b) {
+        const int byFolded = QString::compare(a, b, Qt::CaseInsensitive);
+        return byFolded != 0 ? byFolded < 0 : a < b;
+    });
+    return outline;
+}
+
+bool isRowsEntry(const QString& entry)
+{
+    static const QRegularExpression digest(QStringLiteral(R"(^\S+ rows \d+ sha1 [0-9a-f]{40}$)"));
+    return digest.match(entry).hasMatch();
+}
+
+QStringList tablesAndViewsOf(const QStringList& outline)
+{
+    QStringList entries;
+    for (const QString& entry : outline)
+        if (!isRowsEntry(entry))
+            entries << entry;
+    return entries;
+}
 
 Row& newestVersion(AccountSource& source)
 {
@@ -132,6 +229,13 @@ void writeSchemaOutline(AccountSource& source, const QString& root, const QStrin
         // completed, its columns unchanged.
         if (!isOutlineComplete(kept) && kept == columnsOf(outline))
             return writeOutlineFile(file, path, outline);
+        if (tablesAndViewsOf(kept) == tablesAndViewsOf(outline))
+            throw SourceError(newest.file, newest.line,
+                              QStringLiteral("the system rows the upgrade replaces (templates, modules, rights, the "
+                                             "advanced-query fields, the table list) differ from those of version %1 "
+                                             "(%2: %3), which accounts already carry: add an XTUpgrade row of the next "
+                                             "version, which brings them to every account")
+                                  .arg(version, path, outlineDifference(outline, kept)));
         throw SourceError(newest.file, newest.line,
                           QStringLiteral("the tables differ from those of version %1 (%2), which accounts already "
                                          "carry: add an XTUpgrade row of the next version whose TableSQL brings an "

@@ -20,11 +20,22 @@
 // each again (withViewsRefreshed), so an upgraded account has the views of a
 // new one.
 
+// Each outline from 1.03 on also keeps a digest of the rows the upgrade
+// replaces (admin/upgrade/SystemTables.h: templates, their columns, the
+// advanced-query fields, modules, rights, the table list, the versions), an
+// entry per table ("XTSqlData rows 412 sha1 …"): a changed template, module
+// or right needs a new version as a changed column does, since only an
+// upgrade brings the rows to accounts already made.
+
 #include "AccountSource.h"
 
 #include <QStringList>
 
 class QFile;
+
+namespace db {
+class Connection;
+}
 
 namespace dbbuild {
 
@@ -58,6 +69,20 @@ QStringList columnsOf(const QStringList& outline);
 // Whether an outline holds more than columns: the newest version's must
 // (defaults, keys, indexes and views), so that a changed view needs a version.
 bool isOutlineComplete(const QStringList& outline);
+
+// A digest of the rows of each table, an entry per table ("T rows <count>
+// sha1 <hex>"): the same rows give the same entry on either back end,
+// whatever the order of the table's columns or rows.
+QStringList rowDigests(db::Connection& connection, const QStringList& tables);
+// The digest entries of the system tables the upgrade replaces.
+QStringList systemRowsOutline(db::Connection& connection);
+// What a version's outline holds of an account: its tables and views
+// (db::schemaOutline) and the digest of its system rows, in order.
+QStringList accountOutline(db::Connection& connection);
+// Whether an entry is a digest of rows, and an outline without them (its
+// tables and views alone).
+bool isRowsEntry(const QString& entry);
+QStringList tablesAndViewsOf(const QStringList& outline);
 
 // Puts before every version's TableSQL but the oldest's the dropping of
 // every view of the build (the last made first), and after the newest

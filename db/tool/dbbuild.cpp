@@ -10,8 +10,8 @@
 //   Data/Korv.MDB   default rows of the client-relationship code tables
 //   the Jet stand-ins modules ship of their own ("jet:" of a manifest), such
 //                   as the goods catalogue Data/sysgoods.mdb
-// and with --write-schema the newest version's outline of the tables
-// (AccountVersions.h).
+// and with --write-schema the newest version's outline of the tables and the
+// digest of its system rows (AccountVersions.h).
 // Usage: korvex_dbbuild --source <source tree> --output <program folder> [--write-schema]
 //        korvex_dbbuild --outline-of <account backup>
 // The second writes the outline of the account a backup holds (Data/Korv.dat
@@ -27,6 +27,7 @@
 #include "ReportChecks.h"
 #include "ReportFilters.h"
 #include "SourceError.h"
+#include "UpgradeGuards.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
@@ -115,6 +116,7 @@ void buildAll(const QString& sourceTree, const QString& outFolder, bool writeSch
 {
     AccountSource source = AccountSource::load(sourceTree);
     checkReports(source, sourceTree);
+    checkUpgradeGuards(source);
     withViewsRefreshed(source);
 
     QTemporaryDir scratch;
@@ -139,8 +141,6 @@ void buildAll(const QString& sourceTree, const QString& outFolder, bool writeSch
     DatabaseWriter writer(*account);
     for (const ScriptFile& script : source.schema)
         writer.runScript(script);
-    if (writeSchema)
-        writeSchemaOutline(source, sourceTree, db::schemaOutline(*account));
     writer.insertRows(source.meta.rows);
     if (const QString templates = defaultPrintTemplatesScript(source.modules); !templates.isEmpty())
         account->execute(templates);
@@ -151,6 +151,8 @@ void buildAll(const QString& sourceTree, const QString& outFolder, bool writeSch
     const std::vector<Row> filters = advancedQueryRows(source, *account);
     writer.insertRows(filters);
     source.meta.rows.insert(source.meta.rows.end(), filters.begin(), filters.end());
+    if (writeSchema)
+        writeSchemaOutline(source, sourceTree, accountOutline(*account));
     backup(*account, stage + QStringLiteral("/Data/Korv.dat"));
 
     writer.insertRows(source.demo.rows);

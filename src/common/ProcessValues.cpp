@@ -1,5 +1,6 @@
 #include "common/ProcessValues.h"
 
+#include "common/AccountUpgrade.h"
 #include "platform/db/DataSet.h"
 
 #include <QHash>
@@ -46,6 +47,7 @@ void ResetProcessValues()
     Program = {};
     LoginSession = {};
     OpenAccount = {};
+    SetAccountAwaitsUpgrade(false);
 }
 
 } // namespace common

@@ -195,10 +195,11 @@ TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
     EXPECT_NO_THROW(rowsOf(account(), QStringLiteral("Select OrderNo,OrderDate,ModuleName From V_JXCAllOrder Where 1=2")));
 }
 
-// A change of the tables or the views without an upgrade step shows here:
-// the tables, defaults, keys, indexes and views of a new account are those
-// of its version's outline (db/schema), which the build writes once for
-// each version (AccountVersions.h).
+// A change of the tables, the views or the system rows the upgrade replaces
+// without a new version shows here: the tables, defaults, keys, indexes and
+// views of a new account, and the digest of its system rows, are those of
+// its version's outline (db/schema), which the build writes once for each
+// version (AccountVersions.h).
 TEST_F(NewAccount, HasTheTablesAndViewsOfItsVersionsOutline)
 {
     const QString version =
@@ -207,13 +208,13 @@ TEST_F(NewAccount, HasTheTablesAndViewsOfItsVersionsOutline)
     ASSERT_TRUE(dbbuild::isOutlineComplete(kept))
         << "The outline of version " << version.toStdString() << " holds the columns alone: complete it with the "
            "defaults, keys, indexes and views with korvex_dbbuild --source . --output <folder> --write-schema.";
-    const QString difference = dbbuild::outlineDifference(db::schemaOutline(account()), kept);
+    const QString difference = dbbuild::outlineDifference(dbbuild::accountOutline(account()), kept);
     EXPECT_TRUE(difference.isEmpty())
-        << "The tables or views differ from the outline of version " << version.toStdString()
+        << "The tables, views or system rows differ from the outline of version " << version.toStdString()
         << ", which accounts already carry. Add an XTUpgrade row of the next version to src/admin/system/system.rows "
-           "whose TableSQL brings an account of this version to the new tables (a changed view needs the version "
-           "only: its upgrade makes every view again), then write the new version's outline "
-           "with korvex_dbbuild --source . --output <folder> --write-schema.\n"
+           "whose TableSQL brings an account of this version to the new tables (a changed view, template, module or "
+           "right needs the version only: its upgrade makes every view again and replaces the system rows), then "
+           "write the new version's outline with korvex_dbbuild --source . --output <folder> --write-schema.\n"
         << difference.toStdString();
 }
 
@@ -648,6 +649,14 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         {"src/trade/purchase/PurchaseFinders.cpp", ".dataNo = \"SQLSelectBOrder\",", ".dataNo = \"SQLSelectBOrdr\",",
          ".name = \"frmSelectBOrder\""},
         {"src/trade/sales/SalesFinders.cpp", ".name = \"frmSelectSOrder\"", ".name = \"frmSelectBOrder\"", ""},
+        // A version's step without the guard that lets it run on an account
+        // that holds it already: a column added, a type changed.
+        {"src/admin/system/system.rows",
+         "If Not Exists (Select * From SysColumns Where id=Object_Id('CKLose') And name='StockMoved') Alter Table CKLose Add",
+         "Alter Table CKLose Add", "    Alter Table CKLose Add StockMoved varchar(26) Null"},
+        {"src/admin/system/system.rows",
+         "    If Exists(Select * From SysColumns Where id=Object_Id('JBPBSet') And name='LaterAmerce' And Not (xtype=108 And prec=18 And scale=2))\n",
+         "", "Alter Table JBPBSet Alter Column LaterAmerce"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -710,12 +719,25 @@ TEST_F(BuildStep, AVersionsOutlineIsNeverWrittenOverWithOtherTablesOrViews)
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("version ") + newest)) << errors.toStdString();
 
+    replaceInFile(copy.filePath(QStringLiteral("src/warehouse/stock/stock.table")), QStringLiteral("\"进货收到\""),
+                  QStringLiteral("\"进货收货\""));
+    // A template's column caption: a system row the upgrade replaces.
+    replaceInFile(copy.filePath(QStringLiteral("src/shell/office/templates.rows")), QStringLiteral("| 公告主题 |"),
+                  QStringLiteral("| 公告标题 |"));
+    EXPECT_EQ(writeSchema(&errors), 1) << "a changed template";
+    EXPECT_TRUE(errors.contains(QStringLiteral("system rows"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("XTSqlField rows"))) << errors.toStdString();
+    replaceInFile(copy.filePath(QStringLiteral("src/warehouse/stock/stock.table")), QStringLiteral("\"进货收货\""),
+                  QStringLiteral("\"进货收到\""));
+
     replaceInFile(copy.filePath(QStringLiteral("src/shell/office/tables.sql")), QStringLiteral("    AfficheMan varchar(30) Null,"),
                   QStringLiteral("    AfficheMan varchar(40) Null,"));
 
     QFile file(rows);
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("\n== XTUpgrade\nUpgradeID: 99\nCurrVersion: 1.99\nTableSQL: Alter Table FZAffiche Alter Column AfficheMan varchar(40) Null\n");
+    file.write("\n== XTUpgrade\nUpgradeID: 99\nCurrVersion: 1.99\nTableSQL:\n"
+               "    If Exists(Select * From SysColumns Where id=Object_Id('FZAffiche') And name='AfficheMan')\n"
+               "      Alter Table FZAffiche Alter Column AfficheMan varchar(40) Null\n");
     file.close();
     ASSERT_EQ(writeSchema(&errors), 0) << errors.toStdString();
     const QStringList outline = dbbuild::readSchemaOutline(copy.path(), QStringLiteral("1.99"));

@@ -1,14 +1,13 @@
 // Accounts of earlier versions, as the builds of those versions made them,
-// brought up to date by the program's own upgrade on start: the account the
-// release made (its outline, db/schema/1.00.txt, made from the release's own
-// account files), those of two earlier builds of that version
-// (tests/shell/earlier-builds: before the dispatch and stock-in named their
-// transfer, and before the stocktake and attendance figures were fixed
-// decimals) and one of the version before the newest. Each is made from a
-// new account taken back to its outline (columns, views), upgraded, and then
-// holds the tables, defaults, keys, indexes and views of a new account, its
-// rows converted once, and its process transfers and every kind of stock
-// document audit and un-audit.
+// brought up to date by the program's own upgrade on start. The shapes are
+// every version's outline but the newest's (db/schema; 1.00's made from the
+// release's own account files) and those of earlier builds of a version
+// (tests/shell/earlier-builds: 1.00 before the dispatch and stock-in named
+// their transfer, and before the stocktake and attendance figures were fixed
+// decimals). Each is made from a new account taken back to its outline
+// (columns, views), taken to the newest version by one helper and compared
+// with a new account; what a version converts is tested in that version's
+// own test.
 
 #include "production/shopfloor/tests/ShopfloorFixture.h"
 
@@ -24,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 using shopfloor::TransferPostings;
@@ -34,6 +35,7 @@ struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
 
     QString audit(const QString& orderNo) { return auditFrame(postings, QStringLiteral("SCMove"), orderNo); }
     QString unaudit(const QString& orderNo) { return unauditFrame(postings, QStringLiteral("SCMove"), orderNo); }
+    void upgradeToNewest();
     void delivery(const QString& number, const QString& fromStep, double quantity, int audited)
     {
         account.exec(QStringLiteral("Insert Into SCMove(OrderNo,OrderDate,MoveType,OutAutoOrderNo,SCOrderNo,Quantity,LabourRate,"
@@ -44,74 +46,49 @@ struct PreviousVersionAccount : shopfloortest::ShopfloorFixture {
     }
 };
 
-// An account as one build left it: the version it declared and the outline
-// of its tables and views (below the source tree).
-struct Shape {
-    const char* name;
-    const char* version;
-    const char* outline;
-};
-
-void PrintTo(const Shape& shape, std::ostream* out)
+// Upgrades the account as the program does after the login, to the newest version.
+void PreviousVersionAccount::upgradeToNewest()
 {
-    *out << shape.name;
+    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
+    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded)
+        << script.messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(script.allUsed());
 }
 
-struct EarlierBuildAccount : PreviousVersionAccount, ::testing::WithParamInterface<Shape> {};
+struct EarlierShape : PreviousVersionAccount, ::testing::WithParamInterface<testing_support::AccountShape> {};
 
-TEST_P(EarlierBuildAccount, UpgradesToANewAccountsTablesAndViewsAndItsDocumentsAuditAndUnaudit)
+// Every shape the project keeps is taken to the newest version: it then
+// holds the tables, defaults, keys, checks, indexes, views and system rows
+// of a new account; every version's steps run a second time (the account
+// declaring its version again) leave every table and every row as the
+// first left them; and its process transfers and every kind of stock
+// document audit and un-audit.
+TEST_P(EarlierShape, UpgradesToANewAccountOnceOverAndItsDocumentsAuditAndUnaudit)
 {
-    const Shape& shape = GetParam();
-    const QString version = QString::fromUtf8(shape.version);
+    const testing_support::AccountShape& shape = GetParam();
     const QStringList list = testing_support::accountVersions(account.connection());
-    ASSERT_GE(list.size(), 2) << "a new account carries its version and those before";
-    ASSERT_TRUE(list.contains(version));
+    ASSERT_TRUE(list.contains(shape.version)) << "a new account carries its version and those before";
     const QString newest = list.back();
-    const QStringList newOutline = db::schemaOutline(account.connection());
+    const QStringList newOutline = dbbuild::accountOutline(account.connection());
     ASSERT_EQ(dbbuild::outlineDifference(newOutline, dbbuild::readSchemaOutline(QStringLiteral(KORVEX_SOURCE_DIR), newest)),
               QString());
 
     order(QStringLiteral("SC1"), {{10, 3}});
     const QString last = step(QStringLiteral("SC1"), 1, 3);
     account.exec(QStringLiteral("Update SCOrderProcess Set QualifiedQty=3 Where AutoOrderNo='%1'").arg(last));
-
-    // The account as that build left it: its tables and views, a count of
-    // many places and, before 1.01, the stock-in an audited delivery wrote,
-    // named by its memo only.
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(
-        account.connection(), version, dbbuild::readOutlineFile(QStringLiteral(KORVEX_SOURCE_DIR "/") + QString::fromUtf8(shape.outline))))
-        << shape.name;
-    const bool namedByMemo = version == QStringLiteral("1.00");
-    account.exec(QStringLiteral("Insert Into CKCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('PD1',1,'%1',1.23456789)")
-                     .arg(bomfixture::Tricycle));
-    if (namedByMemo) {
-        delivery(QStringLiteral("YJ0"), last, 1, 1);
-        account.exec(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
-                                    "Values('RK0','2024-03-06','S1','SC1','%1',0)")
-                         .arg(TransferPostings::stockInMemo(QStringLiteral("YJ0"))));
-        account.exec(u("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
-                       "Values('RK1','2024-03-06','S1','SC1','由工序移交单的报工交料[YJ404]生成！',0)"));
-    }
-    // Its goods list offered no advanced-query fields.
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), shape));
+    // System rows of that build: the upgrade brings the newest.
     account.exec(QStringLiteral("Delete From XTFCondition Where ModuleNo='frmGoodsInfo'"));
 
-    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
-    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded)
-        << script.messageTexts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(script.allUsed());
-
+    upgradeToNewest();
     EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), newest.toDouble());
-    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
-    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Quantity From CKCheckDetail Where OrderNo='PD1'")).toDouble(), 1.2346);
-    if (namedByMemo) {
-        // The stock-in of a delivery the previous build audited is the
-        // delivery's; one whose memo names no delivery stays nobody's.
-        EXPECT_EQ(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK0'")).toString(),
-                  QStringLiteral("YJ0"));
-        EXPECT_TRUE(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK1'")).isNull());
-    }
-    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTFCondition Where ModuleNo='frmGoodsInfo'")).toInt(), 15)
-        << "the system rows come with the upgrade";
+    EXPECT_EQ(dbbuild::outlineDifference(dbbuild::accountOutline(account.connection()), newOutline), QString());
+
+    const QStringList upgraded = testing_support::accountState(account.connection());
+    account.exec(QStringLiteral("Delete From XTUpgrade Where CurrVersion>") + shape.version);
+    upgradeToNewest();
+    EXPECT_EQ(dbbuild::outlineDifference(testing_support::accountState(account.connection()), upgraded), QString())
+        << "the steps run a second time";
 
     // A delivery with the stock-in option: its audit writes the stock-in, its un-audit takes it back.
     common::AutoReceiptOnCompletion = true;
@@ -128,31 +105,81 @@ TEST_P(EarlierBuildAccount, UpgradesToANewAccountsTablesAndViewsAndItsDocumentsA
     stockkinds::auditEachStockKind(account);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BuildsOfEarlierVersions, EarlierBuildAccount,
-    ::testing::Values(Shape{"TheRelease", "1.00", "db/schema/1.00.txt"},
-                      Shape{"BeforeTheTransfersColumns", "1.00", "tests/shell/earlier-builds/1.00-before-createdby.txt"},
-                      Shape{"BeforeTheFixedDecimals", "1.00", "tests/shell/earlier-builds/1.00-before-numeric.txt"},
-                      Shape{"Version101", "1.01", "db/schema/1.01.txt"}),
-    [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeptShapes, EarlierShape, ::testing::ValuesIn(testing_support::earlierShapes()),
+                         [](const ::testing::TestParamInfo<testing_support::AccountShape>& info) {
+                             std::string name = info.param.name.toStdString();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return "v" + name;
+                         });
 
-// An account of the version before the newest: the table where a cost
-// document's approval keeps the values of the production stock-in lines it
-// reprices is made, and listed for the rebuild; an approval and its
-// withdrawal work on it.
-TEST_F(PreviousVersionAccount, UpgradedAccountKeepsWhatACostApprovalRepriced)
+// A new account, which has every version's tables already, declaring each
+// earlier version: the steps since change nothing, no table and no row.
+TEST_F(PreviousVersionAccount, StepsOfEveryVersionChangeNothingOnAnAccountThatHoldsThemAlready)
 {
     const QStringList list = testing_support::accountVersions(account.connection());
     ASSERT_GE(list.size(), 2);
-    const QStringList newOutline = db::schemaOutline(account.connection());
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), list.at(list.size() - 2)));
+    order(QStringLiteral("SC1"), {{10, 3}});
+    step(QStringLiteral("SC1"), 1, 3);
+    const QStringList made = testing_support::accountState(account.connection());
+    for (qsizetype i = 0; i + 1 < list.size(); ++i) {
+        SCOPED_TRACE(list[i].toStdString());
+        account.exec(QStringLiteral("Delete From XTUpgrade Where CurrVersion>") + list[i]);
+        upgradeToNewest();
+        EXPECT_EQ(dbbuild::outlineDifference(testing_support::accountState(account.connection()), made), QString());
+    }
+}
+
+// Version 1.01: the dispatch and the stock-in a process transfer's audit
+// wrote name it (CreatedBy), found for those the release wrote by their memo;
+// the stocktake's and the attendance's figures are fixed decimals.
+TEST_F(PreviousVersionAccount, Version101NamesTheTransfersOfTheReleasesDocumentsAndFixesTheirDecimals)
+{
+    order(QStringLiteral("SC1"), {{10, 3}});
+    const QString last = step(QStringLiteral("SC1"), 1, 3);
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.00")));
+    account.exec(QStringLiteral("Insert Into CKCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('PD1',1,'%1',1.23456789)")
+                     .arg(bomfixture::Tricycle));
+    delivery(QStringLiteral("YJ0"), last, 1, 1);
+    account.exec(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
+                                "Values('RK0','2024-03-06','S1','SC1','%1',0)")
+                     .arg(TransferPostings::stockInMemo(QStringLiteral("YJ0"))));
+    account.exec(u("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,InOrderNo,Memo,CheckFlag) "
+                   "Values('RK1','2024-03-06','S1','SC1','由工序移交单的报工交料[YJ404]生成！',0)"));
+
+    upgradeToNewest();
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Quantity From CKCheckDetail Where OrderNo='PD1'")).toDouble(), 1.2346);
+    // The stock-in of a delivery the release audited is the delivery's; one
+    // whose memo names no delivery stays nobody's.
+    EXPECT_EQ(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK0'")).toString(),
+              QStringLiteral("YJ0"));
+    EXPECT_TRUE(account.scalar(QStringLiteral("Select CreatedBy From SCInStoreOrder Where OrderNo='RK1'")).isNull());
+}
+
+// An account of the release the program has not upgraded (its
+// administrator answered 否), whose stock documents lack the column their
+// moves are stamped in: the program goes on, but every stock document's
+// audit, un-audit and red reversal is refused before anything is written,
+// with no column error.
+TEST_F(PreviousVersionAccount, AnAccountNotUpgradedRefusesEveryStockKindsAuditAndUnaudit)
+{
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.01")));
+    script.answer(ui::Answer::No, QStringLiteral("系统检测到新版本，将升级到新版本。"));
+    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::NothingDone);
+    stockkinds::expectEachStockKindRefused(account, QStringLiteral("本帐套尚未升级，请由系统管理员登录升级后再操作。"));
+}
+
+// Version 1.02: the table where a cost document's approval keeps the values
+// of the production stock-in lines it reprices is made, and listed for the
+// rebuild; an approval and its withdrawal work on it.
+TEST_F(PreviousVersionAccount, Version102KeepsWhatACostApprovalRepriced)
+{
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.01")));
     const QString listed = QStringLiteral("Select Count(*) From XTTables Where TableName='CBInStoreValue'");
     account.exec(QStringLiteral("Delete From XTTables Where TableName='CBInStoreValue'"));
 
-    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
-    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
-    EXPECT_TRUE(script.allUsed());
-    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
+    upgradeToNewest();
     EXPECT_EQ(account.scalar(listed).toInt(), 1);
 
     // 4 童车 received at 70 in March, costed at 80.125.
@@ -174,16 +201,12 @@ TEST_F(PreviousVersionAccount, UpgradedAccountKeepsWhatACostApprovalRepriced)
     EXPECT_EQ(account.scalar(line).toString(), QStringLiteral("70.0000 280.00"));
 }
 
-// An account of the previous version, whose stock documents recorded no
-// moment of their moves: the upgrade adds the column, leaving it empty on
-// them, and changes no value and no cost price.
-TEST_F(PreviousVersionAccount, UpgradesStockDocumentsThatRecordedNoMomentKeepingEveryValue)
+// Version 1.02: stock documents of an account of 1.01 recorded no moment
+// of their moves; the upgrade adds the column, leaving it empty on them, and
+// changes no value and no cost price.
+TEST_F(PreviousVersionAccount, Version102UpgradesStockDocumentsThatRecordedNoMomentKeepingEveryValue)
 {
-    const QStringList list = testing_support::accountVersions(account.connection());
-    ASSERT_GE(list.size(), 2) << "a new account carries its version and the one before";
-    const QString newest = list.back(), previous = list.at(list.size() - 2);
-    const QStringList newOutline = db::schemaOutline(account.connection());
-    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), previous));
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.01")));
     EXPECT_EQ(account.scalar("Select Count(*) From SysColumns Where id=Object_Id('CKJHCheck') And name='StockMoved'").toInt(), 0);
     // A stock-in and an other issue audited on one day by the previous build.
     account.exec(QStringLiteral("Update JBGoods Set CostPrice=7.5 Where GoodsNo='%1'").arg(bomfixture::Tube));
@@ -192,11 +215,7 @@ TEST_F(PreviousVersionAccount, UpgradesStockDocumentsThatRecordedNoMomentKeeping
     account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) "
                                 "Values('JH1',1,'%1',5,8,7.5,37.5)").arg(bomfixture::Tube));
 
-    script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本，将升级到新版本。"));
-    ASSERT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
-    EXPECT_TRUE(script.allUsed());
-    EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), newest.toDouble());
-    EXPECT_EQ(dbbuild::outlineDifference(db::schemaOutline(account.connection()), newOutline), QString());
+    upgradeToNewest();
     EXPECT_TRUE(account.scalar("Select StockMoved From CKJHCheck Where OrderNo='JH1'").isNull());
     EXPECT_DOUBLE_EQ(account.scalar("Select CKPrice From CKJHCheckDetail Where OrderNo='JH1'").toDouble(), 7.5)
         << "the upgrade changes no value";

@@ -481,4 +481,66 @@ void auditEachStockKind(testing_support::AccountFixture& account)
     }
 }
 
+void expectEachStockKindRefused(testing_support::AccountFixture& account, const QString& message)
+{
+    for (const char* store : {"S1", "S2"})
+        account.exec(QStringLiteral("If Not Exists(Select * From JBStore Where StoreNo='%1') "
+                                    "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('%1','%1','%1号仓')")
+                         .arg(QLatin1String(store)));
+    WindowHost host;
+    testing_support::AnsweringDialogs answers;
+    answers.onModal = testing_support::AnsweringDialogs::confirm;
+    int number = 500;
+    for (const StockCase& kind : stockCases()) {
+        if (!kind.column.isEmpty())
+            continue;   // one document of each kind
+        StockCaseRun run{account, kind};
+        run.write(++number);
+        run.prepare();
+        SCOPED_TRACE((kind.document + QLatin1Char(' ') + run.orderNo).toStdString());
+        const QMap<QString, Book> before = run.books();
+        const QString type =
+            account.scalar(QStringLiteral("Select OrderType From V_JXCAllOrder Where OrderNo='%1'").arg(run.orderNo)).toString();
+        const QString className = forms::documentFormOf(type);
+        ASSERT_FALSE(className.isEmpty()) << "no window opens the document type " << qPrintable(type);
+        const auto open = [&] {
+            std::unique_ptr<QWidget> window(forms::createForm(className, {.orderNo = run.orderNo}));
+            if (auto* form = qobject_cast<framework::TfrmRootOrder*>(window.get())) {
+                form->Open();
+                testing_support::settle();
+            }
+            return window;
+        };
+        std::unique_ptr<QWidget> window = open();
+        auto* form = qobject_cast<framework::TfrmRootOrder*>(window.get());
+        ASSERT_NE(form, nullptr) << qPrintable(className);
+        const QString flagField = form->setup().stateFlagField;
+        const QString flag = QStringLiteral("Select IsNull(%1,0) From %2 Where OrderNo='%3'").arg(flagField, kind.document, run.orderNo);
+        const auto refused = [&](QAction* action, const char* what, int flagStays) {
+            answers.shown.clear();
+            if (!action->isVisible() || !action->isEnabled()) {
+                ADD_FAILURE() << qPrintable(kind.document) << ": its window offers no " << what;
+                return;
+            }
+            action->trigger();
+            testing_support::settle();
+            EXPECT_EQ(account.scalar(flag).toInt(), flagStays) << "the " << what << " went through";
+            EXPECT_TRUE(answers.shown.filter(message).size() == 1)
+                << "the " << what << " said: " << qPrintable(answers.shown.join(QStringLiteral(" | ")));
+            run.expectBooks(before, what, {});
+        };
+        refused(form->bCheck, "audit", 0);
+
+        // One audited before the program was upgraded: its stock is in the
+        // books as it stands, and stays there.
+        account.exec(QStringLiteral("Update %1 Set %2=1 Where OrderNo='%3'").arg(kind.document, flagField, run.orderNo));
+        window.reset();
+        window = open();
+        form = qobject_cast<framework::TfrmRootOrder*>(window.get());
+        refused(form->bUnCheck, "un-audit", 1);
+        if (kind.rows.front()->redCopy)
+            refused(form->bRed, "red reversal", 1);
+    }
+}
+
 } // namespace stockkinds

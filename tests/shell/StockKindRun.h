@@ -12,4 +12,9 @@ namespace stockkinds {
 
 void auditEachStockKind(testing_support::AccountFixture& account);
 
+// Each declared stock document's audit through its window, and the un-audit
+// and red reversal of one audited before, refused with `message` before
+// anything is written: its flags, its stores, lots and cost prices stay.
+void expectEachStockKindRefused(testing_support::AccountFixture& account, const QString& message);
+
 } // namespace stockkinds

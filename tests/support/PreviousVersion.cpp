@@ -5,8 +5,11 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SchemaOutline.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <stdexcept>
 
 namespace testing_support {
@@ -74,6 +77,39 @@ QStringList accountVersions(db::Connection& connection)
     return list;
 }
 
+void PrintTo(const AccountShape& shape, std::ostream* out)
+{
+    *out << shape.name.toStdString();
+}
+
+std::vector<AccountShape> earlierShapes()
+{
+    const QString root = QStringLiteral(KORVEX_SOURCE_DIR);
+    std::vector<AccountShape> shapes;
+    const QFileInfoList versions = QDir(root + QStringLiteral("/db/schema")).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i + 1 < versions.size(); ++i)
+        shapes.push_back({versions[i].completeBaseName(), versions[i].completeBaseName(), versions[i].filePath()});
+    for (const QFileInfo& build : QDir(root + QStringLiteral("/tests/shell/earlier-builds"))
+                                      .entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        shapes.push_back({build.completeBaseName(), build.completeBaseName().section(QLatin1Char('-'), 0, 0), build.filePath()});
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](const AccountShape& a, const AccountShape& b) { return a.version.toDouble() < b.version.toDouble(); });
+    return shapes;
+}
+
+QStringList accountState(db::Connection& connection)
+{
+    QStringList tables;
+    db::forEachRow(connection, QStringLiteral("Select name From SysObjects Where xtype='U' Order By name"),
+                   [&](const db::Row& row) { tables << row.toString(0).trimmed(); });
+    return dbbuild::accountOutline(connection) + dbbuild::rowDigests(connection, tables);
+}
+
+void takeAccountBackTo(db::Connection& connection, const AccountShape& shape)
+{
+    takeAccountBackTo(connection, shape.version, dbbuild::readOutlineFile(shape.outlineFile));
+}
+
 void takeAccountBackTo(db::Connection& connection, const QString& version)
 {
     takeAccountBackTo(connection, version, dbbuild::readSchemaOutline(QStringLiteral(KORVEX_SOURCE_DIR), version));
@@ -118,7 +154,7 @@ void takeAccountBackTo(db::Connection& connection, const QString& version, const
             connection.execute(QStringLiteral("Alter Table %1 Add %2 %3 Null").arg(c.table, c.name, c.type));
     runInAnyOrder(connection, makeViews, "making the views of the outline");
     connection.execute(QStringLiteral("Delete From XTUpgrade Where CurrVersion>") + version);
-    const QString difference = dbbuild::outlineDifference(db::schemaOutline(connection), outline);
+    const QString difference = dbbuild::outlineDifference(db::schemaOutline(connection), dbbuild::tablesAndViewsOf(outline));
     if (!difference.isEmpty())
         throw std::runtime_error(("the account stands at version " + version + ": " + difference).toStdString());
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+#include <vector>
+
 namespace db {
 class Connection;
 }
@@ -16,6 +19,24 @@ namespace testing_support {
 
 // The account's versions (XTUpgrade), oldest first, as "1.01".
 QStringList accountVersions(db::Connection& connection);
+
+// An account as one build left it: the version it declared and the outline
+// of its tables and views.
+struct AccountShape {
+    QString name;      // "1.01", "1.00-before-numeric"
+    QString version;   // "1.01"
+    QString outlineFile;
+};
+void PrintTo(const AccountShape& shape, std::ostream* out);
+// Every earlier shape the project keeps, oldest version first: each
+// version's outline in db/schema but the newest's, and each earlier build's
+// in tests/shell/earlier-builds, named "<version>-<what it lacks>.txt".
+std::vector<AccountShape> earlierShapes();
+
+// What a step run a second time leaves as the first left it: the account's
+// outline (its tables, views and system rows, dbbuild::accountOutline) and a
+// digest of every table's rows.
+QStringList accountState(db::Connection& connection);
 
 // Takes the account back to `version` as its outline kept in db/schema
 // describes it.
@@ -27,5 +48,6 @@ void takeAccountBackTo(db::Connection& connection, const QString& version);
 // forgotten. Throws std::runtime_error when the account then differs from
 // the outline.
 void takeAccountBackTo(db::Connection& connection, const QString& version, const QStringList& outline);
+void takeAccountBackTo(db::Connection& connection, const AccountShape& shape);
 
 } // namespace testing_support

@@ -1,8 +1,10 @@
 #include "admin/upgrade/UpgradeDatabase.h"
 
 #include "admin/upgrade/Msg.h"
+#include "admin/upgrade/SystemTables.h"
 #include "admin/upgrade/UpgradeScript.h"
 #include "common/AccountCopy.h"
+#include "common/AccountUpgrade.h"
 #include "common/ConfigFile.h"
 #include "common/Messages.h"
 #include "common/Passwords.h"
@@ -11,6 +13,7 @@
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "common/ServerAdmin.h"
+#include "common/UpgradeSteps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"
@@ -35,24 +38,14 @@ struct Version {
     QString text() const { return QString::number(number, 'f', 2); }
 };
 
-// The system tables the minor upgrade replaces: deleted and copied in this
-// order, so that no row refers to one not yet there.
+// The system tables the minor upgrade replaces (SystemTables.h).
 void ReplaceSystemTables(db::Connection& file, db::Connection& account)
 {
-    const auto replace = [&](const QString& table) {
+    const QStringList& tables = replacedSystemTables();
+    for (const QString& table : tables)
         common::DeleteRows(account, table, {});
-        common::CopyTableRows(file, account, table, table);
-    };
-    replace(QStringLiteral("XTFCondition"));
-    const QStringList linked = {QStringLiteral("XTSQLField"), QStringLiteral("XTSqlData"), QStringLiteral("XTModule"),
-                                QStringLiteral("XTGroupRight"), QStringLiteral("XTSysRight"),
-                                QStringLiteral("XTModuleGroup")};
-    for (const QString& table : linked)
-        common::DeleteRows(account, table, {});
-    for (auto table = linked.crbegin(); table != linked.crend(); ++table)
+    for (auto table = tables.crbegin(); table != tables.crend(); ++table)
         common::CopyTableRows(file, account, *table, *table);
-    replace(QStringLiteral("XTTables"));
-    replace(QStringLiteral("XTUpgrade"));
 }
 
 void WriteTempFile(const QString& relative, const QString& text)
@@ -99,6 +92,11 @@ UpgradeResult MinorUpgrade(db::Connection& account, db::Connection& file, const 
             RunVersionScript(account, version, version.procedureViewSql, QStringLiteral("Temp/ProcedureView.txt"),
                              QStringLiteral("升级存储过程和视图时发生错误！"));
         }
+        // The program's own steps read the tables and views as the program
+        // knows them: the newest version's, after every version's scripts.
+        for (const Version& version : versions)
+            for (const common::UpgradeStep& step : common::UpgradeStepsOf(version.text()))
+                step(account);
         account.commitTrans();
         return UpgradeResult::Upgraded;
     } catch (const std::exception& error) {
@@ -180,9 +178,12 @@ UpgradeResult UpgradeDatabase(db::Connection& account, QWidget* owner, const Cre
                                 rows->value(i, QStringLiteral("TableSQL")).toString(),
                                 rows->value(i, QStringLiteral("ProceViewSQL")).toString()});
     }
+    common::SetAccountAwaitsUpgrade(!versions.empty());
     if (versions.empty())
         return UpgradeResult::NothingDone;
 
+    // Declined, the account stays as it is and the program goes on, refusing
+    // what its tables cannot hold (common/AccountUpgrade.h).
     if (ui::ask(QStringLiteral("提示"),
                 QStringLiteral("系统检测到新版本，将升级到新版本。\r\n 强烈建议您升级前先备份该帐套数据！\r\n是否需要升级？"))
         != ui::Answer::Yes)
@@ -198,6 +199,8 @@ UpgradeResult UpgradeDatabase(db::Connection& account, QWidget* owner, const Cre
     const UpgradeResult result = major ? MajorUpgrade(account, owner, createAccount, busy)
                                        : MinorUpgrade(account, file, versions, busy);
     busy.close();
+    if (result == UpgradeResult::Upgraded)
+        common::SetAccountAwaitsUpgrade(false);
     return result;
 }
 

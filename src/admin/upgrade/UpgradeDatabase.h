@@ -12,6 +12,10 @@
 //   account-creation dialog and the user data are copied into it; a failure
 //   removes the half-made account and leaves the old one untouched.
 //
+// Declined (否, or an operator who may not upgrade), it leaves the account
+// as it is and marks it as awaiting its upgrade (common/AccountUpgrade.h):
+// the program goes on, refusing what the older tables cannot hold.
+//
 // StartUp calls it after the login and ends the program on Failed and
 // Upgraded ("系统升级失败，请重新登陆！" on Failed). An upgrade file that
 // cannot be opened raises db::Error, as does a major upgrade whose account

@@ -4,6 +4,7 @@
 
 #include "framework/documents/DocumentController.h"
 
+#include "common/AccountUpgrade.h"
 #include "common/DataSetRows.h"
 #include "common/DocumentNumbers.h"
 #include "common/InsertStatements.h"
@@ -58,20 +59,28 @@ bool DocumentController::runStatusAction(const QString& word, LoggedFrame frame,
     return true;
 }
 
+// While the account awaits its upgrade, a document's stock and values are
+// left alone: its tables may lack what the postings write.
 bool DocumentController::auditAction()
 {
+    if (common::RefusedUntilUpgraded())
+        return false;
     return runStatusAction(QStringLiteral("审核["), LoggedFrame::Audit,
                            [this](QString& e) { hooks_.AuditDocumentDetails(*dtsMain, details_, e); }, true);
 }
 
 bool DocumentController::unauditAction()
 {
+    if (common::RefusedUntilUpgraded())
+        return false;
     return runStatusAction(QStringLiteral("反审核["), LoggedFrame::Unaudit,
                            [this](QString& e) { hooks_.UnauditDocumentDetails(*dtsMain, details_, e); }, false);
 }
 
 bool DocumentController::redAction()
 {
+    if (common::RefusedUntilUpgraded())
+        return false;
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")) != ui::Answer::Yes)
         return false;
     return runStatusAction(QStringLiteral("冲红["), LoggedFrame::None,

@@ -1,5 +1,6 @@
 #include "framework/documents/DocumentFlags.h"
 
+#include "common/AccountUpgrade.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
 
@@ -257,6 +258,8 @@ void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo)
 QString SaveErrorText(const std::exception& error, const std::function<QString(const QString&)>& captionOf)
 {
     const QString head = QStringLiteral("单据保存失败！失败原因：");
+    if (common::IsMissingUntilUpgraded(error))
+        return head + common::AccountNotUpgradedText();
     if (const auto* provider = dynamic_cast<const db::Error*>(&error)) {
         if (provider->code() == db::ErrorCode::DuplicateKey)
             return head + QStringLiteral("单号不允许重复，而您输入的单号已经存在。");

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace db {
 
@@ -222,6 +223,41 @@ void postgresEntries(Connection& connection, const Spelling& spelling, QStringLi
                 foreignKeys.back().from << r[3];
                 foreignKeys.back().to << r[4];
             });
+    // The checks: each bounded text column keeps its text within its length
+    // by one, as its table was made or its column added or changed; a
+    // column without it, or with another length, shows, as does any other
+    // check (the embedded server holds a column's text to its type itself).
+    QHash<QString, int> lengths;   // folded "table.column" -> declared length
+    static const QRegularExpression bounded(QStringLiteral("^(\\S+) (\\S+) n?(?:var)?char\\((\\d+)\\) "));
+    for (const QString& entry : std::as_const(entries))
+        if (const QRegularExpressionMatch m = bounded.match(entry); m.hasMatch())
+            lengths.insert((m.captured(1) + QLatin1Char('.') + m.captured(2)).toLower(), m.captured(3).toInt());
+    QHash<QString, int> checked;
+    static const QRegularExpression lengthCheck(
+        QStringLiteral("^CHECK \\(\\(char_length\\(\\(?\"?([^\")]+)\"?\\)?(?:::text)?\\) <= (\\d+)\\)\\)$"));
+    eachRow(connection, QStringLiteral("SELECT c.relname::text, pg_get_constraintdef(con.oid) FROM pg_constraint con "
+                                       "JOIN pg_class c ON c.oid = con.conrelid %1 AND con.contype = 'c' AND c.relkind = 'r'")
+                            .arg(inSchema),
+            [&](const QStringList& r) {
+                const QString table = spelling.table(r[0]);
+                if (const QRegularExpressionMatch m = lengthCheck.match(r[1]); m.hasMatch())
+                    checked.insert((table + QLatin1Char('.') + m.captured(1)).toLower(), m.captured(2).toInt());
+                else
+                    entries << QStringLiteral("%1 check %2").arg(table, r[1]);
+            });
+    for (auto length = lengths.cbegin(); length != lengths.cend(); ++length) {
+        const QString table = spelling.table(length.key().section(QLatin1Char('.'), 0, 0));
+        const QString column = spelling.column(table, length.key().section(QLatin1Char('.'), 1));
+        if (!checked.contains(length.key()))
+            entries << QStringLiteral("%1 %2 length unchecked").arg(table, column);
+    }
+    for (auto check = checked.cbegin(); check != checked.cend(); ++check)
+        if (lengths.value(check.key(), -1) != check.value()) {
+            const QString table = spelling.table(check.key().section(QLatin1Char('.'), 0, 0));
+            entries << QStringLiteral("%1 %2 length checked at %3")
+                           .arg(table, spelling.column(table, check.key().section(QLatin1Char('.'), 1)))
+                           .arg(check.value());
+        }
     // a view by the name it was made with, which its kept T-SQL holds
     bool kept = false;
     eachRow(connection, QStringLiteral("SELECT 1 WHERE to_regclass('\"__views\"') IS NOT NULL"), [&](const QStringList&) { kept = true; });

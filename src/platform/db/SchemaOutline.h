@@ -13,6 +13,14 @@
 //   V_CKInOutLine view                              a view, then its T-SQL a line each,
 //       Select ...                                  indented by four blanks
 //
+// and what a table enforces beyond its columns' types, which no account the
+// system makes shows (PostgreSQL keeps a bounded text column's length by a
+// check the layer adds; the embedded server holds text to its type):
+//
+//   CKLose StockMoved length unchecked              a bounded text column without its check
+//   CKLose StockMoved length checked at 20          a check of another length than its type's
+//   CKLose check CHECK (...)                        any other check
+//
 // Names are spelled as the columns' entries spell them. The account build
 // keeps each version's outline, and an account brought up to date by its
 // upgrade must show the outline of a new one.

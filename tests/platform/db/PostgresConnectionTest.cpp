@@ -486,6 +486,32 @@ TEST_F(PostgresConnection, RefusalsComeInTheServersWords)
               Refusal(QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]一般性网络错误。请检查网络文档。"), 10054));
 }
 
+// A column added to a table, or given another length, holds its text to its
+// length as a column of a new table does.
+TEST_F(PostgresConnection, AColumnAddedOrWidenedKeepsItsTextToItsLength)
+{
+    const auto fits = [&](int length) {
+        db::Parameters memo;
+        memo.set(QStringLiteral("Memo"), QString(length, QLatin1Char('x')));
+        try {
+            c->execute(QStringLiteral("Update Goods Set Memo=:Memo Where GoodsNo='g1'"), &memo);
+            return true;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeError(), 8152) << e.message().toStdString();
+            return false;
+        }
+    };
+    c->execute(QStringLiteral("Alter Table Goods Add Memo varchar(10) Null"));
+    EXPECT_TRUE(fits(10));
+    EXPECT_FALSE(fits(11));
+    c->execute(QStringLiteral("Alter Table Goods Alter Column Memo varchar(20) Null"));
+    EXPECT_TRUE(fits(20));
+    EXPECT_FALSE(fits(21));
+    c->execute(QStringLiteral("Update Goods Set Memo='12'"));
+    c->execute(QStringLiteral("Alter Table Goods Alter Column Memo int Null"));
+    EXPECT_NO_THROW(c->execute(QStringLiteral("Update Goods Set Memo=123456789012 Where GoodsNo='g1'")));
+}
+
 // PostgreSQL's own catalogue and functions are not T-SQL's to reach, as
 // SQLite's are not on the embedded server: whoever asks, the name is no
 // object of the server's.

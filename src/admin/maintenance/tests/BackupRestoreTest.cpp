@@ -7,6 +7,7 @@
 #include "AccountVersions.h"
 #include "admin/maintenance/BackUp.h"
 #include "admin/maintenance/DataBaseRestore.h"
+#include "AccountVersions.h"
 #include "admin/maintenance/ProgramControl.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
@@ -363,9 +364,17 @@ TEST_F(BackupRestoreFixture, ABackupHoldingWhatThisSystemDoesNotMakeIsRefusedNam
 // made.
 TEST_F(BackupRestoreFixture, ABackupTakenBeforeAnUpgradeIsRestored)
 {
+    // The newest earlier version whose tables differ (a version may bring
+    // system rows alone).
     const QStringList versions = testing_support::accountVersions(account.connection());
     ASSERT_GE(versions.size(), 2);
-    const QString previous = versions.at(versions.size() - 2);
+    const QString source = QStringLiteral(KORVEX_SOURCE_DIR);
+    const QStringList newest = dbbuild::columnsOf(dbbuild::readSchemaOutline(source, versions.back()));
+    QString previous;
+    for (qsizetype i = versions.size() - 2; i >= 0 && previous.isEmpty(); --i)
+        if (dbbuild::columnsOf(dbbuild::readSchemaOutline(source, versions.at(i))) != newest)
+            previous = versions.at(i);
+    ASSERT_FALSE(previous.isEmpty());
     const QString outline = QStringLiteral("Select Count(*) From SysColumns c Join SysObjects o On o.id=c.id Where o.xtype='U'");
     const int columnsNow = account.scalar(outline).toInt();
     struct Earlier {

@@ -3,6 +3,7 @@
 // the duplicate number, delete, closing with unsaved changes and sorting.
 
 #include "DocumentTestFixture.h"
+#include "common/AccountUpgrade.h"
 #include "support/Screenshots.h"
 #include "platform/ui/DataGrid.h"
 
@@ -121,6 +122,14 @@ TEST_F(DocumentBase, AFailedSaveWritesNothingKeepsTheModeAndTheTypedLines)
          u("单据保存失败！失败原因：单号不允许重复，而您输入的单号已经存在。"), QString(), 1},
         {"validation stops before a number is taken",
          [](TfrmTstOrder& f) { f.validationError = u("请输入供应商！"); }, u("请输入供应商！"), u("请输入供应商！"), 0},
+        {"a write naming a column an account not yet upgraded lacks says so, not the column",
+         [this](TfrmTstOrder& f) {
+             common::SetAccountAwaitsUpgrade(true);
+             f.saveAdditions = [this](const QString& no) {
+                 account.exec(QStringLiteral("Update TstOrder Set StockMoved=Null Where OrderNo='%1'").arg(no));
+             };
+         },
+         u("单据保存失败！失败原因：本帐套尚未升级，请由系统管理员登录升级后再操作。"), QString(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

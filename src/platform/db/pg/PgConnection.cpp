@@ -884,10 +884,18 @@ void Link::alterTable(const tsql::ServerStep& step)
         c.length = declared.front().column.length;
         c.precision = declared.front().column.precision;
         c.scale = declared.front().column.scale;
+        // The column's length check goes with its old type and comes again
+        // with the new one, as a new table's column has it.
+        statements.push_back({QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2")
+                                  .arg(target, lengthCheckName(c.table, c.name))
+                                  .toStdString(),
+                              {}});
         statements.push_back({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%4")
                                   .arg(target, quoted(c.name), columnType(c), valueType(c))
                                   .toStdString(),
                               {}});
+        if (const QString check = lengthCheck(c.table, c); !check.isEmpty())
+            statements.push_back({QStringLiteral("ALTER TABLE %1 ADD%2").arg(target, check).toStdString(), {}});
     } else {
         for (const auto& d : TypeCatalogue::declaredAddedColumns(step.definition)) {
             tsql::CatalogColumn c = d.column;
@@ -895,10 +903,10 @@ void Link::alterTable(const tsql::ServerStep& step)
             if (std::any_of(columns.begin(), columns.end(),
                             [&](const tsql::CatalogColumn& k) { return k.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
                 throw serverError(ServerError::DuplicateColumn, {c.name, c.table});
-            statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4%5")
+            statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4%5%6")
                                       .arg(target, quoted(c.name), columnType(c),
                                            d.defaultSql.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + d.defaultSql,
-                                           c.nullable ? QString() : QStringLiteral(" NOT NULL"))
+                                           c.nullable ? QString() : QStringLiteral(" NOT NULL"), lengthCheck(c.table, c))
                                       .toStdString(),
                                   {}});
             columns.push_back(c);

@@ -45,6 +45,13 @@ QString quoted(const QString& identifier);
 std::string createTable(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns,
                         const QStringList& defaults = {}, const QStringList& keys = {});
 
+// The check that keeps a bounded text column's text within its length
+// (" CONSTRAINT "<table>_<column>_length" CHECK (…)"), as a column's
+// definition ends with it; empty for a column of any other type.
+QString lengthCheck(const QString& table, const tsql::CatalogColumn& column);
+// The name of that check, quoted.
+QString lengthCheckName(const QString& table, const QString& column);
+
 // SQL text with "quoted" names as PostgreSQL text: the names in lower case.
 QString lowerCaseNames(const QString& sql);
 
