@@ -58,8 +58,12 @@ QStringList headerOf(const QStringList& first)
 // a sheet becomes (its rows times its columns, which is what the table
 // handed over holds), the text of one cell and of all (the names of the
 // sheets or tables with them), the strings a workbook shares between its
-// cells, the elements of one part of a workbook (an empty one costs the
-// parser as much time as any other: a part at the limit reads in under
+// cells, what the parser does for one part of a workbook (each element,
+// attribute, namespace declaration, run of text, comment and the like, and
+// each entity or character reference, counts one, and every 32 bytes
+// unpacked one more: an empty element or a one-letter attribute costs the
+// parser about as much time as any other, and a reference in a text or a
+// value about as much as an element; a part at the limit reads in under
 // 3 s, and a sheet at the cells' limit, each cell a c with its v, stays
 // within it), and the pages of an Access file.
 constexpr qint64 kMaxRows = 1048576;
@@ -70,7 +74,8 @@ constexpr qint64 kMaxCellChars = 32767;
 constexpr qint64 kMaxTextChars = qint64(24) * 1024 * 1024;
 constexpr qint64 kMaxSharedStrings = qint64(1024) * 1024;
 constexpr int kMaxXmlDepth = 64;
-constexpr qint64 kMaxPartElements = qint64(5) * 1024 * 1024;
+constexpr qint64 kMaxPartWork = qint64(10) * 1024 * 1024;
+constexpr qint64 kPartBytesPerWork = 32;
 constexpr int kMaxSheets = 4096;
 constexpr qint64 kMaxAccessPages = qint64(512) * 1024;
 
@@ -404,6 +409,10 @@ private:
                 zip_fclose(file_);
         }
         bool found() const { return file_ != nullptr; }
+        // What the bytes read so far cost the parser beyond its tokens: one
+        // for every 32 bytes, and one for each reference (&…;) among them,
+        // which it resolves within a text or a value without a token.
+        qint64 work() const { return read_ / kPartBytesPerWork + references_; }
         bool isSequential() const override { return true; }
         // After reading: throws when the part was damaged or too large (the
         // parser saw its end there).
@@ -413,12 +422,17 @@ private:
                 damaged(source_.path_, QStringLiteral("Excel文件"));
             if (read_ > kMaxPartBytes)
                 source_.partTooLarge();
+            if (work() > kMaxPartWork)
+                source_.partWorkTooLarge();
         }
 
     protected:
         qint64 readData(char* data, qint64 size) override
         {
-            if (failed_ || read_ > kMaxPartBytes)
+            // Past the part's work in its bytes alone (a text of references
+            // the parser resolves before it hands back a token) the parser
+            // sees the part end; check() says why.
+            if (failed_ || read_ > kMaxPartBytes || work() > kMaxPartWork)
                 return -1;
             const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(size));
             if (n < 0) {
@@ -426,6 +440,7 @@ private:
                 return -1;
             }
             read_ += n;
+            references_ += std::count(data, data + n, '&');
             return read_ > kMaxPartBytes ? -1 : n;
         }
         qint64 writeData(const char*, qint64) override { return -1; }
@@ -434,22 +449,30 @@ private:
         const XlsxSource& source_;
         zip_file_t* file_ = nullptr;
         qint64 read_ = 0;
+        qint64 references_ = 0;
         bool failed_ = false;
     };
+
+    [[noreturn]] void partWorkTooLarge() const
+    {
+        tooLarge(path_, QStringLiteral("每个工作表或部件最多%1个XML元素、属性、文本和引用（每%2字节另计一个）")
+                            .arg(kMaxPartWork)
+                            .arg(kPartBytesPerWork));
+    }
 
     [[noreturn]] void partTooLarge() const
     {
         tooLarge(path_, QStringLiteral("每个工作表或部件解压后最多%1MB").arg(kMaxPartBytes / (1024 * 1024)));
     }
 
-    // A part's XML, read with its nesting and its elements counted: an
+    // A part's XML, read with its nesting and the parser's work counted: an
     // element deeper than any part of a workbook nests is refused when it
-    // opens, and so is the element (or comment, or processing instruction)
-    // past the part's limit, empty or not. Every token is read through
-    // readNext, so none escapes the count.
+    // opens, and so is the token past the part's limit of work (its bytes
+    // and references counted as they are read), empty or not. Every token
+    // is read through readNext, so none escapes the count.
     class Xml : public QXmlStreamReader {
     public:
-        Xml(const XlsxSource& source, QIODevice* device) : QXmlStreamReader(device), source_(source) {}
+        Xml(const XlsxSource& source, PartReader* part) : QXmlStreamReader(part), source_(source), part_(part) {}
         TokenType readNext()
         {
             const TokenType token = QXmlStreamReader::readNext();
@@ -457,17 +480,20 @@ private:
             case StartElement:
                 if (++depth_ > kMaxXmlDepth)
                     tooLarge(source_.path_, QStringLiteral("XML元素最多嵌套%1层").arg(kMaxXmlDepth));
-                [[fallthrough]];
+                work_ += 1 + attributes().size() + namespaceDeclarations().size();
+                break;
+            case Characters:
             case Comment:
             case ProcessingInstruction:
             case DTD:
             case EntityReference:
-                if (++elements_ > kMaxPartElements)
-                    tooLarge(source_.path_, QStringLiteral("每个工作表或部件最多%1个XML元素").arg(kMaxPartElements));
+                ++work_;
                 break;
             case EndElement: --depth_; break;
             default: break;
             }
+            if (work_ + (part_ ? part_->work() : 0) > kMaxPartWork)
+                source_.partWorkTooLarge();
             return token;
         }
         // The text of the element just opened, which holds no element; no
@@ -501,8 +527,9 @@ private:
 
     private:
         const XlsxSource& source_;
+        const PartReader* part_;
         int depth_ = 0;
-        qint64 elements_ = 0;
+        qint64 work_ = 0;
     };
 
     void readWorkbook()

@@ -6,10 +6,13 @@
 
 #include "DbFixture.h"
 
+#include "platform/db/ServerMessages.h"
+#include "platform/db/pg/PgCertificates.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgSession.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -157,6 +160,55 @@ TEST(PostgresSession, ADeskGivesItsPasswordToNoServerWithoutTls)
     EXPECT_TRUE(fake.readAll().contains("PASSWORD Geheim-42")) << "the fake server did not ask";
     fake.kill();
     fake.waitForFinished(2000);
+}
+
+// The same server seen as another machine's: the desk is told in its own
+// words that the server declines TLS and that no password went out, not
+// with libpq's English.
+TEST(PostgresSession, ADeskRefusedTlsIsToldWhyInItsOwnWords)
+{
+    QProcess fake;
+    fake.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(ClearTextAsker)});
+    if (!fake.waitForStarted(5000))
+        GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(fake.waitForReadyRead(30000));
+    const int port = fake.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    QTemporaryDir pins;
+    db::pg::setCertificateFolder(pins.path());
+    db::pg::setLoopbackTreatedAsRemote(true);
+    const db::Error refused = errorThrown([&] {
+        db::pg::Session(db::pg::ServerName{QStringLiteral("127.0.0.1"), port}, QStringLiteral("sa"), QStringLiteral("Geheim-42"), 3);
+    });
+    db::pg::setLoopbackTreatedAsRemote(false);
+    db::pg::setCertificateFolder(QString());
+    const std::string said = refused.message().toStdString();
+    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("[DBNETLIB]"))) << said;
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("服务器不接受加密连接（TLS）"))) << said;
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("密码没有发送"))) << said;
+    EXPECT_FALSE(refused.message().contains(QStringLiteral("SSL"))) << said;
+    fake.waitForReadyRead(300);
+    EXPECT_FALSE(fake.readAll().contains("PASSWORD"));
+    fake.kill();
+    fake.waitForFinished(2000);
+}
+
+// A desk that finds no free connection on the server (every one its login
+// may hold is taken) is told so. tests/scripts/pg-server.sh fills a login's
+// share on a server of its own and names it here (KORVEX_TEST_FULL_LOGIN:
+// "host:port login password"); skipped otherwise.
+TEST(PostgresSession, ADeskFindingNoFreeConnectionIsToldSo)
+{
+    const QStringList full = qEnvironmentVariable("KORVEX_TEST_FULL_LOGIN").split(QLatin1Char(' '));
+    if (full.size() != 3)
+        GTEST_SKIP() << "run by tests/scripts/pg-server.sh, which fills a login's share of connections";
+    db::Connection desk;
+    desk.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=%1;Password=%2;Data Source=%3")
+                                 .arg(full[1], full[2], full[0]));
+    desk.setConnectionTimeout(5);
+    const db::Error refused = errorThrown([&] { desk.open(); });
+    EXPECT_EQ(refused.nativeError(), db::ServerError::NoFreeConnection) << refused.message().toStdString();
+    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("服务器没有空闲的连接"))) << refused.message().toStdString();
 }
 
 // Two sessions: one holds a row, the other waits for it past its lock
