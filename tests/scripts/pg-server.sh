@@ -77,31 +77,14 @@ usable="$(value "${sa[@]}" -c "select current_setting('max_connections')::int - 
 if [ -z "$share" ] || [ "$share" -lt 1 ] || [ "$share" -gt $((usable - 10)) ]; then
   fail "a login may hold ${share:-every} of the server's $usable connections"
 else
-  hog=(-h 127.0.0.1 -p "$port" -U hog -d korvex)
-  sleepers=()
-  for _ in $(seq "$share"); do
-    PGPASSWORD=hog-pw psql -X -w "${hog[@]}" -c 'select pg_sleep(60)' >/dev/null 2>&1 &
-    sleepers+=($!)
-  done
-  for _ in $(seq 300); do
-    [ "$(value "${sa[@]}" -c "select count(*) from pg_stat_activity where usename = 'hog'")" = "$share" ] && break
-    sleep 0.1
-  done
-  refused "a login beyond its share of connections" env PGPASSWORD=hog-pw psql -X -w "${hog[@]}" -c 'select 1'
-  [ "$(value "${sa[@]}" -c 'select 1')" = 1 ] || fail "sa cannot connect while a login holds its share"
-  [ "$(PGPASSWORD=boss-pw value -h 127.0.0.1 -p "$port" -U boss -d korvex -c 'select 1')" = 1 ] \
-    || fail "another login cannot connect while a login holds its share"
   if [ -x "$desk_test" ]; then
-    out="$(KORVEX_TEST_FULL_LOGIN="127.0.0.1:$port hog hog-pw" QT_QPA_PLATFORM=offscreen "$desk_test" \
+    out="$(KORVEX_TEST_FULL_LOGIN="127.0.0.1:$port $share hog hog-pw boss boss-pw" QT_QPA_PLATFORM=offscreen "$desk_test" \
              --gtest_filter=PostgresSession.ADeskFindingNoFreeConnectionIsToldSo 2>&1)" \
-      || fail "a desk finding no free connection is not told so: $out"
-    grep -q "SKIPPED" <<<"$out" && fail "the desk finding no free connection was not tried: $out"
+      || fail "a login took every connection, or its desk was not told: $out"
+    grep -q "SKIPPED" <<<"$out" && fail "the login's share of connections was not tried: $out"
   else
-    echo "no $desk_test: the desk finding no free connection is left out"
+    echo "no $desk_test: the login's share of connections is left out"
   fi
-  kill "${sleepers[@]}" 2>/dev/null
-  wait "${sleepers[@]}" 2>/dev/null
-  value "${sa[@]}" -c "select pg_terminate_backend(pid) from pg_stat_activity where usename = 'hog'" >/dev/null
 fi
 
 # The server keeps a system administrator: sa's role is not taken, nor the

@@ -193,22 +193,36 @@ TEST(PostgresSession, ADeskRefusedTlsIsToldWhyInItsOwnWords)
     fake.waitForFinished(2000);
 }
 
-// A desk that finds no free connection on the server (every one its login
-// may hold is taken) is told so. tests/scripts/pg-server.sh fills a login's
-// share on a server of its own and names it here (KORVEX_TEST_FULL_LOGIN:
-// "host:port login password"); skipped otherwise.
+// A login's share of the server's connections: a desk of the login that
+// finds every one of them taken is told that no connection is free, and sa
+// and another login still get in. tests/scripts/pg-server.sh runs it on a
+// server of its own (KORVEX_TEST_FULL_LOGIN: "host:port share login
+// password other-login other-password"; sa's password in PGPASSWORD);
+// skipped otherwise.
 TEST(PostgresSession, ADeskFindingNoFreeConnectionIsToldSo)
 {
-    const QStringList full = qEnvironmentVariable("KORVEX_TEST_FULL_LOGIN").split(QLatin1Char(' '));
-    if (full.size() != 3)
-        GTEST_SKIP() << "run by tests/scripts/pg-server.sh, which fills a login's share of connections";
-    db::Connection desk;
-    desk.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=%1;Password=%2;Data Source=%3")
-                                 .arg(full[1], full[2], full[0]));
-    desk.setConnectionTimeout(5);
-    const db::Error refused = errorThrown([&] { desk.open(); });
+    const QStringList given = qEnvironmentVariable("KORVEX_TEST_FULL_LOGIN").split(QLatin1Char(' '));
+    if (given.size() != 6)
+        GTEST_SKIP() << "run by tests/scripts/pg-server.sh, on a server of its own";
+    const auto server = db::pg::networkedServer(given[0]);
+    ASSERT_TRUE(server);
+    const int share = given[1].toInt();
+    ASSERT_GT(share, 0);
+    std::vector<std::unique_ptr<db::pg::Session>> held;
+    for (int i = 0; i < share; ++i)
+        held.push_back(std::make_unique<db::pg::Session>(*server, given[2], given[3]));
+    const auto desk = [&](const QString& login, const QString& password) {
+        db::Connection c;
+        c.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=%1;Password=%2;Data Source=%3")
+                                  .arg(login, password, given[0]));
+        c.setConnectionTimeout(5);
+        c.open();
+    };
+    const db::Error refused = errorThrown([&] { desk(given[2], given[3]); });
     EXPECT_EQ(refused.nativeError(), db::ServerError::NoFreeConnection) << refused.message().toStdString();
-    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("服务器没有空闲的连接"))) << refused.message().toStdString();
+    EXPECT_EQ(refused.message(), db::serverMessage(db::ServerError::NoFreeConnection, {server->text()}));
+    EXPECT_NO_THROW(desk(QStringLiteral("sa"), QString())) << "sa finds no connection";
+    EXPECT_NO_THROW(desk(given[4], given[5])) << "another login finds no connection";
 }
 
 // Two sessions: one holds a row, the other waits for it past its lock

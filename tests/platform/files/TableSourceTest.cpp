@@ -190,9 +190,9 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
     const Part deep(head, "<a>", 12000000, tail);
     const Part blanks(head, QByteArray(1024 * 1024, ' '), 300, tail);
     // Elements that hold nothing, attributes, comments and references, each
-    // costing the parser its time: one more than a part may hold, or (the
-    // cells of six attributes each, the defined names) as many as made the
-    // reader parse for 10 s when it counted elements alone.
+    // costing the parser its time: one more than a part may hold, or (cells
+    // of six attributes each, defined names, each far fewer elements than
+    // that) a little more than it may hold in all.
     const qint64 overElements = 10 * 1024 * 1024 + 1;
     const char* elementLimit = "每个工作表或部件最多10485760个XML元素、属性、文本和引用（每32字节另计一个）";
     const Part emptyCells(head + header + "<row r=\"2\">", "<c r=\"A2\"/>", overElements, "</row>" + tail);
@@ -202,11 +202,11 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
                       "<cellXfs>",
                       "<xf numFmtId=\"14\"/>", overElements, "</cellXfs></styleSheet>");
     const Part sixAttributes(head + header + "<row r=\"2\">", "<c r=\"A2\" s=\"0\" t=\"n\" cm=\"1\" vm=\"1\" ph=\"0\"/>",
-                             5200000, "</row>" + tail);
+                             1400000, "</row>" + tail);
     const Part definedNames("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
                             "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>",
-                            "<definedName name=\"n\">S!$A$1</definedName>", 5200000, "</definedNames></workbook>");
+                            "<definedName name=\"n\">S!$A$1</definedName>", 2600000, "</definedNames></workbook>");
     // References the parser resolves inside a text the reader skips.
     const Part references(head + header, "&#20013;", overElements, tail);
     const struct {

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetStorage.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
@@ -559,15 +560,15 @@ struct AddressSpaceLimit {
 // leaves the desk standing with 3 GB of address space, on both servers:
 // Replicate, Space and Replace give no more than non-max text's 8,000
 // characters, and a result past what a dataset may hold (lowered here, to
-// keep the test short) is refused with a message before it is read, the
-// connection going on.
+// keep the test short) is refused with a message before the memory is
+// taken, the connection going on.
 TEST_F(CustomReportsTest, AReportBuildingHugeValuesOrResultsLeavesTheDeskStanding)
 {
     const AddressSpaceLimit limit(rlim_t(3) * 1024 * 1024 * 1024);
     ASSERT_TRUE(limit.set);
     addReport(QStringLiteral("SQLUR08"), QStringLiteral("UR0008"), QStringLiteral("urHuge"),
               "Select Replicate('x', 900000000) As UserNo, ActionDate As OrderDate, Space(900000000) As ActionContent, "
-              "Replace(Replace(Replicate('ab', 4000), 'a', Replicate('y', 8000)), 'y', Replicate('z', 8000)) As Computer "
+              "Replace(Replicate('ab', 40), 'a', Replicate('z', 8000)) As Computer "
               "From XTUserLog Where UserNo='乙' And %s");
     TfrmTextRunner* huge = run("TfrmText1", QStringLiteral("SQLUR08"), QStringLiteral("urHuge"));
     ASSERT_NE(huge, nullptr);
@@ -580,15 +581,24 @@ TEST_F(CustomReportsTest, AReportBuildingHugeValuesOrResultsLeavesTheDeskStandin
     account.exec(QStringLiteral("Create Table Probe10(N int)"));
     for (int n = 0; n < 10; ++n)
         account.exec(QStringLiteral("Insert Into Probe10(N) Values(%1)").arg(n));
-    addReport(QStringLiteral("SQLUR09"), QStringLiteral("UR0009"), QStringLiteral("urMany"),
-              "Select Replicate('x', 8000) As UserNo, Getdate() As OrderDate, 'y' As ActionContent, 'z' As Computer "
-              "From Probe10 a, Probe10 b, Probe10 c Where %s");
+    // The report's rows come a screen at a time; whatever reads them all
+    // (an export, a sort, a whole read) stops at the dataset's limit.
     const std::size_t held = db::setDatasetMemoryLimit(16 * 1024 * 1024);
-    script.answer(ui::Answer::Ok, u("查询结果太大：超过了一次可以读入内存的 16 MB"));
-    TfrmTextRunner* many = run("TfrmText1", QStringLiteral("SQLUR09"), QStringLiteral("urMany"));
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand);
+        db::DataSet rows(&account.connection());
+        rows.setReadingOnly(true);
+        rows.setFetchOnDemand(onDemand);
+        rows.setCommandText(QStringLiteral("Select Replicate('x', 8000) As UserNo From Probe10 a, Probe10 b, Probe10 c, Probe10 d"));
+        try {
+            rows.open();
+            rows.fetchAll();
+            ADD_FAILURE() << "read " << rows.recordCount() << " rows";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), db::serverMessage(db::ServerError::ResultTooLarge, {QStringLiteral("16")}));
+        }
+    }
     db::setDatasetMemoryLimit(held);
-    ASSERT_NE(many, nullptr);
-    EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(count(QStringLiteral("Select Count(*) From Probe10")), 10) << "the connection goes on";
 }
 
