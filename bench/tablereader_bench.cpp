@@ -2,8 +2,8 @@
 // read them: parts just within what the reader lets the parser do for one
 // part (what a hostile file makes the reader parse for nothing: each must
 // read in under 3 s): empty cells, cells of six attributes each, defined
-// names in the workbook part, character references in a text the reader
-// skips; and a sheet at the cells' and the text's limits (524,287 rows of 4
+// names in the workbook part (which every call parses again), character
+// references in a text the reader skips; and a sheet at the cells' and the text's limits (524,287 rows of 4
 // twelve-digit numbers below a header), its rows taken into the program.
 // The plain side parses the same sheet part, unpacked by libzip, with
 // QXmlStreamReader alone, counting its elements. The reads report the
@@ -24,15 +24,16 @@
 namespace {
 
 // What the reader lets the parser do for one part: each element, attribute,
-// text and reference one, and every 32 bytes one more
-// (platform/files/TableSource.cpp).
+// text and reference one, and every 32 bytes one more; an eighth of it for
+// the workbook part (platform/files/TableSource.cpp).
 constexpr qint64 PartWork = qint64(10) * 1024 * 1024;
+constexpr qint64 WorkbookPartWork = PartWork / 8;
 
 // As many of a unit (so many tokens and references, so many bytes) as keep
-// a part within that, leaving room for its head and tail.
-qint64 unitsWithin(int tokens, qint64 bytes)
+// a part within its work, leaving room for its head and tail.
+qint64 unitsWithin(int tokens, qint64 bytes, qint64 work = PartWork)
 {
-    return qint64(double(PartWork - 4096) / (tokens + double(bytes) / 32));
+    return qint64(double(work - 4096) / (tokens + double(bytes) / 32));
 }
 
 const QByteArray EmptyCell = "<c r=\"A1\"/>";
@@ -41,7 +42,7 @@ const QByteArray DefinedName = "<definedName name=\"n\">S!$A$1</definedName>";
 const QByteArray Reference = "&#20013;";
 const qint64 EmptyCells = unitsWithin(2, EmptyCell.size());
 const qint64 SixAttributeCells = unitsWithin(7, SixAttributes.size());
-const qint64 DefinedNames = unitsWithin(3, DefinedName.size());
+const qint64 DefinedNames = unitsWithin(3, DefinedName.size(), WorkbookPartWork);
 const qint64 References = unitsWithin(1, Reference.size());
 constexpr int NumberRows = 524287;
 

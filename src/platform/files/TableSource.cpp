@@ -65,7 +65,8 @@ QStringList headerOf(const QStringList& first)
 // parser about as much time as any other, and a reference in a text or a
 // value about as much as an element; a part at the limit reads in under
 // 3 s, and a sheet at the cells' limit, each cell a c with its v, stays
-// within it), and the pages of an Access file.
+// within it; the workbook part, its relationships and the styles, which
+// every call reads, get an eighth), and the pages of an Access file.
 constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024;
@@ -76,6 +77,10 @@ constexpr qint64 kMaxSharedStrings = qint64(1024) * 1024;
 constexpr int kMaxXmlDepth = 64;
 constexpr qint64 kMaxPartWork = qint64(10) * 1024 * 1024;
 constexpr qint64 kPartBytesPerWork = 32;
+// The parts a reader parses for every call, the workbook with its names and
+// its relationships, and the styles, which no spreadsheet program writes
+// anywhere near a sheet's size, may cost an eighth of that.
+constexpr qint64 kMaxSmallPartWork = kMaxPartWork / 8;
 constexpr int kMaxSheets = 4096;
 constexpr qint64 kMaxAccessPages = qint64(512) * 1024;
 
@@ -392,7 +397,8 @@ private:
     // limit of its uncompressed size, whatever the zip's directory says.
     class PartReader : public QIODevice {
     public:
-        PartReader(const XlsxSource& source, const QString& name) : source_(source)
+        PartReader(const XlsxSource& source, const QString& name, qint64 workLimit = kMaxPartWork)
+            : source_(source), workLimit_(workLimit)
         {
             zip_stat_t stat;
             zip_stat_init(&stat);
@@ -413,6 +419,7 @@ private:
         // for every 32 bytes, and one for each reference (&…;) among them,
         // which it resolves within a text or a value without a token.
         qint64 work() const { return read_ / kPartBytesPerWork + references_; }
+        qint64 workLimit() const { return workLimit_; }
         bool isSequential() const override { return true; }
         // After reading: throws when the part was damaged or too large (the
         // parser saw its end there).
@@ -422,8 +429,8 @@ private:
                 damaged(source_.path_, QStringLiteral("Excel文件"));
             if (read_ > kMaxPartBytes)
                 source_.partTooLarge();
-            if (work() > kMaxPartWork)
-                source_.partWorkTooLarge();
+            if (work() > workLimit_)
+                source_.partWorkTooLarge(workLimit_);
         }
 
     protected:
@@ -432,7 +439,7 @@ private:
             // Past the part's work in its bytes alone (a text of references
             // the parser resolves before it hands back a token) the parser
             // sees the part end; check() says why.
-            if (failed_ || read_ > kMaxPartBytes || work() > kMaxPartWork)
+            if (failed_ || read_ > kMaxPartBytes || work() > workLimit_)
                 return -1;
             const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(size));
             if (n < 0) {
@@ -447,16 +454,17 @@ private:
 
     private:
         const XlsxSource& source_;
+        qint64 workLimit_;
         zip_file_t* file_ = nullptr;
         qint64 read_ = 0;
         qint64 references_ = 0;
         bool failed_ = false;
     };
 
-    [[noreturn]] void partWorkTooLarge() const
+    [[noreturn]] void partWorkTooLarge(qint64 limit) const
     {
         tooLarge(path_, QStringLiteral("每个工作表或部件最多%1个XML元素、属性、文本和引用（每%2字节另计一个）")
-                            .arg(kMaxPartWork)
+                            .arg(limit)
                             .arg(kPartBytesPerWork));
     }
 
@@ -492,8 +500,8 @@ private:
             case EndElement: --depth_; break;
             default: break;
             }
-            if (work_ + (part_ ? part_->work() : 0) > kMaxPartWork)
-                source_.partWorkTooLarge();
+            if (part_ && work_ + part_->work() > part_->workLimit())
+                source_.partWorkTooLarge(part_->workLimit());
             return token;
         }
         // The text of the element just opened, which holds no element; no
@@ -535,7 +543,7 @@ private:
     void readWorkbook()
     {
         QHash<QString, QString> targets;
-        PartReader relsPart(*this, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        PartReader relsPart(*this, QStringLiteral("xl/_rels/workbook.xml.rels"), kMaxSmallPartWork);
         Xml rels(*this, relsPart.found() ? &relsPart : nullptr);
         while (relsPart.found() && !rels.atEnd()) {
             rels.readNext();
@@ -551,7 +559,7 @@ private:
             }
         }
         relsPart.check();
-        PartReader workbook(*this, QStringLiteral("xl/workbook.xml"));
+        PartReader workbook(*this, QStringLiteral("xl/workbook.xml"), kMaxSmallPartWork);
         if (!workbook.found())
             damaged(path_, QStringLiteral("Excel文件"));
         Xml xml(*this, &workbook);
@@ -624,7 +632,7 @@ private:
 
     void readStyles()
     {
-        PartReader reader(*this, QStringLiteral("xl/styles.xml"));
+        PartReader reader(*this, QStringLiteral("xl/styles.xml"), kMaxSmallPartWork);
         if (!reader.found())
             return;
         Xml xml(*this, &reader);

@@ -192,9 +192,11 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
     // Elements that hold nothing, attributes, comments and references, each
     // costing the parser its time: one more than a part may hold, or (cells
     // of six attributes each, defined names, each far fewer elements than
-    // that) a little more than it may hold in all.
+    // that) a little more than the part may hold in all.
     const qint64 overElements = 10 * 1024 * 1024 + 1;
     const char* elementLimit = "每个工作表或部件最多10485760个XML元素、属性、文本和引用（每32字节另计一个）";
+    // The parts every call reads: the workbook, its relationships, the styles.
+    const char* smallPartLimit = "每个工作表或部件最多1310720个XML元素、属性、文本和引用（每32字节另计一个）";
     const Part emptyCells(head + header + "<row r=\"2\">", "<c r=\"A2\"/>", overElements, "</row>" + tail);
     const Part emptyRows(head + header, "<row r=\"2\"/>", overElements, tail);
     const Part commentedText(stringsHead + "<si><t>", "<!---->", overElements, "</t></si></sst>");
@@ -206,7 +208,7 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
     const Part definedNames("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
                             "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>",
-                            "<definedName name=\"n\">S!$A$1</definedName>", 2600000, "</definedNames></workbook>");
+                            "<definedName name=\"n\">S!$A$1</definedName>", 400000, "</definedNames></workbook>");
     // References the parser resolves inside a text the reader skips.
     const Part references(head + header, "&#20013;", overElements, tail);
     const struct {
@@ -232,9 +234,9 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
         {"emptycells.xlsx", emptyCells, {}, limitText("emptycells.xlsx", elementLimit)},
         {"emptyrows.xlsx", emptyRows, {}, limitText("emptyrows.xlsx", elementLimit)},
         {"commented.xlsx", oneShared, commentedText, limitText("commented.xlsx", elementLimit)},
-        {"styles.xlsx", oneShared, {}, limitText("styles.xlsx", elementLimit), styles},
+        {"styles.xlsx", oneShared, {}, limitText("styles.xlsx", smallPartLimit), styles},
         {"sixattributes.xlsx", sixAttributes, {}, limitText("sixattributes.xlsx", elementLimit)},
-        {"definednames.xlsx", oneShared, {}, limitText("definednames.xlsx", elementLimit), {}, definedNames},
+        {"definednames.xlsx", oneShared, {}, limitText("definednames.xlsx", smallPartLimit), {}, definedNames},
         {"references.xlsx", references, {}, limitText("references.xlsx", elementLimit)},
         // Within the limits: the cells present, however far apart.
         {"apart.xlsx", cells(3, "C").replace(tail, "<row r=\"1000000\"><c r=\"B1000000\"><v>5</v></c></row>" + tail), {},

@@ -333,7 +333,7 @@ BEGIN
     s := public.tsql_date_text(s::timestamp, style);
   END IF;
   IF n > 0 AND length(s) > n THEN s := left(s, n); END IF;
-  IF n > 0 AND kind IN ('char', 'nchar') AND length(s) < n THEN s := rpad(s, n); END IF;
+  IF n > 0 AND kind IN ('char', 'nchar') AND length(s) < n THEN s := rpad(s, least(n, 8000)); END IF;
   RETURN s;
 END
 $$;
@@ -539,10 +539,12 @@ END
 $$;
 CREATE OR REPLACE FUNCTION public.tsql_newid() RETURNS text
   LANGUAGE sql VOLATILE AS $$ SELECT upper(gen_random_uuid()::text) $$;
+-- Str(x, length, places): the length from 1 to 8,000, the places up to 16,
+-- as the embedded server's.
 CREATE OR REPLACE FUNCTION public.tsql_str(x double precision, len integer DEFAULT 10, places integer DEFAULT 0) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN length(t) > len THEN repeat('*', len) ELSE lpad(t, len) END
-  FROM (SELECT round(x::numeric, greatest(places, 0))::text AS t) v $$;
+  SELECT CASE WHEN length(t) > w THEN repeat('*', w) ELSE lpad(t, w) END
+  FROM (SELECT round(x::numeric, least(greatest(places, 0), 16))::text AS t, least(greatest(len, 1), 8000) AS w) v $$;
 
 -- Part of a date as its canonical text (Convert(varchar(10), d, 20) and the like).
 CREATE OR REPLACE FUNCTION public.substr(d timestamp, start integer, n integer) RETURNS text
