@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/db/pg/PgCertificates.h"
 
 #include <QElapsedTimer>
@@ -42,12 +43,15 @@ QString connectionValue(const QString& value)
 }
 
 // A refusal of the server's certificate, told as it is: the user learns
-// what happened and how the administrator accepts a new certificate.
+// what happened and how the administrator accepts a new certificate; and
+// so is a server with no free connection.
 void keepRefusal(const std::exception& e, QString* refusal)
 {
     const auto* error = dynamic_cast<const db::Error*>(&e);
     if (refusal && error
-        && (error->nativeError() == db::pg::CertificateChanged || error->nativeError() == db::pg::CertificateOfAnIssuer))
+        && (error->nativeError() == db::pg::CertificateChanged || error->nativeError() == db::pg::CertificateOfAnIssuer
+            || error->nativeError() == db::pg::CertificateNotAccepted
+            || error->nativeError() == db::ServerError::NoFreeConnection))
         *refusal = error->message();
 }
 

@@ -4,7 +4,8 @@
 # neither through the socket nor without a password, the cluster's
 # administrator only through the socket as the account running the server,
 # sa with its password but as no superuser, and a desk on another address
-# over TLS only, with the password; a restart keeps the port, the password
+# over TLS only, with the password; no login takes every connection, and
+# the server keeps an administrator; a restart keeps the port, the password
 # and the networks. .ci/run runs it as root (the other account is nobody).
 set -uo pipefail
 unset PGPASSFILE PGPASSWORD PGSSLMODE PGHOST PGPORT PGUSER PGDATABASE
@@ -61,6 +62,44 @@ desk() {
 }
 desk ""
 
+desk_test="${build:-$root/build}/tests/test_platform_db"
+# No login takes every connection: one made through korvex_admin holds no
+# more than its share, sa and the other logins still get in, and a desk of
+# the login whose share is taken is told that no connection is free (the
+# program's own connection, in its test program).
+as_admin() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+admin_sql() { as_admin psql -X -w -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres -d korvex -c "$1" >/dev/null 2>&1; }
+psql -X -w -q "${sa[@]}" -c "select korvex_admin.set_login('hog', null), korvex_admin.set_login('boss', null)" >/dev/null 2>&1 \
+  || fail "sa cannot make logins"
+admin_sql "alter role hog password 'hog-pw'; alter role boss password 'boss-pw'" || fail "the administrator cannot set a password"
+share="$(value "${sa[@]}" -c "select rolconnlimit from pg_roles where rolname = 'hog'")"
+usable="$(value "${sa[@]}" -c "select current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int")"
+if [ -z "$share" ] || [ "$share" -lt 1 ] || [ "$share" -gt $((usable - 10)) ]; then
+  fail "a login may hold ${share:-every} of the server's $usable connections"
+else
+  if [ -x "$desk_test" ]; then
+    out="$(KORVEX_TEST_FULL_LOGIN="127.0.0.1:$port $share hog hog-pw boss boss-pw" QT_QPA_PLATFORM=offscreen "$desk_test" \
+             --gtest_filter=PostgresSession.ADeskFindingNoFreeConnectionIsToldSo 2>&1)" \
+      || fail "a login took every connection, or its desk was not told: $out"
+    grep -q "SKIPPED" <<<"$out" && fail "the login's share of connections was not tried: $out"
+  else
+    echo "no $desk_test: the login's share of connections is left out"
+  fi
+fi
+
+# The server keeps a system administrator: sa's role is not taken, nor the
+# last administrator's, should sa have lost it.
+refused "sa's administrator role taken" psql -X -w -v ON_ERROR_STOP=1 "${sa[@]}" -c "select korvex_admin.set_sysadmin('sa', false)"
+value "${sa[@]}" -c "select korvex_admin.set_sysadmin('boss', true)" >/dev/null || fail "sa cannot make an administrator"
+admin_sql "revoke korvex_sysadmin from sa" || fail "the administrator cannot take sa's role"
+boss=(-h 127.0.0.1 -p "$port" -U boss -d korvex)
+refused "the last administrator's role taken" env PGPASSWORD=boss-pw psql -X -w -v ON_ERROR_STOP=1 "${boss[@]}" \
+  -c "select korvex_admin.set_sysadmin('boss', false)"
+refused "the last administrator dropped" env PGPASSWORD=boss-pw psql -X -w -v ON_ERROR_STOP=1 "${boss[@]}" \
+  -c "select korvex_admin.drop_login('boss')"
+[ "$(value "${sa[@]}" -c "select pg_has_role('boss', 'korvex_sysadmin', 'MEMBER')")" = t ] || fail "the server has no administrator left"
+admin_sql "grant korvex_sysadmin to sa" || fail "sa did not get its role back"
+
 "$root/scripts/pg-server" --stop "$dir"
 again="$("$root/scripts/pg-server" "$dir" | tail -1)"
 [ "$again" = "$server" ] || fail "a restart moved the server from $server to $again"
@@ -71,7 +110,6 @@ desk " after a restart"
 # TLS and asks for the password in clear gets nothing from a desk (the
 # program's own connection, in its test program), where on the loopback it
 # would.
-desk_test="${build:-$root/build}/tests/test_platform_db"
 if [ -z "$address" ]; then
   echo "no address but loopback: the man in the middle is left out"
 elif [ -x "$desk_test" ]; then

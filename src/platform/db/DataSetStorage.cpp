@@ -1,8 +1,11 @@
 #include "platform/db/DataSetStorage.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSetMemory.h"
+#include "platform/db/ServerMessages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,7 +15,17 @@ namespace db {
 
 namespace {
 constexpr std::size_t largestSlab = 2 * 1024 * 1024;
+
+std::atomic<std::size_t>& memoryLimit()
+{
+    static std::atomic<std::size_t> limit{std::size_t(1024) * 1024 * 1024};
+    return limit;
 }
+} // namespace
+
+std::size_t datasetMemoryLimit() { return memoryLimit().load(); }
+
+std::size_t setDatasetMemoryLimit(std::size_t bytes) { return memoryLimit().exchange(bytes); }
 
 DataSetStorage::DataSetStorage(int columns) : columns_(columns) {}
 
@@ -32,6 +45,11 @@ void* DataSetStorage::allocate(std::size_t bytes, std::size_t alignment)
         bytes = alignment;
     std::size_t pad = (alignment - reinterpret_cast<std::uintptr_t>(free_) % alignment) % alignment;
     if (pad + bytes > freeBytes_) {
+        const std::size_t limit = datasetMemoryLimit();
+        if (bytes > limit || slabBytes_ + std::max(bytes, nextSlab_) > limit)
+            throw Error(ErrorCode::General,
+                        serverMessage(ServerError::ResultTooLarge, {QString::number(limit / (1024 * 1024))}),
+                        ServerError::ResultTooLarge);
         if (bytes > largestSlab / 4 || bytes > nextSlab_ / 2) {
             // Text or a blob too large for the next slab gets a block of its
             // own; the current slab stays in use.

@@ -17,6 +17,14 @@
 
 namespace db {
 
+// The most one dataset holds in memory (its records, their text and blobs):
+// a result that would take more is refused with the server's error 701
+// before the memory is taken, so that a query a user wrote (a custom report
+// crossing tables, a text built huge) cannot exhaust the desk. 1 GiB unless
+// set otherwise (tests set it lower); returns the limit it replaces.
+std::size_t datasetMemoryLimit();
+std::size_t setDatasetMemoryLimit(std::size_t bytes);
+
 // Record numbers in an order (the natural order, a view).
 using RecordList = std::vector<std::uint32_t, dataset_memory::PooledAllocator<std::uint32_t>>;
 

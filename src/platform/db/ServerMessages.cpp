@@ -90,6 +90,9 @@ const std::vector<Wording>& wordings()
         {ServerError::BadConnectionString, "连接字符串属性无效：%1"},
         {ServerError::BadPassword, "不是有效的密码。"},
         {ServerError::QueryTimeout, "查询超时已过期。"},
+        {ServerError::ResultTooLarge, "查询结果太大：超过了一次可以读入内存的 %1 MB，没有读入。请加上条件或减少列，缩小查询的范围后再试。"},
+        {ServerError::NoFreeConnection, "服务器没有空闲的连接（%1），无法登录。请稍后再试，或请系统管理员结束不用的连接。"},
+        {ServerError::ReservedLogin, "登录名 '%1' 无效：它是服务器保留的名称，或超过了 63 个字节。请换一个登录名。"},
     };
     return table;
 }

@@ -89,6 +89,9 @@ enum : int {
     NoAccountTemplate = 3171,   // no account template to check a backup or data file with
     BackupPageSize = 3172,  // a backup's pages are of another size than the account's
     SessionEnded = 10054,   // the session ended on the server (Kill, a restart): the client's network error
+    ResultTooLarge = 701,   // a result past what a dataset may hold in memory
+    NoFreeConnection = 17809,   // the server (or the login) has no connection left
+    ReservedLogin = 15006,  // a login name the server keeps for itself, or too long
     // The client provider's own numbers (ADO), for what it refuses itself.
     ObjectClosed = 3704,
     ObjectOpen = 3705,

@@ -58,10 +58,15 @@ QStringList headerOf(const QStringList& first)
 // a sheet becomes (its rows times its columns, which is what the table
 // handed over holds), the text of one cell and of all (the names of the
 // sheets or tables with them), the strings a workbook shares between its
-// cells, the elements of one part of a workbook (an empty one costs the
-// parser as much time as any other: a part at the limit reads in under
+// cells, what the parser does for one part of a workbook (each element,
+// attribute, namespace declaration, run of text, comment and the like, and
+// each entity or character reference, counts one, and every 32 bytes
+// unpacked one more: an empty element or a one-letter attribute costs the
+// parser about as much time as any other, and a reference in a text or a
+// value about as much as an element; a part at the limit reads in under
 // 3 s, and a sheet at the cells' limit, each cell a c with its v, stays
-// within it), and the pages of an Access file.
+// within it; the workbook part, its relationships and the styles, which
+// every call reads, get an eighth), and the pages of an Access file.
 constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024;
@@ -70,7 +75,12 @@ constexpr qint64 kMaxCellChars = 32767;
 constexpr qint64 kMaxTextChars = qint64(24) * 1024 * 1024;
 constexpr qint64 kMaxSharedStrings = qint64(1024) * 1024;
 constexpr int kMaxXmlDepth = 64;
-constexpr qint64 kMaxPartElements = qint64(5) * 1024 * 1024;
+constexpr qint64 kMaxPartWork = qint64(10) * 1024 * 1024;
+constexpr qint64 kPartBytesPerWork = 32;
+// The parts a reader parses for every call, the workbook with its names and
+// its relationships, and the styles, which no spreadsheet program writes
+// anywhere near a sheet's size, may cost an eighth of that.
+constexpr qint64 kMaxSmallPartWork = kMaxPartWork / 8;
 constexpr int kMaxSheets = 4096;
 constexpr qint64 kMaxAccessPages = qint64(512) * 1024;
 
@@ -387,7 +397,8 @@ private:
     // limit of its uncompressed size, whatever the zip's directory says.
     class PartReader : public QIODevice {
     public:
-        PartReader(const XlsxSource& source, const QString& name) : source_(source)
+        PartReader(const XlsxSource& source, const QString& name, qint64 workLimit = kMaxPartWork)
+            : source_(source), workLimit_(workLimit)
         {
             zip_stat_t stat;
             zip_stat_init(&stat);
@@ -404,6 +415,11 @@ private:
                 zip_fclose(file_);
         }
         bool found() const { return file_ != nullptr; }
+        // What the bytes read so far cost the parser beyond its tokens: one
+        // for every 32 bytes, and one for each reference (&…;) among them,
+        // which it resolves within a text or a value without a token.
+        qint64 work() const { return read_ / kPartBytesPerWork + references_; }
+        qint64 workLimit() const { return workLimit_; }
         bool isSequential() const override { return true; }
         // After reading: throws when the part was damaged or too large (the
         // parser saw its end there).
@@ -413,12 +429,17 @@ private:
                 damaged(source_.path_, QStringLiteral("Excel文件"));
             if (read_ > kMaxPartBytes)
                 source_.partTooLarge();
+            if (work() > workLimit_)
+                source_.partWorkTooLarge(workLimit_);
         }
 
     protected:
         qint64 readData(char* data, qint64 size) override
         {
-            if (failed_ || read_ > kMaxPartBytes)
+            // Past the part's work in its bytes alone (a text of references
+            // the parser resolves before it hands back a token) the parser
+            // sees the part end; check() says why.
+            if (failed_ || read_ > kMaxPartBytes || work() > workLimit_)
                 return -1;
             const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(size));
             if (n < 0) {
@@ -426,30 +447,40 @@ private:
                 return -1;
             }
             read_ += n;
+            references_ += std::count(data, data + n, '&');
             return read_ > kMaxPartBytes ? -1 : n;
         }
         qint64 writeData(const char*, qint64) override { return -1; }
 
     private:
         const XlsxSource& source_;
+        qint64 workLimit_;
         zip_file_t* file_ = nullptr;
         qint64 read_ = 0;
+        qint64 references_ = 0;
         bool failed_ = false;
     };
+
+    [[noreturn]] void partWorkTooLarge(qint64 limit) const
+    {
+        tooLarge(path_, QStringLiteral("每个工作表或部件最多%1个XML元素、属性、文本和引用（每%2字节另计一个）")
+                            .arg(limit)
+                            .arg(kPartBytesPerWork));
+    }
 
     [[noreturn]] void partTooLarge() const
     {
         tooLarge(path_, QStringLiteral("每个工作表或部件解压后最多%1MB").arg(kMaxPartBytes / (1024 * 1024)));
     }
 
-    // A part's XML, read with its nesting and its elements counted: an
+    // A part's XML, read with its nesting and the parser's work counted: an
     // element deeper than any part of a workbook nests is refused when it
-    // opens, and so is the element (or comment, or processing instruction)
-    // past the part's limit, empty or not. Every token is read through
-    // readNext, so none escapes the count.
+    // opens, and so is the token past the part's limit of work (its bytes
+    // and references counted as they are read), empty or not. Every token
+    // is read through readNext, so none escapes the count.
     class Xml : public QXmlStreamReader {
     public:
-        Xml(const XlsxSource& source, QIODevice* device) : QXmlStreamReader(device), source_(source) {}
+        Xml(const XlsxSource& source, PartReader* part) : QXmlStreamReader(part), source_(source), part_(part) {}
         TokenType readNext()
         {
             const TokenType token = QXmlStreamReader::readNext();
@@ -457,17 +488,20 @@ private:
             case StartElement:
                 if (++depth_ > kMaxXmlDepth)
                     tooLarge(source_.path_, QStringLiteral("XML元素最多嵌套%1层").arg(kMaxXmlDepth));
-                [[fallthrough]];
+                work_ += 1 + attributes().size() + namespaceDeclarations().size();
+                break;
+            case Characters:
             case Comment:
             case ProcessingInstruction:
             case DTD:
             case EntityReference:
-                if (++elements_ > kMaxPartElements)
-                    tooLarge(source_.path_, QStringLiteral("每个工作表或部件最多%1个XML元素").arg(kMaxPartElements));
+                ++work_;
                 break;
             case EndElement: --depth_; break;
             default: break;
             }
+            if (part_ && work_ + part_->work() > part_->workLimit())
+                source_.partWorkTooLarge(part_->workLimit());
             return token;
         }
         // The text of the element just opened, which holds no element; no
@@ -501,14 +535,15 @@ private:
 
     private:
         const XlsxSource& source_;
+        const PartReader* part_;
         int depth_ = 0;
-        qint64 elements_ = 0;
+        qint64 work_ = 0;
     };
 
     void readWorkbook()
     {
         QHash<QString, QString> targets;
-        PartReader relsPart(*this, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        PartReader relsPart(*this, QStringLiteral("xl/_rels/workbook.xml.rels"), kMaxSmallPartWork);
         Xml rels(*this, relsPart.found() ? &relsPart : nullptr);
         while (relsPart.found() && !rels.atEnd()) {
             rels.readNext();
@@ -524,7 +559,7 @@ private:
             }
         }
         relsPart.check();
-        PartReader workbook(*this, QStringLiteral("xl/workbook.xml"));
+        PartReader workbook(*this, QStringLiteral("xl/workbook.xml"), kMaxSmallPartWork);
         if (!workbook.found())
             damaged(path_, QStringLiteral("Excel文件"));
         Xml xml(*this, &workbook);
@@ -597,7 +632,7 @@ private:
 
     void readStyles()
     {
-        PartReader reader(*this, QStringLiteral("xl/styles.xml"));
+        PartReader reader(*this, QStringLiteral("xl/styles.xml"), kMaxSmallPartWork);
         if (!reader.found())
             return;
         Xml xml(*this, &reader);

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/LockWaitNotice.h"
+#include "platform/db/pg/PgCertificates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FetchProgress.h"
 
@@ -26,6 +27,22 @@ std::function<void()>& beforePress()
     return before;
 }
 
+// The first contact with a server off this machine: its certificate's
+// fingerprint shown, and kept only if the user says so, before anything is
+// sent to the server. A connection made off the main thread takes none.
+bool acceptFirstCertificate(const QString& server, const QString& fingerprint)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return false;
+    return ask(QStringLiteral("提示"),
+               QStringLiteral("第一次连接服务器 %1，它出示的证书指纹为：\n%2\n"
+                              "请与服务器上显示的证书指纹核对（可询问系统管理员），一致时才接受。"
+                              "接受后本机记下此证书，以后只连接出示此证书的服务器。是否接受此证书并连接？")
+                   .arg(server, fingerprint),
+               MessageIcon::Question, MessageButtons::YesNo, Answer::No)
+        == Answer::Yes;
+}
+
 bool isPress(const QEvent* event)
 {
     switch (event->type()) {
@@ -46,6 +63,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     db::SearchIndex::setBuildProgress(searchIndexProgressWindow());
     files::setTableReaderProgress(tableReaderProgressWindow());
     db::setLockWaitRepaint(&Application::redrawWindows);
+    db::pg::setFirstCertificateQuestion(&acceptFirstCertificate);
 }
 
 void Application::redrawWindows()

@@ -325,6 +325,9 @@ TEST_F(BackEnds, FunctionsGiveTheSameValues)
         "tsql_replace('Apple apple', 'APPLE', 'pear'), tsql_replace('a.b.c', '.', '\\1')",
         "tsql_stuff('abcdef', 2, 3, 'XY'), tsql_stuff('abc', 5, 1, 'x')",
         "tsql_replicate('ab', 3), tsql_space(3) || '|'",
+        // no more than non-max text's 8,000 characters is ever made
+        "length(tsql_replicate('ab', 900000000)), length(tsql_space(900000000)), length(tsql_str(1.5, 900000000, 99))",
+        "length(tsql_replace(tsql_replicate('ab', 40), 'a', tsql_replicate('y', 8000))), length(tsql_replace(tsql_replicate('ab', 4), 'b', ''))",
         "tsql_upper('aBc中'), tsql_lower('AbC')",
         "tsql_isnumeric('1.5e3'), tsql_isnumeric('abc'), tsql_isnumeric(' -12 '), tsql_isnumeric('')",
     };

@@ -1,5 +1,6 @@
 // A desk off the server's machine keeps the server's certificate the first
-// time it meets it and verifies the server against it from then on: a
+// time it meets it, once asked with its fingerprint before anything is
+// sent, and verifies the server against it from then on: a
 // listener in the middle with a certificate of its own gets no password
 // exchange, and a server whose certificate another issued is refused until
 // its issuer's certificate is given. The loopback is treated as another
@@ -145,9 +146,20 @@ protected:
     }
     void TearDown() override
     {
+        db::pg::setFirstCertificateQuestion({});
         db::pg::setLoopbackTreatedAsRemote(false);
         db::pg::setCertificateFolder(QString());
     }
+    // The question at first contact answered so, each time asked recorded
+    // as "server fingerprint".
+    void answerFirstCertificate(bool accept)
+    {
+        db::pg::setFirstCertificateQuestion([this, accept](const QString& server, const QString& fingerprint) {
+            asked << server + QLatin1Char(' ') + fingerprint;
+            return accept;
+        });
+    }
+    QStringList asked;
     static db::Error errorThrown(const std::function<void()>& call)
     {
         try {
@@ -172,11 +184,45 @@ TEST_F(PostgresCertificates, TheFirstContactPinsTheServersCertificateAndLaterOne
     EXPECT_TRUE(shown.selfSigned);
     EXPECT_EQ(shown.fingerprint.size(), 32 * 3 - 1);
 
+    // Not accepted: nothing is kept, and the server gets no login.
+    answerFirstCertificate(false);
+    const db::Error refused = errorThrown([&] { db::pg::Session(at, QStringLiteral("sa"), QString()); });
+    EXPECT_EQ(refused.nativeError(), db::pg::CertificateNotAccepted) << refused.message().toStdString();
+    EXPECT_TRUE(refused.message().contains(shown.fingerprint)) << refused.message().toStdString();
+    EXPECT_FALSE(QFile::exists(pinned));
+    EXPECT_EQ(asked, QStringList{at.text() + QLatin1Char(' ') + shown.fingerprint});
+
+    answerFirstCertificate(true);
     EXPECT_NO_THROW(db::pg::Session(at, QStringLiteral("sa"), QString()));
     EXPECT_EQ(db::pg::certificateFingerprint(fileText(pinned)), shown.fingerprint);
+    EXPECT_EQ(asked.size(), 2);
     // Verified against what was kept, the server is reached again.
     db::pg::Session again(at, QStringLiteral("sa"), QString());
     EXPECT_EQ(again.execute("SELECT ssl::int FROM pg_stat_ssl WHERE pid = pg_backend_pid()").rows.front().front().toInt(), 1);
+    EXPECT_EQ(asked.size(), 2) << "asked again of a certificate kept";
+}
+
+// A server met for the first time is asked about before anything is sent
+// to it: one in the middle whose certificate the user does not accept, or
+// a desk with no one to ask, gets no password exchange and is not kept.
+TEST_F(PostgresCertificates, AServerMetForTheFirstTimeGetsNothingUntilItsCertificateIsAccepted)
+{
+    const MadeCertificate own = makeCertificate(dir, QStringLiteral("first"));
+    ListenerInTheMiddle listener(own);
+    const db::pg::ServerName at{QStringLiteral("127.0.0.1"), listener.port()};
+    const QString fingerprint = db::pg::certificateFingerprint(fileText(own.certificate));
+    for (const bool someoneToAsk : {false, true}) {
+        SCOPED_TRACE(someoneToAsk);
+        if (someoneToAsk)
+            answerFirstCertificate(false);
+        const db::Error refused = errorThrown([&] { db::pg::Session(at, QStringLiteral("sa"), QStringLiteral("secret")); });
+        EXPECT_EQ(refused.nativeError(), db::pg::CertificateNotAccepted) << refused.message().toStdString();
+        EXPECT_TRUE(refused.message().contains(fingerprint)) << refused.message().toStdString();
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("接受证书")));
+        EXPECT_FALSE(QFile::exists(db::pg::pinnedCertificateFile(at.host, at.port)));
+    }
+    EXPECT_EQ(asked, QStringList{at.text() + QLatin1Char(' ') + fingerprint});
+    EXPECT_EQ(listener.bytesReceived(), 0) << "the desk talked to a server it had not accepted";
 }
 
 TEST_F(PostgresCertificates, AListenerWithACertificateOfItsOwnGetsNoPasswordExchange)

@@ -6,10 +6,12 @@
 #include "support/PgTestServer.h"
 
 #include "platform/db/Rows.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/db/pg/PgLogins.h"
 
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -144,6 +146,17 @@ TEST_F(PostgresLogins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
     EXPECT_EQ(errorOf([&] { auditorAt->execute("select N from T"); }), ErrorCode::ConnectionLost);
 
     db::pg::setSysadmin(*admin, boss, false);
+    // sa is always an administrator: the server is never left without one.
+    const auto saAdministers = [&] {
+        return admin->execute("SELECT pg_has_role('sa', 'korvex_sysadmin', 'MEMBER')").rows.front().front().toBool();
+    };
+    try {
+        db::pg::setSysadmin(*admin, QStringLiteral("sa"), false);
+        ADD_FAILURE() << "sa's role was taken";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("始终是系统管理员"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(saAdministers());
     auto demoted = connectAs(boss, "pw3", "MSDB");
     EXPECT_EQ(errorOf([&] { demoted->execute("Drop Database Acc7"); }), ErrorCode::General);
     EXPECT_EQ(errorOf([&] { demoted->execute("select N from Acc2.dbo.T"); }), ErrorCode::General);
@@ -185,12 +198,32 @@ TEST_F(PostgresLogins, TheLoginFunctionsRefuseReservedNamesAndNeverShowAPassword
         }
         EXPECT_TRUE(errorOf([&] { db::pg::setLogin(*admin, QString::fromLatin1(name), password); }).has_value());
     }
+    // Through the layer, a name the server keeps or would cut short is
+    // refused in the user's words, naming it.
+    for (const QString& name : {QStringLiteral("public"), QStringLiteral("pg_korvex"), QString(64, QLatin1Char('k'))}) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            db::pg::setLogin(*admin, name, password);
+            ADD_FAILURE() << "taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), db::serverMessage(db::ServerError::ReservedLogin, {name})) << e.message().toStdString();
+        }
+    }
     EXPECT_TRUE(admin->execute("SELECT 1 FROM pg_roles WHERE rolname IN ('pg_korvex', 'korvex_extra', 'none')").rows.empty());
 
     // A login made through the layer: the server keeps a verifier, and the
-    // password logs in.
+    // password logs in. It may hold no more connections than leave room for
+    // sa and the other logins' desks (a quarter of the server's, ten at
+    // least); sa keeps no such limit.
     db::pg::setLogin(*admin, clerk, password);
     EXPECT_NO_THROW(connectAs(clerk, password, QString()));
+    const auto limits = admin->execute(
+        "SELECT r.rolconnlimit, current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int, "
+        "s.rolconnlimit FROM pg_roles r, pg_roles s WHERE r.rolname = $1::text AND s.rolname = 'sa'", {clerk.toLower()}).rows.front();
+    const int limit = limits[0].toInt(), usable = limits[1].toInt();
+    EXPECT_GE(limit, 1);
+    EXPECT_LE(limit, usable - std::max(10, usable / 4));
+    EXPECT_EQ(limits[2].toInt(), -1) << "sa's connections are limited";
     const QString verifier = admin->passwordVerifier(clerk.toLower(), password);
     EXPECT_TRUE(verifier.startsWith(QStringLiteral("SCRAM-SHA-256$"))) << verifier.toStdString();
     EXPECT_FALSE(verifier.contains(password));

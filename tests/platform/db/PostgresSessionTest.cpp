@@ -6,10 +6,13 @@
 
 #include "DbFixture.h"
 
+#include "platform/db/ServerMessages.h"
+#include "platform/db/pg/PgCertificates.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgSession.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -157,6 +160,69 @@ TEST(PostgresSession, ADeskGivesItsPasswordToNoServerWithoutTls)
     EXPECT_TRUE(fake.readAll().contains("PASSWORD Geheim-42")) << "the fake server did not ask";
     fake.kill();
     fake.waitForFinished(2000);
+}
+
+// The same server seen as another machine's: the desk is told in its own
+// words that the server declines TLS and that no password went out, not
+// with libpq's English.
+TEST(PostgresSession, ADeskRefusedTlsIsToldWhyInItsOwnWords)
+{
+    QProcess fake;
+    fake.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(ClearTextAsker)});
+    if (!fake.waitForStarted(5000))
+        GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(fake.waitForReadyRead(30000));
+    const int port = fake.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    QTemporaryDir pins;
+    db::pg::setCertificateFolder(pins.path());
+    db::pg::setLoopbackTreatedAsRemote(true);
+    const db::Error refused = errorThrown([&] {
+        db::pg::Session(db::pg::ServerName{QStringLiteral("127.0.0.1"), port}, QStringLiteral("sa"), QStringLiteral("Geheim-42"), 3);
+    });
+    db::pg::setLoopbackTreatedAsRemote(false);
+    db::pg::setCertificateFolder(QString());
+    const std::string said = refused.message().toStdString();
+    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("[DBNETLIB]"))) << said;
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("服务器不接受加密连接（TLS）"))) << said;
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("密码没有发送"))) << said;
+    EXPECT_FALSE(refused.message().contains(QStringLiteral("SSL"))) << said;
+    fake.waitForReadyRead(300);
+    EXPECT_FALSE(fake.readAll().contains("PASSWORD"));
+    fake.kill();
+    fake.waitForFinished(2000);
+}
+
+// A login's share of the server's connections: a desk of the login that
+// finds every one of them taken is told that no connection is free, and sa
+// and another login still get in. tests/scripts/pg-server.sh runs it on a
+// server of its own (KORVEX_TEST_FULL_LOGIN: "host:port share login
+// password other-login other-password"; sa's password in PGPASSWORD);
+// skipped otherwise.
+TEST(PostgresSession, ADeskFindingNoFreeConnectionIsToldSo)
+{
+    const QStringList given = qEnvironmentVariable("KORVEX_TEST_FULL_LOGIN").split(QLatin1Char(' '));
+    if (given.size() != 6)
+        GTEST_SKIP() << "run by tests/scripts/pg-server.sh, on a server of its own";
+    const auto server = db::pg::networkedServer(given[0]);
+    ASSERT_TRUE(server);
+    const int share = given[1].toInt();
+    ASSERT_GT(share, 0);
+    std::vector<std::unique_ptr<db::pg::Session>> held;
+    for (int i = 0; i < share; ++i)
+        held.push_back(std::make_unique<db::pg::Session>(*server, given[2], given[3]));
+    const auto desk = [&](const QString& login, const QString& password) {
+        db::Connection c;
+        c.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=%1;Password=%2;Data Source=%3")
+                                  .arg(login, password, given[0]));
+        c.setConnectionTimeout(5);
+        c.open();
+    };
+    const db::Error refused = errorThrown([&] { desk(given[2], given[3]); });
+    EXPECT_EQ(refused.nativeError(), db::ServerError::NoFreeConnection) << refused.message().toStdString();
+    EXPECT_EQ(refused.message(), db::serverMessage(db::ServerError::NoFreeConnection, {server->text()}));
+    EXPECT_NO_THROW(desk(QStringLiteral("sa"), QString())) << "sa finds no connection";
+    EXPECT_NO_THROW(desk(given[4], given[5])) << "another login finds no connection";
 }
 
 // Two sessions: one holds a row, the other waits for it past its lock

@@ -123,14 +123,17 @@ TEST_F(TableSourceTest, AFileThatIsNotWhatItShouldBeGivesAMessage)
 using Part = testing_support::WorkbookPart;
 
 // A workbook of one sheet whose XML the test writes, and its shared
-// strings and styles where given.
-bool writeXlsx(const QString& file, const Part& sheet, const Part& sharedStrings = {}, const Part& styles = {})
+// strings, styles and workbook part where given.
+bool writeXlsx(const QString& file, const Part& sheet, const Part& sharedStrings = {}, const Part& styles = {},
+               const Part& workbook = {})
 {
     std::vector<std::pair<QString, Part>> parts{{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
     if (!sharedStrings.empty())
         parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
     if (!styles.empty())
         parts.emplace_back(QStringLiteral("xl/styles.xml"), styles);
+    if (!workbook.empty())
+        parts.emplace_back(QStringLiteral("xl/workbook.xml"), workbook);
     return testing_support::writeXlsx(file, parts);
 }
 
@@ -186,22 +189,35 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
     // 12 million elements, each in the one before.
     const Part deep(head, "<a>", 12000000, tail);
     const Part blanks(head, QByteArray(1024 * 1024, ' '), 300, tail);
-    // Elements that hold nothing, each costing the parser its time: one more
-    // than a part may hold.
-    const qint64 overElements = 5 * 1024 * 1024 + 1;
-    const char* elementLimit = "每个工作表或部件最多5242880个XML元素";
+    // Elements that hold nothing, attributes, comments and references, each
+    // costing the parser its time: one more than a part may hold, or (cells
+    // of six attributes each, defined names, each far fewer elements than
+    // that) a little more than the part may hold in all.
+    const qint64 overElements = 10 * 1024 * 1024 + 1;
+    const char* elementLimit = "每个工作表或部件最多10485760个XML元素、属性、文本和引用（每32字节另计一个）";
+    // The parts every call reads: the workbook, its relationships, the styles.
+    const char* smallPartLimit = "每个工作表或部件最多1310720个XML元素、属性、文本和引用（每32字节另计一个）";
     const Part emptyCells(head + header + "<row r=\"2\">", "<c r=\"A2\"/>", overElements, "</row>" + tail);
     const Part emptyRows(head + header, "<row r=\"2\"/>", overElements, tail);
     const Part commentedText(stringsHead + "<si><t>", "<!---->", overElements, "</t></si></sst>");
     const Part styles("<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                       "<cellXfs>",
                       "<xf numFmtId=\"14\"/>", overElements, "</cellXfs></styleSheet>");
+    const Part sixAttributes(head + header + "<row r=\"2\">", "<c r=\"A2\" s=\"0\" t=\"n\" cm=\"1\" vm=\"1\" ph=\"0\"/>",
+                             1400000, "</row>" + tail);
+    const Part definedNames("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                            "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>",
+                            "<definedName name=\"n\">S!$A$1</definedName>", 400000, "</definedNames></workbook>");
+    // References the parser resolves inside a text the reader skips.
+    const Part references(head + header, "&#20013;", overElements, tail);
     const struct {
         const char* file;
         Part sheet;
         Part strings;
         QString said;
         Part styles = {};
+        Part workbook = {};
     } cases[] = {
         {"far.xlsx", head + "<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>" + tail, {},
          limitText("far.xlsx", "每个工作表最多1048576行")},
@@ -218,14 +234,17 @@ TEST_F(TableSourceTest, AWorkbookBeyondTheReadersLimitsIsRefusedWithinBoundedMem
         {"emptycells.xlsx", emptyCells, {}, limitText("emptycells.xlsx", elementLimit)},
         {"emptyrows.xlsx", emptyRows, {}, limitText("emptyrows.xlsx", elementLimit)},
         {"commented.xlsx", oneShared, commentedText, limitText("commented.xlsx", elementLimit)},
-        {"styles.xlsx", oneShared, {}, limitText("styles.xlsx", elementLimit), styles},
+        {"styles.xlsx", oneShared, {}, limitText("styles.xlsx", smallPartLimit), styles},
+        {"sixattributes.xlsx", sixAttributes, {}, limitText("sixattributes.xlsx", elementLimit)},
+        {"definednames.xlsx", oneShared, {}, limitText("definednames.xlsx", smallPartLimit), {}, definedNames},
+        {"references.xlsx", references, {}, limitText("references.xlsx", elementLimit)},
         // Within the limits: the cells present, however far apart.
         {"apart.xlsx", cells(3, "C").replace(tail, "<row r=\"1000000\"><c r=\"B1000000\"><v>5</v></c></row>" + tail), {},
          QStringLiteral("read 3 rows")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet, c.strings, c.styles));
+        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet, c.strings, c.styles, c.workbook));
         EXPECT_LT(QFileInfo(path(QString::fromUtf8(c.file))).size(), 4 * 1024 * 1024);
         EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(100) * 1024 * 1024), c.said);
     }

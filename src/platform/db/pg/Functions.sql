@@ -43,13 +43,16 @@ CREATE OR REPLACE FUNCTION public.tsql_substring(s text, start integer, n intege
               WHEN start + n <= greatest(start, 1) THEN ''
               ELSE substr(s, greatest(start, 1), start + n - greatest(start, 1)) END;
 
+-- Replicate and Space give at most 8,000 characters, as non-max text holds
+-- (the embedded server's functions alike): never more is made.
 CREATE OR REPLACE FUNCTION public.tsql_replicate(s text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN CASE WHEN n < 0 THEN NULL ELSE repeat(s, n) END;
+  RETURN CASE WHEN n < 0 THEN NULL WHEN length(s) = 0 THEN s
+              ELSE left(repeat(s, least(n, 8000 / length(s) + 1)), 8000) END;
 
 CREATE OR REPLACE FUNCTION public.tsql_space(n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN CASE WHEN n < 0 THEN NULL ELSE repeat(' ', n) END;
+  RETURN CASE WHEN n < 0 THEN NULL ELSE repeat(' ', least(n, 8000)) END;
 
 CREATE OR REPLACE FUNCTION public.tsql_upper(s text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -69,12 +72,13 @@ CREATE OR REPLACE FUNCTION public.tsql_charindex(needle text, haystack text, sta
                                 lower(needle COLLATE "default")), 0) + greatest(start, 1) - 1, 0)
   END;
 
--- Replace(s, find, by), case ignored.
+-- Replace(s, find, by), case ignored; cut where non-max text ends (a longer
+-- text given keeps its length), so that nested replaces cannot multiply it.
 CREATE OR REPLACE FUNCTION public.tsql_replace(s text, find text, by text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
   RETURN CASE WHEN find = '' THEN s
-              ELSE regexp_replace(s COLLATE "default", regexp_replace(find, '([.^$*+?()\[\]{}|\\])', '\\\1', 'g'),
-                                  replace(by, '\', '\\'), 'gi') END;
+              ELSE left(regexp_replace(s COLLATE "default", regexp_replace(find, '([.^$*+?()\[\]{}|\\])', '\\\1', 'g'),
+                                  replace(by, '\', '\\'), 'gi'), greatest(8000, length(s))) END;
 
 -- Stuff(s, start, length, by): start outside s gives null.
 CREATE OR REPLACE FUNCTION public.tsql_stuff(s text, start integer, n integer, by text) RETURNS text
@@ -329,7 +333,7 @@ BEGIN
     s := public.tsql_date_text(s::timestamp, style);
   END IF;
   IF n > 0 AND length(s) > n THEN s := left(s, n); END IF;
-  IF n > 0 AND kind IN ('char', 'nchar') AND length(s) < n THEN s := rpad(s, n); END IF;
+  IF n > 0 AND kind IN ('char', 'nchar') AND length(s) < n THEN s := rpad(s, least(n, 8000)); END IF;
   RETURN s;
 END
 $$;
@@ -535,10 +539,12 @@ END
 $$;
 CREATE OR REPLACE FUNCTION public.tsql_newid() RETURNS text
   LANGUAGE sql VOLATILE AS $$ SELECT upper(gen_random_uuid()::text) $$;
+-- Str(x, length, places): the length from 1 to 8,000, the places up to 16,
+-- as the embedded server's.
 CREATE OR REPLACE FUNCTION public.tsql_str(x double precision, len integer DEFAULT 10, places integer DEFAULT 0) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN length(t) > len THEN repeat('*', len) ELSE lpad(t, len) END
-  FROM (SELECT round(x::numeric, greatest(places, 0))::text AS t) v $$;
+  SELECT CASE WHEN length(t) > w THEN repeat('*', w) ELSE lpad(t, w) END
+  FROM (SELECT round(x::numeric, least(greatest(places, 0), 16))::text AS t, least(greatest(len, 1), 8000) AS w) v $$;
 
 -- Part of a date as its canonical text (Convert(varchar(10), d, 20) and the like).
 CREATE OR REPLACE FUNCTION public.substr(d timestamp, start integer, n integer) RETURNS text

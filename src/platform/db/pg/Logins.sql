@@ -34,6 +34,33 @@ BEGIN
   END IF;
 END $$;
 
+-- The connections one login may hold at once: a quarter of the server's
+-- (ten at least) stay free for sa and the other logins' desks, so that no
+-- login, with an account or without, takes every connection.
+CREATE OR REPLACE FUNCTION korvex_admin.login_connection_limit() RETURNS integer
+  LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+  RETURN greatest(1, (current_setting('max_connections')::integer - current_setting('superuser_reserved_connections')::integer)
+                     - greatest(10, (current_setting('max_connections')::integer
+                                     - current_setting('superuser_reserved_connections')::integer) / 4));
+
+-- A login that is the server's last system administrator keeps the role:
+-- the server is never left with none (sa is always one). Waits for another
+-- change of the administrators, so that two cannot each take the other's.
+-- Its refusals are worded for the user (the layer shows them as raised).
+CREATE OR REPLACE FUNCTION korvex_admin.require_other_sysadmin(login text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtext('korvex_sysadmin'));
+  IF login = 'sa' THEN
+    RAISE EXCEPTION '登录名 sa 始终是系统管理员，不能取消。';
+  END IF;
+  IF pg_has_role(login, 'korvex_sysadmin', 'MEMBER') AND NOT EXISTS (
+       SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles r ON r.oid = m.member
+       WHERE g.rolname = 'korvex_sysadmin' AND r.rolname <> login AND r.rolcanlogin) THEN
+    RAISE EXCEPTION '登录名 ''%'' 是服务器最后一个系统管理员，不能取消或删除：服务器至少要有一个系统管理员。', login;
+  END IF;
+END $$;
+
 -- Makes a login (a role that logs in, with nothing but its password) or
 -- changes its password; a null password lets it log in nowhere. The
 -- password comes as the client hashed it (a SCRAM-SHA-256 verifier): the
@@ -56,6 +83,9 @@ BEGIN
       EXECUTE format('CREATE ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
                      'PASSWORD %L IN ROLE korvex_login', login, password);
     END IF;
+    IF login <> 'sa' THEN
+      EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', login, korvex_admin.login_connection_limit());
+    END IF;
   EXCEPTION WHEN OTHERS THEN
     -- Without the statement, which holds the password's verifier.
     RAISE EXCEPTION 'The login ''%'' could not be set.', login USING ERRCODE = SQLSTATE;
@@ -70,6 +100,7 @@ BEGIN
   IF login = 'sa' THEN
     RAISE EXCEPTION 'The login sa cannot be dropped.' USING ERRCODE = '42501';
   END IF;
+  PERFORM korvex_admin.require_other_sysadmin(login);
   EXECUTE format('REASSIGN OWNED BY %I TO korvex_sysadmin', login);
   EXECUTE format('DROP OWNED BY %I', login);
   EXECUTE format('DROP ROLE %I', login);
@@ -84,6 +115,7 @@ BEGIN
   IF sysadmin THEN
     EXECUTE format('GRANT korvex_sysadmin TO %I', login);
   ELSE
+    PERFORM korvex_admin.require_other_sysadmin(login);
     EXECUTE format('REVOKE korvex_sysadmin FROM %I', login);
   END IF;
 END $$;
@@ -109,8 +141,19 @@ DO $$
 DECLARE f text;
 BEGIN
   FOREACH f IN ARRAY ARRAY['require_login(text)', 'require_free_name(text)', 'set_login(text, text)', 'drop_login(text)',
-                           'set_sysadmin(text, boolean)', 'keep_setting(text, text, text)'] LOOP
+                           'set_sysadmin(text, boolean)', 'keep_setting(text, text, text)', 'login_connection_limit()',
+                           'require_other_sysadmin(text)'] LOOP
     EXECUTE 'REVOKE ALL ON FUNCTION korvex_admin.' || f || ' FROM PUBLIC';
     EXECUTE 'GRANT EXECUTE ON FUNCTION korvex_admin.' || f || ' TO korvex_sysadmin';
+  END LOOP;
+END $$;
+
+-- The logins made before their connections were limited get the limit too.
+DO $$
+DECLARE r record;
+BEGIN
+  FOR r IN SELECT l.rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles l ON l.oid = m.member
+           WHERE g.rolname = 'korvex_login' AND l.rolname <> 'sa' AND NOT l.rolsuper AND l.rolconnlimit = -1 LOOP
+    EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', r.rolname, korvex_admin.login_connection_limit());
   END LOOP;
 END $$;

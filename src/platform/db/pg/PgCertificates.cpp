@@ -257,6 +257,30 @@ void pinCertificate(const QString& host, int port, const QByteArray& pem)
         throw Error(ErrorCode::General, QStringLiteral("无法保存服务器的证书：%1").arg(out.errorString()));
 }
 
+namespace {
+FirstCertificateQuestion& firstCertificateQuestion()
+{
+    static FirstCertificateQuestion question;
+    return question;
+}
+} // namespace
+
+void setFirstCertificateQuestion(FirstCertificateQuestion question)
+{
+    QMutexLocker lock(&folderLock);
+    firstCertificateQuestion() = std::move(question);
+}
+
+bool firstCertificateAccepted(const QString& server, const QString& fingerprint)
+{
+    FirstCertificateQuestion question;
+    {
+        QMutexLocker lock(&folderLock);
+        question = firstCertificateQuestion();
+    }
+    return question && question(server, fingerprint);
+}
+
 void setLoopbackTreatedAsRemote(bool remote) { loopbackRemote = remote; }
 
 bool loopbackTreatedAsRemote() { return loopbackRemote; }

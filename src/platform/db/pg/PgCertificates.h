@@ -12,13 +12,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace db::pg {
 
 // The numbers of the connection's refusals (db::Error::nativeError()): the
 // server shows another certificate than the one pinned for it, or one that
-// another issued at first contact.
+// another issued at first contact; at first contact, the certificate was
+// not accepted.
 inline constexpr int CertificateChanged = 50001;
 inline constexpr int CertificateOfAnIssuer = 50002;
+inline constexpr int CertificateNotAccepted = 50003;
 
 // The folder the pinned certificates are kept in: ServerCertificates in the
 // program's folder, beside the server settings, unless set otherwise; empty
@@ -51,6 +55,18 @@ QString certificateFingerprint(const QByteArray& pem);
 // server's certificate) as the one a server is verified against from now
 // on. Throws db::Error when pem holds no certificate or cannot be written.
 void pinCertificate(const QString& host, int port, const QByteArray& pem);
+
+// At the first contact with a server off this machine (no certificate
+// pinned for it yet), its self-signed certificate is pinned only once the
+// question given here, asked with the server's name and the certificate's
+// fingerprint before anything is sent to the server, says yes, as an SSH
+// client asks of a host it has not met. The program asks the user (the UI
+// layer installs the question); without a question the certificate is not
+// taken and the connection is refused, naming the fingerprint, until the
+// administrator accepts it in the connection settings.
+using FirstCertificateQuestion = std::function<bool(const QString& server, const QString& fingerprint)>;
+void setFirstCertificateQuestion(FirstCertificateQuestion question);
+bool firstCertificateAccepted(const QString& server, const QString& fingerprint);
 
 // For tests: treat the loopback as another machine's address, so that the
 // pinning can be tried against a server of this machine.

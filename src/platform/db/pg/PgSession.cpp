@@ -218,6 +218,33 @@ constexpr std::size_t streamChunk = 256;
 
 } // namespace
 
+namespace {
+
+// Why libpq reached no server, in the user's words; a reason it words
+// otherwise is kept as it gave it.
+QString unreachableReason(const QString& detail)
+{
+    static const std::pair<const char*, const char*> reasons[] = {
+        {"server does not support SSL", "服务器不接受加密连接（TLS）。本机只经加密连接登录其他计算机上的服务器，密码没有发送；"
+                                        "请系统管理员为服务器启用加密连接"},
+        {"SSL was required", "服务器不接受加密连接（TLS）。本机只经加密连接登录其他计算机上的服务器，密码没有发送；"
+                             "请系统管理员为服务器启用加密连接"},
+        {"channel binding", "服务器没有在加密连接上证明它知道登录的密码，密码没有发送；可能有人冒充该服务器"},
+        {"Connection refused", "该地址上没有服务器接受连接，请确认服务器名、端口和服务器已启动"},
+        {"timeout expired", "连接服务器超时，请确认服务器名和网络"},
+        {"could not translate host name", "找不到该服务器名"},
+        {"No route to host", "网络不通，无法到达该服务器"},
+        {"Network is unreachable", "网络不通，无法到达该服务器"},
+        {"server closed the connection unexpectedly", "服务器意外地关闭了连接"},
+    };
+    for (const auto& [said, reason] : reasons)
+        if (detail.contains(QLatin1String(said), Qt::CaseInsensitive))
+            return QString::fromUtf8(reason);
+    return detail;
+}
+
+} // namespace
+
 bool isLoopback(const QString& host)
 {
     const QString h = host.trimmed().toLower();
@@ -253,7 +280,8 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
     // reaches this machine's own server, which may run without TLS.
     const bool loopback = isLoopback(server.host) && !loopbackTreatedAsRemote();
     // Off this machine the server is verified against the certificate
-    // pinned for it the first time the desk met it (PgCertificates.h).
+    // pinned for it the first time the desk met it, once the user accepted
+    // its fingerprint (PgCertificates.h); nothing is sent before.
     QByteArray sslmode = loopback ? "prefer" : "require", rootCertificate;
     if (!loopback) {
         const QString pinned = pinnedCertificateFile(server.host, server.port);
@@ -265,8 +293,15 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
                                            "“接受证书”，选择签发该证书的机构的证书文件。")
                                 .arg(server.text()),
                             CertificateOfAnIssuer);
-            if (!shown.pem.isEmpty())
+            if (!shown.pem.isEmpty()) {
+                if (!firstCertificateAccepted(server.text(), shown.fingerprint))
+                    throw Error(ErrorCode::General,
+                                QStringLiteral("没有接受服务器 %1 的证书（指纹 %2），没有连接，也没有发送密码。"
+                                               "请系统管理员核对服务器上显示的证书指纹后，在连接设置的服务器页按“接受证书”。")
+                                    .arg(server.text(), shown.fingerprint),
+                                CertificateNotAccepted);
                 pinCertificate(server.host, server.port, shown.pem);
+            }
             // A server that offers no TLS is refused below, as it always was.
         }
         if (!pinned.isEmpty() && QFile::exists(pinned)) {
@@ -305,13 +340,19 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
                         .arg(server.text(), shown.fingerprint.isEmpty() ? QStringLiteral("未知") : shown.fingerprint),
                     CertificateChanged);
     }
+    // Every connection taken, the server's or the login's own share
+    // (scripts/pg-server leaves room for sa and the other logins).
+    if (detail.contains(QLatin1String("too many connections for role")) || detail.contains(QLatin1String("too many clients"))
+        || detail.contains(QLatin1String("remaining connection slots are reserved")))
+        throw Error(ErrorCode::General, serverMessage(ServerError::NoFreeConnection, {server.text()}),
+                    ServerError::NoFreeConnection);
     // A server that answers a ping is there: it refused the login (or the database).
     const PGPing ping = PQpingParams(keys, values, 0);
     if (ping == PQPING_OK || ping == PQPING_REJECT)
         throw serverError(ServerError::LoginFailed, {user});
     throw Error(ErrorCode::General,
-                QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied: %1 (%2)")
-                    .arg(server.text(), detail),
+                QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied: %1（%2）")
+                    .arg(server.text(), unreachableReason(detail)),
                 17);
 }
 
@@ -478,6 +519,11 @@ Error serverErrorOf(const QString& sqlState, const QString& message, const QStri
     }
     if (state == QLatin1String("42P07"))
         return Error(ErrorCode::General, serverMessage(ServerError::ObjectExists, {quotedName(message)}), ServerError::ObjectExists);
+    if (state == QLatin1String("42939")) {   // a name the server keeps for itself, or one it would cut short
+        static const QRegularExpression named(QStringLiteral("^The name '(.*)' is reserved"));
+        const QRegularExpressionMatch match = named.match(message);
+        return serverError(ServerError::ReservedLogin, {match.hasMatch() ? match.captured(1) : quotedName(message)});
+    }
     if (state == QLatin1String("42501"))   // permission denied: not the login's to do
         return Error(ErrorCode::General, serverMessage(ServerError::Denied), 229);
     if (state == QLatin1String("42601"))   // syntax error at or near "x"
@@ -1322,25 +1368,32 @@ Result Session::execute(const Statement& statement, RowStream& stream)
     if (!lost()) {
         PQsetSingleRowMode(conn_);   // refused (an aborted statement): the rows come whole
         streaming_ = &s;
-        while (s.reading) {
-            PGresult* raw = PQgetResult(conn_);
-            if (!raw) {
-                s.reading = false;
-                break;
+        try {
+            while (s.reading) {
+                PGresult* raw = PQgetResult(conn_);
+                if (!raw) {
+                    s.reading = false;
+                    break;
+                }
+                ResultHolder r(raw);
+                if (!begun && (PQresultStatus(raw) == PGRES_SINGLE_TUPLE || PQresultStatus(raw) == PGRES_TUPLES_OK)) {
+                    takeColumns(raw, result);
+                    begun = true;
+                    stream.begin(result);   // may read the rest ahead (s.reading false)
+                }
+                readStreamRow(s, raw, &result, chunk);
+                if (chunk.size() >= streamChunk) {
+                    stream.rows(chunk);
+                    chunk.clear();
+                }
+                if (lost())
+                    break;
             }
-            ResultHolder r(raw);
-            if (!begun && (PQresultStatus(raw) == PGRES_SINGLE_TUPLE || PQresultStatus(raw) == PGRES_TUPLES_OK)) {
-                takeColumns(raw, result);
-                begun = true;
-                stream.begin(result);   // may read the rest ahead (s.reading false)
-            }
-            readStreamRow(s, raw, &result, chunk);
-            if (chunk.size() >= streamChunk) {
-                stream.rows(chunk);
-                chunk.clear();
-            }
-            if (lost())
-                break;
+        } catch (...) {
+            if (streaming_ == &s)
+                streaming_ = nullptr;
+            abandonStream(s);
+            throw;
         }
         if (streaming_ == &s)
             streaming_ = nullptr;
@@ -1423,6 +1476,30 @@ void Session::finishStream(Streaming& s)
     PQexitPipelineMode(conn_);
     if (s.failed && s.guarded)
         PQclear(PQexec(conn_, backToSavepoint));
+}
+
+void Session::abandonStream(Streaming& s)
+{
+    if (s.reading && !lost()) {
+        if (PGcancel* cancel = PQgetCancel(conn_)) {
+            char why[256];
+            PQcancel(cancel, why, sizeof why);
+            PQfreeCancel(cancel);
+        }
+        std::vector<std::vector<Value>> none;
+        while (!lost()) {
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw)
+                break;
+            ResultHolder r(raw);
+            if (PQresultStatus(raw) != PGRES_SINGLE_TUPLE && PQresultStatus(raw) != PGRES_TUPLES_OK)
+                readStreamRow(s, raw, nullptr, none);
+        }
+    }
+    s.reading = false;
+    s.rest.clear();
+    if (!s.finished)
+        finishStream(s);
 }
 
 // A call made from inside a stream: the rest of its rows are read ahead

@@ -269,6 +269,10 @@ private:
     pg_result* execWaiting(const std::string& sql, LockWaitNotice& notice);
     void readStreamRow(Streaming& s, pg_result* raw, Result* columns, std::vector<std::vector<Value>>& into);
     void finishStream(Streaming& s);
+    // A stream that refused its rows (a result past what its reader may
+    // hold): the statement is cancelled, what the server still sends is
+    // dropped unread, and the session goes on.
+    void abandonStream(Streaming& s);
     Streaming* streaming_ = nullptr;
     pg_conn* conn_ = nullptr;
     // Statements whose untyped parameters take the types found for them.

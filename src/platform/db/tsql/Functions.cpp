@@ -35,7 +35,8 @@ namespace db::tsql {
 namespace {
 
 // Results longer than SQL Server's non-max text would be cut there as well;
-// the bound also keeps replicate() from exhausting memory.
+// the bound also keeps replicate(), space() and replace() from exhausting
+// memory (src/platform/db/pg/Functions.sql bounds them alike).
 constexpr int kMaxText = 8000;
 
 struct Context {
@@ -898,11 +899,28 @@ void fnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnReplace(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
-    QString s = valueText(argv[0]);
+    const QString s = valueText(argv[0]);
     const QString find = valueText(argv[1]);
     if (find.isEmpty()) return resultText(ctx, s);
-    s.replace(find, valueText(argv[2]), Qt::CaseInsensitive);
-    resultText(ctx, s);
+    const QString by = valueText(argv[2]);
+    // Built a piece at a time and cut where non-max text ends (a longer text
+    // given keeps its length): a replacement that multiplies the text stops
+    // there before the rest is made.
+    const qsizetype bound = std::max<qsizetype>(kMaxText, s.size());
+    QString out;
+    qsizetype from = 0;
+    while (out.size() < bound) {
+        const qsizetype at = s.indexOf(find, from, Qt::CaseInsensitive);
+        if (at < 0) {
+            out += QStringView(s).mid(from);
+            break;
+        }
+        out += QStringView(s).mid(from, at - from);
+        out += by;
+        from = at + find.size();
+    }
+    if (out.size() > bound) out.truncate(bound);
+    resultText(ctx, out);
 }
 
 void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv)

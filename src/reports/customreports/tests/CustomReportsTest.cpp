@@ -12,6 +12,8 @@
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetStorage.h"
+#include "platform/db/ServerMessages.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -532,6 +535,71 @@ TEST_F(CustomReportsTest, AReportEndsAtItsCommandTimeOut)
     EXPECT_TRUE(script.allUsed());
     EXPECT_LT(took, 8000);
     EXPECT_EQ(count(QStringLiteral("Select Count(*) From Probe1000")), 1000) << "the connection goes on";
+}
+
+// The desk's address space bounded, as a machine with 3 GB for the
+// program would bound it, for the life of the object.
+struct AddressSpaceLimit {
+    explicit AddressSpaceLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &before);
+        rlimit bounded = before;
+        bounded.rlim_cur = std::min(bytes, before.rlim_max);
+        set = setrlimit(RLIMIT_AS, &bounded) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (set)
+            setrlimit(RLIMIT_AS, &before);
+    }
+    rlimit before{};
+    bool set = false;
+};
+
+// A report whose text builds a value or a result larger than a desk holds
+// leaves the desk standing with 3 GB of address space, on both servers:
+// Replicate, Space and Replace give no more than non-max text's 8,000
+// characters, and a result past what a dataset may hold (lowered here, to
+// keep the test short) is refused with a message before the memory is
+// taken, the connection going on.
+TEST_F(CustomReportsTest, AReportBuildingHugeValuesOrResultsLeavesTheDeskStanding)
+{
+    const AddressSpaceLimit limit(rlim_t(3) * 1024 * 1024 * 1024);
+    ASSERT_TRUE(limit.set);
+    addReport(QStringLiteral("SQLUR08"), QStringLiteral("UR0008"), QStringLiteral("urHuge"),
+              "Select Replicate('x', 900000000) As UserNo, ActionDate As OrderDate, Space(900000000) As ActionContent, "
+              "Replace(Replicate('ab', 40), 'a', Replicate('z', 8000)) As Computer "
+              "From XTUserLog Where UserNo='乙' And %s");
+    TfrmTextRunner* huge = run("TfrmText1", QStringLiteral("SQLUR08"), QStringLiteral("urHuge"));
+    ASSERT_NE(huge, nullptr);
+    ASSERT_TRUE(huge->dtsReport->isOpen());
+    EXPECT_EQ(column(huge, "UserNo"), QStringList{QString(8000, QLatin1Char('x'))});
+    EXPECT_EQ(column(huge, "ActionContent").value(0).size(), 8000);
+    EXPECT_EQ(column(huge, "Computer").value(0), QString(8000, QLatin1Char('z')));
+    EXPECT_TRUE(script.allUsed());
+
+    account.exec(QStringLiteral("Create Table Probe10(N int)"));
+    for (int n = 0; n < 10; ++n)
+        account.exec(QStringLiteral("Insert Into Probe10(N) Values(%1)").arg(n));
+    // The report's rows come a screen at a time; whatever reads them all
+    // (an export, a sort, a whole read) stops at the dataset's limit.
+    const std::size_t held = db::setDatasetMemoryLimit(16 * 1024 * 1024);
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand);
+        db::DataSet rows(&account.connection());
+        rows.setReadingOnly(true);
+        rows.setFetchOnDemand(onDemand);
+        rows.setCommandText(QStringLiteral("Select Replicate('x', 8000) As UserNo From Probe10 a, Probe10 b, Probe10 c, Probe10 d"));
+        try {
+            rows.open();
+            rows.fetchAll();
+            ADD_FAILURE() << "read " << rows.recordCount() << " rows";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), db::serverMessage(db::ServerError::ResultTooLarge, {QStringLiteral("16")}));
+        }
+    }
+    db::setDatasetMemoryLimit(held);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From Probe10")), 10) << "the connection goes on";
 }
 
 TEST_F(CustomReportsTest, AHostileReportTextOrFieldChangesNothing)

@@ -410,6 +410,48 @@ TEST_F(AccountWizard, RemoteAssistanceAndOnlineSupportGoThroughTheShell)
                                    shell::OnlineSupportAddress()}));
 }
 
+// At the first contact with a server off this machine the desk shows the
+// server's certificate's fingerprint and asks, before any password is sent:
+// a certificate not accepted is not kept and the desk does not connect; one
+// accepted is kept, and the desk connects. The loopback stands for another
+// machine's address.
+TEST_F(AccountWizard, TheFirstContactWithAServerAsksAboutItsCertificateFirst)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    const db::pg::ServerName at = *testsupport::pgTestDatabase();
+    QTemporaryDir pins;
+    db::pg::setCertificateFolder(pins.path());
+    db::pg::setLoopbackTreatedAsRemote(true);
+    struct Restore {
+        ~Restore()
+        {
+            db::pg::setLoopbackTreatedAsRemote(false);
+            db::pg::setCertificateFolder(QString());
+        }
+    } restore;
+    const QString fingerprint = db::pg::fetchServerCertificate(at.host, at.port, 5).fingerprint;
+    ASSERT_FALSE(fingerprint.isEmpty());
+    const QString pinned = db::pg::pinnedCertificateFile(at.host, at.port);
+
+    runWizard(TfrmUseAccount::ServerPage, [&](TfrmUseAccount& wizard) {
+        wizard.edtServer->setText(QStringLiteral("%1:%2").arg(at.host).arg(at.port));
+        wizard.edtAdmin->setText(QStringLiteral("sa"));
+        wizard.edtAdminPassword->clear();   // the test server's from PGPASSFILE
+        script.answer(ui::Answer::No, fingerprint);
+        script.answer(ui::Answer::Ok, u("没有接受服务器"));
+        wizard.btnTestConnect->click();
+        EXPECT_FALSE(QFile::exists(pinned)) << "a certificate not accepted was kept";
+        script.answer(ui::Answer::Yes, fingerprint);
+        script.answer(ui::Answer::Ok, u("连接成功"));
+        wizard.btnTestConnect->click();
+        EXPECT_TRUE(QFile::exists(pinned));
+        script.answer(ui::Answer::Ok, u("连接成功"));
+        wizard.btnTestConnect->click();   // known now: not asked again
+        wizard.btnServerCancel->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+}
+
 // A desk that kept another certificate for the server (the server's was
 // replaced, or one in the middle showed its own) is refused and told how
 // to go on; the administrator checks the fingerprint the server page shows
