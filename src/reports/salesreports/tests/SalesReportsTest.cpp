@@ -262,8 +262,9 @@ TEST_F(SalesReportsTest, TheStockOutAndMarginCostsAreMaskedFromAClerkWithoutTheC
         ASSERT_NE(detail, nullptr);
         for (int opening = 0; opening < 2; ++opening) {
             const QString mask = QStringLiteral("******");
-            EXPECT_EQ(shown(summary, "CKAmount").first(), c.sees ? QStringLiteral("80") : mask);
-            EXPECT_EQ(shown(detail, "CKAmount").first(), c.sees ? QStringLiteral("80") : mask);
+            // A cost amount shows two places, as the amounts beside it.
+            EXPECT_EQ(shown(summary, "CKAmount").first(), c.sees ? QStringLiteral("80.00") : mask);
+            EXPECT_EQ(shown(detail, "CKAmount").first(), c.sees ? QStringLiteral("80.00") : mask);
             EXPECT_EQ(shown(detail, "CKPrice").first(), c.sees ? QStringLiteral("8.0000") : mask);
             EXPECT_NE(shown(detail, "Amount").first(), mask);
             summary->suiBtQuery->click();
