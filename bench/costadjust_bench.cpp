@@ -191,7 +191,8 @@ void recalculateThroughItsWindow(benchmark::State& state)
         first.stop();
         const QStringList said = script.messageTexts();
         if (said.isEmpty() || said.back() != QStringLiteral("重算完成!")) {
-            state.SkipWithError(("the recalculation ended with: " + said.join(QLatin1Char('|'))).toStdString());
+            const std::string why = ("the recalculation ended with: " + said.join(QLatin1Char('|'))).toStdString();
+            state.SkipWithError(why.c_str());
             return;
         }
     }
