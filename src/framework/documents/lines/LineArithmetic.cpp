@@ -130,7 +130,8 @@ bool discountFromPriceWhenListed(Work& w)
 // units: from the goods' units where the line's unit is one of them, exactly
 // (a box of 12 is 1 to 12, where the stored rate reads 0.0833); else the
 // line's rate as it stands. The quantities and prices of the unit rows come
-// from it, so 3 boxes are 36 and 24 a box is 2 each.
+// from it, so 3 boxes are 36 and 24 a box is 2 each. A line without a
+// factor (a rate of 0) has none.
 struct UnitFraction {
     double chosen = 1;
     double base = 1;
@@ -138,7 +139,7 @@ struct UnitFraction {
 
 UnitFraction unitFraction(const Work& w)
 {
-    if (w.rules.units && w.has(LineField::Unit))
+    if (w.get(LineField::UnitRate) != 0 && w.rules.units && w.has(LineField::Unit))
         if (const auto exact = unitPairOf(w.line.Unit, *w.rules.units))
             return {exact->first, exact->second};
     return {w.get(LineField::UnitRate), 1};
