@@ -26,9 +26,13 @@
 #include "GuiBenchMain.h"
 #include "Results.h"
 #include "platform/db/Connection.h"
+#include "forms/RootDialog.h"
+#include "forms/registry/FormRegistry.h"
 #include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDate>
+#include <QPushButton>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstring>
@@ -161,6 +165,44 @@ void recalculate(benchmark::State& state)
     expectRecalculated(state, connection);
 }
 [[maybe_unused]] const bool registered = bench::firstInProcessAndWarm(("BM_MaterialCostAdj" + LinesName + "Lines").c_str(), recalculate);
+
+// The same recalculation through its window, as the administrator runs it
+// (系统管理 › 重算材料成本 › 开始重算, 是, on to "重算完成!"): the window's
+// one transaction over a million stock lines, which a statement journal
+// spilling from memory made fail as "disk full". Not part of the suite: run
+// it by itself (--benchmark_filter=ThroughItsWindow).
+void recalculateThroughItsWindow(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    Account& a = Account::instance();
+    state.counters["existing_account"] = a.existed;
+    testing_support::ScriptedDialogs script;
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> widget(forms::createForm(QStringLiteral("TfrmAdjCostPrice")));
+        auto* window = dynamic_cast<forms::TfrmRootDialog*>(widget.get());
+        auto* start = window ? window->findChild<QPushButton*>(QStringLiteral("suiButton1")) : nullptr;
+        if (!start) {
+            state.SkipWithError("no recalculation window");
+            return;
+        }
+        script.answer(ui::Answer::Yes, QStringLiteral("是否需要重算"));
+        script.answer(ui::Answer::Ok);
+        first.start();
+        start->click();
+        first.stop();
+        const QStringList said = script.messageTexts();
+        if (said.isEmpty() || said.back() != QStringLiteral("重算完成!")) {
+            const std::string why = ("the recalculation ended with: " + said.join(QLatin1Char('|'))).toStdString();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    first.report(state);
+    state.counters["cost_sum"] = costSum(a.account.connection().handle());
+    expectRecalculated(state, a.account.connection());
+}
+[[maybe_unused]] const bool windowRegistered =
+    bench::firstInProcessAndWarm(("BM_MaterialCostAdj" + LinesName + "LinesThroughItsWindow").c_str(), recalculateThroughItsWindow);
 
 // ---- what either side must leave -----------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/db/SqlQuote.h"
 
 namespace common {
@@ -97,7 +98,9 @@ void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const
                          const QString& thirdField)
 {
     // Shown, a column of a decimal type shows its declared places, a
-    // worked-out one up to three.
+    // worked-out one the places its template gives it (a cost amount summed
+    // or a margin worked out from amounts shows two, as the amounts beside
+    // it), else up to three.
     const bool shown = SeesCostPrices(connection);
     for (const QString& name : {firstField, secondField, thirdField}) {
         if (name.isEmpty())
@@ -107,9 +110,11 @@ void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const
         if (shown) {
             const db::ColumnInfo& column = dataSet.columnInfo(dataSet.fieldIndex(name));
             const QString type = column.declaredType.toLower();
+            const QString given = field.displayFormat();
             format = column.scale > 0 && (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
                          ? QStringLiteral("0.") + QString(column.scale, QLatin1Char('0'))
-                         : QStringLiteral("0.###");
+                     : !given.isEmpty() && !db::isMaskFormat(given) ? given
+                                                                     : QStringLiteral("0.###");
         }
         field.setDisplayFormat(format);
     }

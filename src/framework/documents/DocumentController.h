@@ -330,6 +330,11 @@ private:
     // (nothing changed in the window) where the rows read are not the rows
     // held, for the caller to read the document again.
     bool readAuditedInPlace();
+    // After a save: the window holds what was stored, every figure at its
+    // column's scale and every column the save's postings wrote; the rows
+    // read again and what differs set in place, or the document read again
+    // where the rows stored are not those held.
+    void takeStoredRows(const std::vector<int>& saved);
     // The line tables the delete frame deletes.
     QStringList lineTables() const;
     bool writesChangesOnly(const std::vector<int>& saved);

@@ -283,55 +283,6 @@ void DocumentController::RunAuditFrame(QString& errorText)
     blankLinesHidden->showAll();
 }
 
-namespace {
-
-// The cells of `fresh` that differ from those `shown` holds, where both
-// hold the same rows (by their key, in the same order) of the same columns
-// and `shown` holds nothing more: no change pending; lines (`blankKey`
-// names their key) may be followed by the blank rows an open pads them
-// with, as a read of the document pads them.
-std::optional<std::vector<std::pair<int, int>>> changedCells(db::DataSet& shown, db::DataSet& fresh,
-                                                             const QString& blankKey = {})
-{
-    if (!shown.isOpen() || shown.state() != db::DataSetState::Browse || shown.hasMoreRows() || fresh.hasMoreRows())
-        return std::nullopt;
-    const int rows = fresh.rowCount();
-    const int columns = fresh.fieldCount();
-    const int held = shown.rowCount();
-    const int blank = blankKey.isEmpty() ? -1 : shown.fieldIndex(blankKey);
-    if (shown.rowsHeld() != held || shown.fieldCount() != columns)
-        return std::nullopt;
-    if (blank < 0 ? held != rows || shown.hasPendingChanges()
-                  : held != rows && !(rows < PaddedLineCount && held == PaddedLineCount))
-        return std::nullopt;
-    for (int r = rows; r < held; ++r)
-        if (!shown.value(r, blank).toString().isEmpty())
-            return std::nullopt;
-    std::vector<int> keys;
-    for (int c = 0; c < columns; ++c) {
-        if (shown.field(c).name().compare(fresh.field(c).name(), Qt::CaseInsensitive) != 0)
-            return std::nullopt;
-        if (fresh.columnInfo(c).primaryKey)
-            keys.push_back(c);
-    }
-    if (keys.empty() && rows > 1)
-        return std::nullopt;
-    std::vector<std::pair<int, int>> changed;
-    for (int r = 0; r < rows; ++r) {
-        if (shown.rowStatus(r) != db::RowStatus::Unchanged)
-            return std::nullopt;
-        for (int c : keys)
-            if (!(shown.value(r, c) == fresh.value(r, c)))
-                return std::nullopt;
-        for (int c = 0; c < columns; ++c)
-            if (!(shown.value(r, c) == fresh.value(r, c)))
-                changed.emplace_back(r, c);
-    }
-    return changed;
-}
-
-} // namespace
-
 bool DocumentController::readAuditedInPlace()
 {
     if (MainSql.isEmpty() || MainKeyField.isEmpty() || !hasMasterRow())

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace framework::controllerparts {
 
@@ -78,5 +80,13 @@ struct StoredFlag {
 };
 bool storedInShownOrder(db::Connection& connection, const QString& table, const QString& keyField,
                         const QString& orderNo, db::DataSet& set, const QString& lineKey = {}, StoredFlag flag = {});
+
+// The cells of `fresh` that differ from those `shown` holds, where both
+// hold the same rows (by their key, in the same order) of the same columns
+// and `shown` holds nothing more: no change pending; lines (`blankKey`
+// names their key) may be followed by the blank rows an open pads them
+// with, as a read of the document pads them.
+std::optional<std::vector<std::pair<int, int>>> changedCells(db::DataSet& shown, db::DataSet& fresh,
+                                                             const QString& blankKey = {});
 
 } // namespace framework::controllerparts

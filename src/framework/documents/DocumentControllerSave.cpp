@@ -13,6 +13,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace framework {
 
 using namespace controllerparts;
@@ -92,14 +98,19 @@ void DocumentController::RunSaveFrame(QString& errorText)
         common::ShowInfo(refusal);
         return;
     }
-    // Blank lines are dropped for the save and padded back whatever happens.
+    // Blank lines are dropped for the save and padded back whatever happens;
+    // the clerk stays on the line he was on (counted among the lines kept,
+    // the blank ones before it dropped).
     struct Repad {
-        std::vector<db::DataSet*> lines;
+        std::vector<std::pair<db::DataSet*, int>> lines;   // the set, the line of the current row
         ~Repad()
         {
-            for (db::DataSet* set : lines) {
-                if (set->isOpen())
+            for (const auto& [set, line] : lines) {
+                if (set->isOpen()) {
                     common::PadRows(*set, PaddedLineCount);
+                    if (line >= 0 && set->rowCount() > 0)
+                        set->setRecNo(std::min(line, set->rowCount() - 1) + 1);
+                }
                 set->enableControls();
             }
         }
@@ -107,7 +118,15 @@ void DocumentController::RunSaveFrame(QString& errorText)
     for (int i : saved) {
         db::DataSet& lines = detail(i);
         lines.disableControls();
-        repad.lines.push_back(&lines);
+        int line = -1;
+        if (lines.isOpen() && lines.recNo() > 0) {
+            const int key = lines.fieldIndex(detailLineKeyField(i));
+            line = 0;
+            for (int row = 0; row < lines.recNo() - 1; ++row)
+                if (key < 0 || !lines.value(row, key).toString().trimmed().isEmpty())
+                    ++line;
+        }
+        repad.lines.emplace_back(&lines, line);
         if (lines.isOpen())
             common::DeleteEmptyRows(lines, detailLineKeyField(i));
     }
@@ -226,6 +245,8 @@ void DocumentController::RunSaveFrame(QString& errorText)
         for (int i : saved)
             detail(i).acceptChanges();
         hooks_.SetEditMode(BrowseMode);
+        CurrentOrderNo = number;
+        takeStoredRows(saved);
     } catch (const NoNumber&) {
         errorText = QStringLiteral("存取单号时失败！");
     } catch (const std::exception& e) {
@@ -233,6 +254,59 @@ void DocumentController::RunSaveFrame(QString& errorText)
         showSaveError(e);
         errorText = messageOf(e);
     }
+}
+
+void DocumentController::takeStoredRows(const std::vector<int>& saved)
+{
+    const auto readInPlace = [&] {
+        if (MainSql.isEmpty() || MainKeyField.isEmpty() || !hasMasterRow())
+            return false;
+        struct Read {
+            db::DataSet* shown;
+            std::unique_ptr<db::DataSet> fresh;
+            QString blankKey;
+            std::vector<std::pair<int, int>> changed;
+        };
+        std::vector<Read> reads;
+        try {
+            auto master = std::make_unique<db::DataSet>(&connection());
+            master->setReadingOnly(true);
+            master->setCommandText(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo")
+                                   + masterScope());
+            master->parameters().set(QStringLiteral("OrderNo"), CurrentOrderNo);
+            if (!setup_.scopeField.isEmpty())
+                master->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
+            master->open();
+            reads.push_back({dtsMain, std::move(master), {}, {}});
+            for (int i : saved) {
+                if (!detail(i).isOpen() || detailSql(i).isEmpty())
+                    continue;
+                auto lines = std::make_unique<db::DataSet>(&connection());
+                setDetailCommand(i, *lines);
+                lines->open();
+                reads.push_back({&detail(i), std::move(lines), detailLineKeyField(i), {}});
+            }
+        } catch (const std::exception&) {
+            return false;   // read again as a whole, which tells what failed
+        }
+        for (Read& read : reads) {
+            auto changed = changedCells(*read.shown, *read.fresh, read.blankKey);
+            if (!changed)
+                return false;
+            read.changed = std::move(*changed);
+        }
+        for (const Read& read : reads) {
+            // The master's controls shown again once, as an open shows them.
+            std::optional<ControlsSuspended> once;
+            if (read.shown == dtsMain && !read.changed.empty())
+                once.emplace(*dtsMain);
+            for (const auto& [row, column] : read.changed)
+                read.shown->setCalculatedValue(row, column, read.fresh->value(row, column));
+        }
+        return true;
+    };
+    if (!readInPlace())
+        hooks_.ReloadDocument();
 }
 
 void DocumentController::DeleteOrderRows(const QString& mainTable, const QStringList& detailTables,

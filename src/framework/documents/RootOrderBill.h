@@ -241,6 +241,10 @@ public:
         const db::Result& rows;
         std::size_t row;
         db::Value value(const QString& field) const;
+        // A quantity of base units in the source line's unit: by its goods'
+        // units (BaseUnit, SmallUnit and SmallUnitQty, BigUnit and
+        // BigUnitQty) exactly, else by its UnitRate.
+        double inLineUnit(double quantity) const;
     };
     struct SourceFill {
         QString dataNo;             // the source's master template

@@ -27,6 +27,18 @@ db::Value TfrmRootOrderBill::SourceLine::value(const QString& field) const
     return rows.value(row, field);
 }
 
+double TfrmRootOrderBill::SourceLine::inLineUnit(double quantity) const
+{
+    GoodsUnits units;
+    units.BaseUnit = value(qs("BaseUnit")).toString();
+    units.SmallUnit = value(qs("SmallUnit")).toString();
+    units.BigUnit = value(qs("BigUnit")).toString();
+    units.SmallUnitQty = value(qs("SmallUnitQty")).toDouble();
+    units.BigUnitQty = value(qs("BigUnitQty")).toDouble();
+    const db::Value rate = value(qs("UnitRate"));
+    return quantityInUnit(quantity, value(qs("Unit")).toString(), units, rate.isNull() ? 1 : rate.toDouble());
+}
+
 bool TfrmRootOrderBill::FillFromSource(const SourceFill& fill, int* linesFilled)
 {
     const bool filled = fillLines(fill, linesFilled);

@@ -5,14 +5,60 @@
 
 #include "framework/documents/RootOrderBillParts.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <optional>
 
 namespace framework {
 
 using namespace billparts;
 
 // ---- Grid layout -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Whether a line's goods or employee code or name, committed again as it
+// stands, still wants looking up: the line holds no record of that code or
+// name (nothing was found when it was first typed, or its record now has
+// another). A line holding that very record keeps what the clerk made of it.
+bool lineLacksRecordOf(db::Connection& connection, db::DataSet& lines, int row, int field)
+{
+    static const struct {
+        const char* table;
+        const char* key;
+        const char* code;
+        const char* name;
+    } kinds[] = {{"JBGoods", "GoodsNo", "GoodsCode", "GoodsName"},
+                 {"JBEmployee", "EmployeeNo", "EmployeeCode", "EmployeeName"}};
+    const QString column = lines.field(field).name();
+    const QString typed = lines.value(row, field).toString().trimmed();
+    for (const auto& kind : kinds) {
+        const bool code = column.compare(QLatin1String(kind.code), Qt::CaseInsensitive) == 0;
+        if (!code && column.compare(QLatin1String(kind.name), Qt::CaseInsensitive) != 0)
+            continue;
+        const int key = lines.fieldIndex(QString::fromLatin1(kind.key));
+        if (key < 0 || typed.isEmpty())
+            return false;
+        const QString held = lines.value(row, key).toString().trimmed();
+        if (held.isEmpty())
+            return true;
+        db::Parameters params;
+        params.set(qs("No"), held);
+        const std::optional<db::Result> record = db::query(
+            connection,
+            qs("Select %1 From %2 Where %3=:No")
+                .arg(QString::fromLatin1(code ? kind.code : kind.name), QString::fromLatin1(kind.table), QString::fromLatin1(kind.key)),
+            &params);
+        return !record || record->rows.empty()
+               || record->rows[0][0].toString().trimmed().compare(typed, Qt::CaseInsensitive) != 0;
+    }
+    return false;
+}
+
+} // namespace
 
 bool TfrmRootOrderBill::columnEditable(const QString& field) const
 {
@@ -53,6 +99,9 @@ void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo
     }
     const int count = int(columns.size());
     grid->setColumns(std::move(columns));
+    db::DataSet* set = &lines();
+    grid->dataModel()->setWriteAgainWhen(
+        [this, set](int row, int field) { return lineLacksRecordOf(connection(), *set, row, field); });
     // The buttons' fields are served again by their handlers.
     if (lines().isOpen()) {
         if (columnEditable(qs("GoodsCode")))

@@ -151,10 +151,13 @@ bool linesAtTheirPrice(const QString& lineTable, bool fromReturn)
 }
 
 void insertStockLines(db::Connection& connection, const QString& masterTable, const QString& table,
-                      const QString& amountColumn, bool atCost, bool namesGoods, const Lines& lines, const QString& orderNo)
+                      const QString& amountColumn, bool atCost, bool namesGoods, bool unitQuantity, const Lines& lines,
+                      const QString& orderNo)
 {
-    const QString named = namesGoods ? QStringLiteral(",GoodsCode,GoodsName,UnitQuantity") : QString();
-    const QString names = namesGoods ? QStringLiteral(",:GoodsCode,:GoodsName,:UnitQuantity") : QString();
+    const QString named = QString(namesGoods ? QStringLiteral(",GoodsCode,GoodsName") : QString())
+                          + (unitQuantity ? QStringLiteral(",UnitQuantity") : QString());
+    const QString names = QString(namesGoods ? QStringLiteral(",:GoodsCode,:GoodsName") : QString())
+                          + (unitQuantity ? QStringLiteral(",:UnitQuantity") : QString());
     const QString text = QStringLiteral("Insert %1(OrderNo,SerialNo,GoodsNo,Quantity, OrigPrice,Price,DisCount,%2,TaxRate,"
                                         "TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
                                         "RelatedOrderNo,OrderSerialNo,Memo%3 ) Values(:OrderNo,:SerialNo,:GoodsNo,:Quantity, "
@@ -167,9 +170,11 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
     struct Goods {
         double cost = 0;
         db::Value code, name;
+        QString smallUnit, bigUnit;
+        double smallUnitQty = 0, bigUnitQty = 0;
     };
     std::vector<Goods> goods(lines.size());
-    if (atCost || namesGoods) {
+    if (atCost || namesGoods || unitQuantity) {
         // The lines' goods read together, a few hundred at a time, each row
         // given to the lines whose goods number it matches as the server
         // compares them (case and trailing blanks aside).
@@ -189,14 +194,16 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
                 same.push_back(i);
             }
             db::forEachRow(connection,
-                           QStringLiteral("Select GoodsNo,CostPrice,GoodsCode,GoodsName From JBGoods Where GoodsNo In (%1)")
+                           QStringLiteral("Select GoodsNo,CostPrice,GoodsCode,GoodsName,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty "
+                                          "From JBGoods Where GoodsNo In (%1)")
                                .arg(marks.join(QLatin1Char(','))),
                            [&](const db::Row& row) {
                                const auto found = linesOf.find(keyOf(row.toString(0)));
                                if (found == linesOf.end())
                                    return;
                                for (const std::size_t i : *found)
-                                   goods[i] = {row.toDouble(1), row.value(2), row.value(3)};
+                                   goods[i] = {row.toDouble(1), row.value(2), row.value(3), row.toString(4),
+                                               row.toString(6), row.toDouble(5), row.toDouble(7)};
                                linesOf.erase(found);
                            },
                            &keys);
@@ -239,8 +246,19 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
         if (namesGoods) {
             p.set(QStringLiteral("GoodsCode"), goods[at].code);
             p.set(QStringLiteral("GoodsName"), goods[at].name);
-            // The quantity in the line's unit; a rate of 0 counts as 1.
-            p.set(QStringLiteral("UnitQuantity"), line.quantity / (line.unitRate == 0 ? 1 : line.unitRate));
+        }
+        if (unitQuantity) {
+            // The quantity in the line's unit (UnitRate chosen units per base
+            // unit): the goods' small or big unit by its quantity exactly, as
+            // the window's line arithmetic takes it (36 are 3 boxes of 12,
+            // where the stored rate reads 0.0833); any other by the rate.
+            const Goods& g = goods[at];
+            const double inUnit = !line.unit.isEmpty() && line.unit == g.bigUnit && g.bigUnitQty != 0
+                                      ? line.quantity / g.bigUnitQty
+                                  : !line.unit.isEmpty() && line.unit == g.smallUnit && g.smallUnitQty != 0
+                                      ? line.quantity * g.smallUnitQty
+                                      : line.quantity * (line.unitRate == 0 ? 1 : line.unitRate);
+            p.set(QStringLiteral("UnitQuantity"), inUnit);
         }
         return true;
     });
@@ -431,7 +449,7 @@ void insertStockDocumentLines(db::Connection& connection, const QString& table, 
 {
     const GeneratedStockDocument& d = stockDocument(table);
     insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, !linesAtTheirPrice(d.lineTable, fromReturn),
-                     d.namesGoods, lines, orderNo);
+                     d.namesGoods, d.writesUnitQuantity, lines, orderNo);
 }
 
 QString partnerNameColumn(const QString& partnerColumn)

@@ -70,6 +70,9 @@ struct GeneratedStockDocument {
     // The lines carry the goods' code and name, so that the document's own
     // window lists, copies and reverses them like typed ones.
     bool namesGoods = false;
+    // The lines carry their quantity in their unit (UnitQuantity), as the
+    // source's lines do.
+    bool writesUnitQuantity = false;
 };
 void registerGeneratedStockDocument(GeneratedStockDocument document);
 

@@ -20,24 +20,6 @@
 
 namespace db {
 
-namespace {
-
-// A statement that may stop half-way (a function of the server's raising an
-// overflow) and a savepoint keep the pages they change in a journal of their
-// own, to take them back; past 64 KiB SQLite writes that journal to a
-// temporary file, so a save or posting over thousands of rows wrote each page
-// it changed once more there. It stays in memory up to 16 MiB (4,000 pages),
-// which SQLite takes as one block: one the C library keeps in its heap
-// between transactions rather than mapping it anew each time, as it does
-// past 32 MiB. SQLite takes the setting before it starts, which the first
-// connection opened makes it do.
-[[maybe_unused]] const bool statementJournalsInMemory = [] {
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 << 20);
-    return true;
-}();
-
-} // namespace
-
 QString Connection::Impl::msdbSchema() const
 {
     return Server::isMsdb(currentDatabase) ? QStringLiteral("main") : QStringLiteral("MSDB");

@@ -188,6 +188,27 @@ QString PreparedReport::pageText(int index) const
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// A printed figure: an amount or a quantity, with a sign, thousands'
+// separators, a currency sign before it or a percent sign after it.
+bool isFigure(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QChar(0xA5)) || t.startsWith(QChar(0xFFE5)) || t.startsWith(QLatin1Char('$')))
+        t.remove(0, 1);
+    if (t.endsWith(QLatin1Char('%')))
+        t.chop(1);
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
 void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, double dotsPerMmY,
                                std::vector<DrawnText>* drawn) const
 {
@@ -232,10 +253,19 @@ void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, 
         } else {
             // A line too long for its box is set a little smaller; what still
             // does not fit ends in an ellipsis instead of being cut mid-text.
+            // A figure is set as small as it takes to fit whole: one cut
+            // short reads as another figure.
             const double needed = QFontMetricsF(printed, painter.device()).horizontalAdvance(text);
             if (needed > inner.width() && needed > 0) {
-                printed.setPointSizeF(printed.pointSizeF() * std::max(0.8, inner.width() / needed));
-                text = QFontMetricsF(printed, painter.device()).elidedText(text, Qt::ElideRight, inner.width());
+                const bool figure = isFigure(text);
+                printed.setPointSizeF(printed.pointSizeF() * (figure ? inner.width() / needed : std::max(0.8, inner.width() / needed)));
+                if (figure) {
+                    while (printed.pointSizeF() > 1
+                           && QFontMetricsF(printed, painter.device()).horizontalAdvance(text) > inner.width())
+                        printed.setPointSizeF(printed.pointSizeF() * 0.95);
+                } else {
+                    text = QFontMetricsF(printed, painter.device()).elidedText(text, Qt::ElideRight, inner.width());
+                }
             }
         }
         painter.setFont(printed);

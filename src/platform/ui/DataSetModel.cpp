@@ -397,8 +397,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (isMasked(f) && (newValue.isNull() || newValue.toString().trimmed().isEmpty()))
         return false;
     const db::Value current = dataSet_->value(index.row(), f);
-    if (current == newValue
-        || (newValue.type() == db::Value::Type::Text && !current.isNull() && current.toString() == newValue.toString()))
+    if ((current == newValue
+         || (newValue.type() == db::Value::Type::Text && !current.isNull() && current.toString() == newValue.toString()))
+        && !(writeAgainWhen_ && writeAgainWhen_(index.row(), f)))
         return true;
     try {
         dataSet_->setValue(index.row(), f, newValue);

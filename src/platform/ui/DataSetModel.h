@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,12 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
     bool isColumnEditable(int column) const;
+
+    // A value committed from an editor equal to the one held is not written
+    // again, unless this says the row still wants it (row, field of the data
+    // set): a code typed again whose line holds no record of it is looked up
+    // again by the field's change handler.
+    void setWriteAgainWhen(std::function<bool(int row, int field)> wanted) { writeAgainWhen_ = std::move(wanted); }
 
     // Sort marks shown after the titles: (column, descending), in marking order.
     void setSortMarks(std::vector<std::pair<int, bool>> marks);
@@ -89,6 +96,7 @@ private:
     int rowsTold_ = -1;                // the rows the views know of; -1 not every row held
     bool rowNumbers_ = true;
     std::vector<std::pair<int, bool>> sortMarks_;
+    std::function<bool(int row, int field)> writeAgainWhen_;
     mutable std::vector<double> sums_;
     mutable bool sumsValid_ = false;
     mutable bool readFailed_ = false;   // a failed read was shown since the last reset

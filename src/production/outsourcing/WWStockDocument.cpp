@@ -191,7 +191,7 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
                                                                     target.fieldByName(QStringLiteral("OrderSerialNo")).setValue(line.value(QStringLiteral("SerialNo")));
                                                                     target.fieldByName(QStringLiteral("CKPrice")).setAsFloat(v("Price"));
                                                                     target.fieldByName(QStringLiteral("Quantity")).setAsFloat(qty);
-                                                                    target.fieldByName(QStringLiteral("UnitQuantity")).setAsFloat(qty * v("UnitRate"));
+                                                                    target.fieldByName(QStringLiteral("UnitQuantity")).setAsFloat(line.inLineUnit(qty));
                                                                     target.fieldByName(QStringLiteral("BuyAmount")).setAsFloat(buy);
                                                                     target.fieldByName(QStringLiteral("TaxAmount")).setAsFloat(stored(v("TaxRate") * buy / 100, 2));
                                                                     target.fieldByName(QStringLiteral("Amount")).setAsFloat(stored(qty * v("CKPrice"), 2));

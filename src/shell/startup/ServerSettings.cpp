@@ -39,4 +39,16 @@ void WriteServerSettings(const ServerSettings& settings)
     common::IniWriteString(file, Section, PasswordKey, common::ScramblePassword(settings.password));
 }
 
+void TakeServerArgument(const QStringList& arguments)
+{
+    const int server = arguments.indexOf(QStringLiteral("--server"));
+    if (server < 0 || server + 1 >= arguments.size())
+        return;
+    ServerSettings settings = ReadServerSettings();
+    settings.serverName = arguments.at(server + 1);
+    if (settings.userId.isEmpty())
+        settings.userId = QStringLiteral("sa");
+    WriteServerSettings(settings);
+}
+
 } // namespace shell

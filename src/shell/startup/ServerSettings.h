@@ -4,6 +4,7 @@
 // program folder; ConfigFileName names it once the start-up check has run.
 
 #include <QString>
+#include <QStringList>
 
 namespace shell {
 
@@ -23,5 +24,10 @@ ServerSettings ReadServerSettings();
 // Writes the three keys, the password scrambled; throws when the file cannot
 // be written.
 void WriteServerSettings(const ServerSettings& settings);
+
+// The program's --server HOST[:PORT] argument, when given: the server the
+// settings name from now on (a PostgreSQL server; "." the embedded one), as
+// the wizard sets it, with the login "sa" where none is set.
+void TakeServerArgument(const QStringList& arguments);
 
 } // namespace shell

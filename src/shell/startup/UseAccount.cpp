@@ -122,10 +122,12 @@ void TfrmUseAccount::setActivePage(Page page)
 
 void TfrmUseAccount::buildServerPage(QWidget* page)
 {
+    // The server and login the settings name, else the local server's.
+    const ServerSettings settings = ReadServerSettings();
     edtServer = lineEdit("edtServer", page);
-    edtServer->setText(QStringLiteral("."));
+    edtServer->setText(settings.serverName.trimmed().isEmpty() ? QStringLiteral(".") : settings.serverName.trimmed());
     edtAdmin = lineEdit("edtAdmin", page);
-    edtAdmin->setText(QStringLiteral("sa"));
+    edtAdmin->setText(settings.userId.trimmed().isEmpty() ? QStringLiteral("sa") : settings.userId.trimmed());
     edtAdminPassword = lineEdit("edtAdminPassword", page, true);
     btnTestConnect = makeButton("btnTestConnect", "测试连接");
     btnAcceptCertificate = makeButton("btnAcceptCertificate", "接受证书");

@@ -181,7 +181,7 @@ void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
         const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
         const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
         line.setIfPresent(qs("Quantity"), quantity);
-        line.setIfPresent(qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        line.setIfPresent(qs("UnitQuantity"), source.inLineUnit(value("Quantity").toDouble()));
         line.setIfPresent(qs("BuyAmount"), buyAmount);
         line.setIfPresent(qs("TaxAmount"), tax);
         line.setIfPresent(qs("Amount"), tax + buyAmount);

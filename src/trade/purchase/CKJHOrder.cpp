@@ -196,7 +196,7 @@ void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
         // the lines are worth what they were bought or returned at.
         line.setIfPresent(qs("Price"), price);
         line.setIfPresent(qs("Quantity"), quantity);
-        line.setIfPresent(qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        line.setIfPresent(qs("UnitQuantity"), source.inLineUnit(value("Quantity").toDouble()));
         line.setIfPresent(qs("BuyAmount"), buyAmount);
         line.setIfPresent(qs("TaxAmount"), tax);
         line.setIfPresent(qs("Amount"), tax + buyAmount);

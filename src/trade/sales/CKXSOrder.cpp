@@ -144,7 +144,7 @@ void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
         const double taxAmount = stored(number("TaxRate") * saleAmount / 100, 2);
         set("CKPrice", cost);
         set("Quantity", quantity);
-        set("UnitQuantity", number("Quantity") * number("UnitRate"));
+        set("UnitQuantity", source.inLineUnit(number("Quantity")));
         set("SaleAmount", saleAmount);
         set("TaxAmount", taxAmount);
         set("Amount", saleAmount + taxAmount);

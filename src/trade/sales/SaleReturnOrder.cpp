@@ -77,7 +77,7 @@ void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
         const double saleAmount = stored(quantity * number("Price"), 2);
         const double taxAmount = stored(number("TaxRate") * saleAmount / 100, 2);
         set("Quantity", quantity);
-        set("UnitQuantity", number("Quantity") * number("UnitRate"));
+        set("UnitQuantity", source.inLineUnit(number("Quantity")));
         set("SaleAmount", saleAmount);
         set("TaxAmount", taxAmount);
         set("Amount", saleAmount + taxAmount);

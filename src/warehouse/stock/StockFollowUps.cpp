@@ -11,12 +11,14 @@ void registerFollowUps()
     posting::registerGeneratedStockDocument({.table = QStringLiteral("CKJHCheck"),
                                              .lineTable = QStringLiteral("CKJHCheckDetail"),
                                              .partnerColumn = QStringLiteral("SupplierNo"),
-                                             .goodsAmountColumn = QStringLiteral("BuyAmount")});
+                                             .goodsAmountColumn = QStringLiteral("BuyAmount"),
+                                             .writesUnitQuantity = true});
     posting::registerGeneratedStockDocument({.table = QStringLiteral("CKXSCheck"),
                                              .lineTable = QStringLiteral("CKXSCheckDetail"),
                                              .partnerColumn = QStringLiteral("ClientNo"),
                                              .goodsAmountColumn = QStringLiteral("SaleAmount"),
-                                             .namesGoods = true});
+                                             .namesGoods = true,
+                                             .writesUnitQuantity = true});
     posting::registerSettledDocument(posting::Party::Supplier, posting::StockDocument, QStringLiteral("CKJHCheck"));
     posting::registerSettledDocument(posting::Party::Client, posting::StockDocument, QStringLiteral("CKXSCheck"));
 }

@@ -267,8 +267,9 @@ void TfrmCKCheck::ConvertCountUnit()
     framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("UnitQuantity"), qs("Unit"), qs("Quantity")});
     ui::beginEditing(line);
     line.fieldByName(qs("UnitRate")).setAsFloat(rate);
-    line.fieldByName(qs("UnitQuantity")).setAsFloat(counted * rate);
-    line.fieldByName(qs("MixUnit")).setAsString(framework::decimalText(counted * rate) + unit);
+    const double inUnit = framework::quantityInUnit(counted, unit, *units, rate);
+    line.fieldByName(qs("UnitQuantity")).setAsFloat(inUnit);
+    line.fieldByName(qs("MixUnit")).setAsString(framework::decimalText(inUnit) + unit);
 }
 
 void TfrmCKCheck::ApplyUnitChange(db::Field)

@@ -5,9 +5,7 @@
 #include "platform/db/Command.h"
 #include "platform/db/DataSet.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <array>
 #include <limits>
 #include <sqlite3.h>
@@ -254,39 +252,33 @@ TEST_F(ConnectionRun, ATransactionOverAnAccountAndMsdbCommitsOrRollsBackAsOne)
     }
 }
 
-// The temporary files of SQLite's this process holds open (the journals a
-// statement or a savepoint keeps to take its changes back).
-int openTemporaryFiles()
+TEST_F(ConnectionRun, AStatementOverMoreRowsThanMemoryKeepsCompletesInsideATransaction)
 {
-    int count = 0;
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
-        if (fd.symLinkTarget().contains(QLatin1String("etilqs_")))
-            ++count;
-    return count;
-}
-
-TEST_F(ConnectionRun, AWriteOverThousandsOfRowsKeepsWhatItWouldTakeBackInMemory)
-{
-    if (!QDir(QStringLiteral("/proc/self/fd")).exists())
-        GTEST_SKIP() << "the open files are read from /proc";
+    // A write that may stop half-way (a numeric column refusing a value)
+    // keeps the pages it changes to take them back; inside a transaction,
+    // over 24 MiB of rows, that journal goes past what SQLite holds in
+    // memory and on to a file, and the statement still completes.
     auto c = connect("Acc1");
-    c->execute("Create Table Lines(LineNo int primary key, Quantity numeric(18,4), Memo varchar(100))");
+    c->execute("Create Table Lines(LineNo int primary key, Quantity numeric(18,4), Memo varchar(1000))");
     c->beginTrans();
-    for (int n = 0; n < 5000; ++n)
-        c->execute(QStringLiteral("insert into Lines values(%1, %1, 'a line of the stocktake, long enough to fill pages')").arg(n));
+    db::Command insert(c.get());
+    insert.setCommandText("insert into Lines values(:No, :No, :Memo)");
+    const QString memo(900, QLatin1Char('x'));
+    for (int n = 0; n < 24000; ++n) {
+        insert.parameters().set("No", n);
+        insert.parameters().set("Memo", memo);
+        insert.execute();
+    }
     c->commitTrans();
-    // A numeric column's stored form may refuse a value half-way (an
-    // overflow), so the update keeps the pages it changes to take them back;
-    // so does a savepoint. Both stay in memory, not in a file written again.
     c->beginTrans();
-    c->execute("Update Lines Set Quantity=Quantity+1");
+    c->execute("Update Lines Set Quantity=Quantity+1, Memo=Memo+'.'");
     c->savepoint(db::Connection::SavepointAction::Set, "lines");
     c->execute("Update Lines Set Memo=Memo+'.'");
-    EXPECT_EQ(openTemporaryFiles(), 0);
     c->savepoint(db::Connection::SavepointAction::RollBack, "lines");
     c->commitTrans();
-    EXPECT_EQ(scalar(*c, "select sum(Quantity) from Lines").toDouble(), 5000.0 * 4999 / 2 + 5000);
-    EXPECT_EQ(scalar(*c, "select count(*) from Lines where Memo like '%.'").toInt(), 0) << "the savepoint took its update back";
+    EXPECT_EQ(scalar(*c, "select sum(Quantity) from Lines").toDouble(), 24000.0 * 23999 / 2 + 24000);
+    EXPECT_EQ(scalar(*c, "select count(*) from Lines where Memo like '%x.'").toInt(), 24000);
+    EXPECT_EQ(scalar(*c, "select count(*) from Lines where Memo like '%..'").toInt(), 0) << "the savepoint took its update back";
 }
 
 TEST_F(ConnectionRun, ErrorsCarryTheServersNumbersAndItsChineseWords)

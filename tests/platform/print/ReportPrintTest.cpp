@@ -3,12 +3,14 @@
 
 #include "ReportFixture.h"
 #include "platform/print/DefaultTemplate.h"
+#include "platform/print/PdfText.h"
 #include "platform/print/PreparedReport.h"
 #include "platform/print/Report.h"
 #include "platform/print/ReportDataSource.h"
 #include "platform/print/ReportPreview.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -207,6 +209,46 @@ TEST(ReportPrint, TextTooLongForItsBoxIsNotCutMidText)
     ASSERT_GT(rightmostInk, box.left()) << "the text is printed";
     const int textRight = box.right() - int(0.5 * dotsPerMm);   // the padding inside the box
     EXPECT_LT(rightmostInk, textRight - 1) << "the ink ends before the text's room does, no glyph cut at its edge";
+}
+
+TEST(ReportPrint, AFigureTooLongForItsBoxIsSetSmallerNeverCutShort)
+{
+    // A total in a cell narrower than it, as a wage sheet's total cells are:
+    // the figure prints whole, however small; a word still ends in an
+    // ellipsis once set a fifth smaller.
+    const struct {
+        const char* text;
+        bool whole;
+    } cases[] = {{"10662.10", true}, {"-1,010,101.90", true}, {"¥10101.90", true}, {"12.5%", true},
+                 {"应发合计应发合计应发合计", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReportTemplate layout;
+        Band& title = layout.ensureBand(BandType::Title);
+        title.height = 10;
+        TextObject narrow = report_test::text(QString::fromUtf8(c.text), 0, 10);
+        narrow.font.pointSize = 12;
+        title.objects.push_back(narrow);
+        const PreparedReport prepared = PreparedReport::prepare(layout, nullptr, ReportVariables(), QString());
+        constexpr double dotsPerMm = 10;
+        QImage page(int(layout.page.width * dotsPerMm), int(40 * dotsPerMm), QImage::Format_RGB32);
+        page.setDotsPerMeterX(int(dotsPerMm * 1000));
+        page.setDotsPerMeterY(int(dotsPerMm * 1000));
+        page.fill(Qt::white);
+        std::vector<print::DrawnText> drawn;
+        {
+            QPainter painter(&page);
+            prepared.paintPage(painter, 0, dotsPerMm, dotsPerMm, &drawn);
+        }
+        ASSERT_EQ(drawn.size(), 1u);
+        if (c.whole) {
+            EXPECT_EQ(drawn[0].text, QString::fromUtf8(c.text));
+            EXPECT_LE(QFontMetricsF(drawn[0].font, &page).horizontalAdvance(drawn[0].text), (10 - 1) * dotsPerMm)
+                << "it fits inside its padding";
+        } else {
+            EXPECT_TRUE(drawn[0].text.endsWith(QChar(0x2026)));
+        }
+    }
 }
 
 // A PDF written from the preview reads back as the text it shows: numbers,

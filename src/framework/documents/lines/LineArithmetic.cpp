@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 namespace framework {
 
@@ -18,6 +19,22 @@ constexpr std::array<const char*, LineFieldCount> columnNames = {
 };
 
 constexpr std::uint32_t bit(LineField field) { return 1u << static_cast<int>(field); }
+
+// A unit of the goods as chosen units to base units: the base unit 1 to 1,
+// the small unit SmallUnitQty to 1, the big unit 1 to BigUnitQty; nothing
+// for an empty unit, one that is none of the goods', or a factor of 0.
+std::optional<std::pair<double, double>> unitPairOf(const QString& unit, const GoodsUnits& units)
+{
+    if (unit.isEmpty())
+        return std::nullopt;
+    if (unit == units.BaseUnit)
+        return std::pair{1.0, 1.0};
+    if (unit == units.SmallUnit)
+        return units.SmallUnitQty != 0 ? std::optional(std::pair{units.SmallUnitQty, 1.0}) : std::nullopt;
+    if (unit == units.BigUnit)
+        return units.BigUnitQty != 0 ? std::optional(std::pair{1.0, units.BigUnitQty}) : std::nullopt;
+    return std::nullopt;
+}
 
 // ---- One edit at work -------------------------------------------------------
 
@@ -109,21 +126,42 @@ bool discountFromPriceWhenListed(Work& w)
     return true;
 }
 
+// The line's unit against the base unit as a fraction, chosen units to base
+// units: from the goods' units where the line's unit is one of them, exactly
+// (a box of 12 is 1 to 12, where the stored rate reads 0.0833); else the
+// line's rate as it stands. The quantities and prices of the unit rows come
+// from it, so 3 boxes are 36 and 24 a box is 2 each. A line without a
+// factor (a rate of 0) has none.
+struct UnitFraction {
+    double chosen = 1;
+    double base = 1;
+};
+
+UnitFraction unitFraction(const Work& w)
+{
+    if (w.get(LineField::UnitRate) != 0 && w.rules.units && w.has(LineField::Unit))
+        if (const auto exact = unitPairOf(w.line.Unit, *w.rules.units))
+            return {exact->first, exact->second};
+    return {w.get(LineField::UnitRate), 1};
+}
+
 // UnitPrice := P / UR, when the line has UnitPrice; UR 0 refuses.
 bool unitPriceFromPrice(Work& w)
 {
     if (!w.has(LineField::UnitPrice))
         return true;
-    const double ur = w.get(LineField::UnitRate);
-    if (ur == 0)
+    const UnitFraction ur = unitFraction(w);
+    if (ur.chosen == 0)
         return false;
-    w.set(LineField::UnitPrice, w.get(LineField::Price) / ur);
+    w.set(LineField::UnitPrice, w.get(LineField::Price) * ur.base / ur.chosen);
     return true;
 }
 
+// P := UnitPrice x UR.
 bool priceFromUnitPrice(Work& w)
 {
-    w.set(LineField::Price, w.get(LineField::UnitPrice) * w.get(LineField::UnitRate));
+    const UnitFraction ur = unitFraction(w);
+    w.set(LineField::Price, w.get(LineField::UnitPrice) * ur.chosen / ur.base);
     return true;
 }
 
@@ -132,10 +170,11 @@ bool quantityFromUnitQuantity(Work& w)
 {
     if (w.keepQuantity)
         return true;
-    const double ur = w.get(LineField::UnitRate);
-    if (ur == 0)
+    const UnitFraction ur = unitFraction(w);
+    if (ur.chosen == 0)
         return false;
-    w.set(w.rules.document.countsUnitQuantity ? LineField::RealQuantity : LineField::Quantity, w.get(LineField::UnitQuantity) / ur);
+    w.set(w.rules.document.countsUnitQuantity ? LineField::RealQuantity : LineField::Quantity,
+          w.get(LineField::UnitQuantity) * ur.base / ur.chosen);
     return true;
 }
 
@@ -527,15 +566,8 @@ namespace {
 // an empty unit, a unit that is none of the goods', or a factor of 0.
 std::optional<double> unitRateOf(const QString& unit, const GoodsUnits& units)
 {
-    if (unit.isEmpty())
-        return std::nullopt;
-    if (unit == units.BaseUnit)
-        return 1.0;
-    if (unit == units.SmallUnit)
-        return units.SmallUnitQty != 0 ? std::optional<double>(units.SmallUnitQty) : std::nullopt;
-    if (unit == units.BigUnit)
-        return units.BigUnitQty != 0 ? std::optional<double>(1 / units.BigUnitQty) : std::nullopt;
-    return std::nullopt;
+    const auto pair = unitPairOf(unit, units);
+    return pair ? std::optional<double>(pair->first / pair->second) : std::nullopt;
 }
 
 } // namespace
@@ -548,12 +580,9 @@ LineFigures convertUnit(const LineFigures& line, const std::optional<GoodsUnits>
     if (!rate)
         return line;
     LineFigures after = line;
-    const double q = line.Quantity;
     // The big unit divides by its quantity rather than multiplying by the
     // rate's reciprocal, so 12 of a 24 unit is exactly 0.5.
-    const double uq = line.Unit == units->BaseUnit    ? q
-                      : line.Unit == units->SmallUnit ? units->SmallUnitQty * q
-                                                      : q / units->BigUnitQty;
+    const double uq = quantityInUnit(line.Quantity, line.Unit, *units, *rate);
     if (after.has(LineField::UnitRate))
         after.UnitRate = *rate;
     if (after.has(LineField::MixUnit))
@@ -561,6 +590,13 @@ LineFigures convertUnit(const LineFigures& line, const std::optional<GoodsUnits>
     if (after.has(LineField::UnitQuantity))
         after.UnitQuantity = uq;
     return after;
+}
+
+double quantityInUnit(double quantity, const QString& unit, const GoodsUnits& units, double rate)
+{
+    if (const auto pair = unitPairOf(unit, units))
+        return quantity * pair->first / pair->second;
+    return quantity * rate;
 }
 
 // ---- Edits -------------------------------------------------------------------

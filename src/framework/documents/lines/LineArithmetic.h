@@ -253,6 +253,11 @@ LineEdit applyUnitChoice(const LineFigures& before, const QString& unit, const L
 // BigUnitQty 0 leave the line as it is.
 LineFigures convertUnit(const LineFigures& line, const std::optional<GoodsUnits>& units);
 
+// A quantity of base units in the unit: by the goods' units where the unit
+// is one of them, exactly (36 are 3 boxes of 12), else by the rate given
+// (chosen units per base unit), for a unit the goods no longer have.
+double quantityInUnit(double quantity, const QString& unit, const GoodsUnits& units, double rate);
+
 // A number as text, as MixUnit and the messages show it: the shortest
 // decimal text with at most 15 significant digits, never in exponent form
 // (24, 0.5, 2.5, 0.333333333333333).

@@ -224,6 +224,45 @@ TEST_F(PayrollWindowsTest, TheWageEntryFetchesEvaluatesSavesPaysAndUnaudits)
     EXPECT_TRUE(script.allUsed());
 }
 
+// An employee code typed before the employee existed finds nobody; typed
+// again as it stands once the employee is on file, it fills the line.
+TEST_F(PayrollWindowsTest, AnEmployeeCodeTypedAgainIsLookedUpAgainWhileItsLineHoldsNobody)
+{
+    auto* form = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"));
+    ASSERT_NE(form, nullptr);
+    form->bAdd->trigger();
+    testing_support::settle();
+    ui::DataGrid* grid = form->dbgDetail;
+    int pickers = 0;
+    script.modal([&](QDialog& frame) {
+        ++pickers;
+        frame.show();
+        QApplication::processEvents();
+        return int(QDialog::Rejected);   // 退出: nobody to choose
+    });
+    testing_support::typeIntoCell(grid, 0, QStringLiteral("EmployeeCode"), QStringLiteral("009"));
+    EXPECT_EQ(pickers, 1);
+    form->dtsDetail->setRecNo(1);
+    EXPECT_TRUE(form->dtsDetail->fieldByName(QStringLiteral("EmployeeNo")).asString().isEmpty());
+
+    account.exec("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,Wage) Values('E9','009','赵六',1500)");
+    testing_support::typeIntoCell(grid, 0, QStringLiteral("EmployeeCode"), QStringLiteral("009"));
+    form->dtsDetail->setRecNo(1);
+    EXPECT_EQ(form->dtsDetail->fieldByName(QStringLiteral("EmployeeNo")).asString(), QStringLiteral("E9"));
+    EXPECT_EQ(form->dtsDetail->fieldByName(QStringLiteral("EmployeeName")).asString(), QStringLiteral("赵六"));
+    EXPECT_EQ(line(form, "Baseamt"), 1500);
+    EXPECT_EQ(pickers, 1) << "found at once";
+
+    // The same code once more on the line holding that employee: nothing
+    // is looked up, nor refused as chosen twice.
+    type(form, "Baseamt", 1600);
+    testing_support::typeIntoCell(grid, 0, QStringLiteral("EmployeeCode"), QStringLiteral("009"));
+    form->dtsDetail->setRecNo(1);
+    EXPECT_EQ(line(form, "Baseamt"), 1600);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(pickers, 1);
+}
+
 TEST_F(PayrollWindowsTest, TheWageEntryStoresAuditsAndPaysWhatItShows)
 {
     // 餐补 = 基本工资×0.1; 考勤扣款 typed on lines without attendance sheets.

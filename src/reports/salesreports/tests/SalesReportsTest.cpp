@@ -143,6 +143,30 @@ TEST_F(SalesReportsTest, TheGrossMarginIsTheAmountLessTheStockOutsCost)
     EXPECT_EQ(columnOf(finish, "NotOutQty"), QStringList{"6"});
 }
 
+// The margin reports show the cost and the margin to two places, as the
+// amounts beside them.
+TEST_F(SalesReportsTest, TheMarginReportsShowCostAndMarginToTwoPlaces)
+{
+    account.exec("Update CKXSCheckDetail Set CKAmount=80.5 Where OrderNo='CK-1'");
+    const struct {
+        const char* report;
+        QStringList cost, margin;
+    } cases[] = {
+        {"TfrmQryXSMLDetail", {"80.50", "40.00", "-16.00"}, {"39.50", "20.00", "-8.00"}},
+        {"TfrmQryXSMLGoosTotal", {"104.50"}, {"51.50"}},
+        {"TfrmQryXSMLOrderDetail", {"80.50", "40.00", "-16.00"}, {"39.50", "20.00", "-8.00"}},
+        {"TfrmQryXSMLClientTotal", {"-16.00", "120.50"}, {"-8.00", "59.50"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.report);
+        TfrmRootReport* report = openReport(QString::fromLatin1(k.report));
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(shown(report, "CKAmount"), k.cost);
+        EXPECT_EQ(shown(report, "ProfitAmount"), k.margin);
+        EXPECT_EQ(shown(report, "SaleAmount").value(0).split('.').value(1).size(), 2) << "as the amounts show";
+    }
+}
+
 TEST_F(SalesReportsTest, TheMonthlyReportMovesEachGoodsThroughTheMonthOfThePickedDate)
 {
     TfrmRootReport* month = openReport(QStringLiteral("TfrmQryCKXSMonthTotal"));
@@ -238,8 +262,9 @@ TEST_F(SalesReportsTest, TheStockOutAndMarginCostsAreMaskedFromAClerkWithoutTheC
         ASSERT_NE(detail, nullptr);
         for (int opening = 0; opening < 2; ++opening) {
             const QString mask = QStringLiteral("******");
-            EXPECT_EQ(shown(summary, "CKAmount").first(), c.sees ? QStringLiteral("80") : mask);
-            EXPECT_EQ(shown(detail, "CKAmount").first(), c.sees ? QStringLiteral("80") : mask);
+            // A cost amount shows two places, as the amounts beside it.
+            EXPECT_EQ(shown(summary, "CKAmount").first(), c.sees ? QStringLiteral("80.00") : mask);
+            EXPECT_EQ(shown(detail, "CKAmount").first(), c.sees ? QStringLiteral("80.00") : mask);
             EXPECT_EQ(shown(detail, "CKPrice").first(), c.sees ? QStringLiteral("8.0000") : mask);
             EXPECT_NE(shown(detail, "Amount").first(), mask);
             summary->suiBtQuery->click();

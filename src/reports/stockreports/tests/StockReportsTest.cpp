@@ -434,8 +434,10 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
     const Case cases[] = {
         {"TfrmQryCKMoveDetail", "CKAmount", "6.00"},
         {"TfrmQryCKMoveDetail", "CKPrice", "2.0000"},
-        {"TfrmQryStoreLotNo", "CostPrice", "2"},
-        {"TfrmQryStoreLotNo", "Amount", "14"},
+        // Worked out by the report, each shows the places of the column it
+        // comes from, as the move's lines do.
+        {"TfrmQryStoreLotNo", "CostPrice", "2.0000"},
+        {"TfrmQryStoreLotNo", "Amount", "14.00"},
     };
     for (const bool administrator : {true, false}) {
         if (!administrator)

@@ -14,6 +14,7 @@
 #include "shell/startup/CreateAccount.h"
 #include "shell/startup/OperatorChecks.h"
 #include "shell/startup/OpertorLogin.h"
+#include "shell/startup/ServerSettings.h"
 #include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"
 #include "support/AccountFixture.h"
@@ -457,6 +458,27 @@ TEST_F(AccountWizard, TheFirstContactWithAServerAsksAboutItsCertificateFirst)
 // to go on; the administrator checks the fingerprint the server page shows
 // and accepts the new certificate there. The loopback stands for another
 // machine's address.
+// The program started with --server HOST:PORT (as scripts/run passes it)
+// names that server from then on, and the wizard's server page shows it.
+TEST_F(AccountWizard, TheServerPageShowsTheServerTheProgramWasStartedWith)
+{
+    const shell::ServerSettings before = shell::ReadServerSettings();
+    shell::TakeServerArgument({QStringLiteral("korvex"), QStringLiteral("--server"), QStringLiteral("127.0.0.1:5544")});
+    EXPECT_EQ(shell::ReadServerSettings().serverName, QStringLiteral("127.0.0.1:5544"));
+    {
+        TfrmUseAccount wizard(nullptr, TfrmUseAccount::ServerPage);
+        EXPECT_EQ(wizard.edtServer->text(), QStringLiteral("127.0.0.1:5544"));
+        EXPECT_EQ(wizard.edtAdmin->text(), before.userId.isEmpty() ? QStringLiteral("sa") : before.userId);
+    }
+    shell::WriteServerSettings({});
+    {
+        TfrmUseAccount wizard(nullptr, TfrmUseAccount::ServerPage);
+        EXPECT_EQ(wizard.edtServer->text(), QStringLiteral(".")) << "none named: the embedded server";
+        EXPECT_EQ(wizard.edtAdmin->text(), QStringLiteral("sa"));
+    }
+    shell::WriteServerSettings(before);
+}
+
 TEST_F(AccountWizard, TheServerPageAcceptsAServersNewCertificateOnceItsFingerprintIsChecked)
 {
     KORVEX_REQUIRE_PGSERVER();

@@ -87,10 +87,12 @@ TEST(GeneratedDocuments, SalesStockOutLinesAreAlwaysAtCost)
     EXPECT_DOUBLE_EQ(account.number("Select CKPrice From CKXSCheckDetail Where SerialNo=1"), 10);
     EXPECT_DOUBLE_EQ(account.number("Select CKAmount From CKXSCheck"), 50);
     EXPECT_DOUBLE_EQ(account.number("Select SaleAmount From CKXSCheckDetail Where SerialNo=2"), 40);
-    // The lines carry their goods' code and name and the quantity in their unit (a rate of 0 counting as 1).
+    // The lines carry their goods' code and name and the quantity in their
+    // unit: 5 at 2.5 of the unit to one of the base are 12.5 (a rate of 0
+    // counting as 1).
     EXPECT_EQ(account.scalar("Select GoodsCode+'|'+GoodsName From CKXSCheckDetail Where SerialNo=1").toString(), "G1|螺丝");
     EXPECT_EQ(account.scalar("Select GoodsCode+'|'+GoodsName From CKXSCheckDetail Where SerialNo=2").toString(), "G2|螺母");
-    EXPECT_DOUBLE_EQ(account.number("Select UnitQuantity From CKXSCheckDetail Where SerialNo=1"), 2);
+    EXPECT_DOUBLE_EQ(account.number("Select UnitQuantity From CKXSCheckDetail Where SerialNo=1"), 12.5);
     EXPECT_DOUBLE_EQ(account.number("Select UnitQuantity From CKXSCheckDetail Where SerialNo=2"), 2);
 }
 
