@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
@@ -375,10 +376,53 @@ void showWindow(QWidget* form)
     form->show();
 }
 
+namespace {
+
+// After a modal form closed: the keys go back to the window that opened it,
+// where the dialog seam gave them to no control of it (they were elsewhere
+// when the form came up, or on a control gone meanwhile), so that Esc then
+// closes that window and never the program.
+void giveKeysBackTo(QWidget* opener)
+{
+    if (!opener || !opener->isVisible())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != opener->window())
+        return;   // another dialog is up over it
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == opener || opener->isAncestorOf(focus)))
+        return;
+    for (QWidget* w = opener; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (QMdiArea* mdi = sub->mdiArea(); mdi && mdi->activeSubWindow() != sub)
+                mdi->setActiveSubWindow(sub);
+            break;
+        }
+    // The control of the opener that had the keys last, else its first
+    // that takes them, else the opener itself.
+    QWidget* target = opener->focusWidget();
+    const auto takesKeys = [opener](const QWidget* w) {
+        return w && opener->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    if (!takesKeys(target)) {
+        target = nullptr;
+        for (QWidget* w : opener->findChildren<QWidget*>())
+            if (takesKeys(w)) {
+                target = w;
+                break;
+            }
+    }
+    (target ? target : opener)->setFocus(Qt::OtherFocusReason);
+    if (!opener->window()->isActiveWindow())
+        opener->window()->activateWindow();
+}
+
+} // namespace
+
 int runFormModal(QWidget* form)
 {
     QPointer<QWidget> guard(form);
     QWidget* formerParent = form->parentWidget();
+    const QPointer<QWidget> opener(formerParent);
     const Qt::WindowFlags formerFlags = form->windowFlags();
     form->setProperty(ModalResultProperty, 0);
     const QSize designed = designedSize(*form);
@@ -399,6 +443,7 @@ int runFormModal(QWidget* form)
     }
     if (guard && form->property(ModalResultProperty).toInt() != 0)
         result = form->property(ModalResultProperty).toInt();
+    giveKeysBackTo(opener);
     return result;
 }
 

@@ -174,8 +174,38 @@ bool GridItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 
 GridItemDelegate::GridItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+void GridItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor == openEditor_)
+        openEditor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridItemDelegate::commitOpenEditor()
+{
+    if (QPointer<QWidget> editor = openEditor_) {
+        emit commitData(editor);
+        // The commit's handling may have closed it (a picker that filled the line).
+        if (editor && editor == openEditor_)
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridItemDelegate::discardOpenEditor()
+{
+    if (QWidget* editor = openEditor_)
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
+{
+    QWidget* editor = makeEditor(parent, option, index);
+    openEditor_ = editor;
+    return editor;
+}
+
+QWidget* GridItemDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const DataSetModel* m = modelOf(index);
     if (!m)
