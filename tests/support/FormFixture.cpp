@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QTest>
 #include <QLineEdit>
@@ -122,7 +123,13 @@ void doubleClickCell(ui::DataGrid* grid, int row, const QString& field)
     grid->setCurrentIndex(cell);
     static_cast<QAbstractItemView*>(grid)->scrollTo(cell);
     const QPoint at = grid->visualRect(cell).center();
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    // As the window system sends a double click: a click, then the second
+    // press as a double click, then its release.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &second);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
     settle();
 }
 

@@ -1173,10 +1173,8 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // already (a picker filled the line and the cursor went on to the next
     // one) moves nothing more.
     const bool stay = std::exchange(stayOnCell_, false);
-    if (editor && editor != delegate_->openEditor()) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (editor && editor != delegate_->openEditor())
         return;
-    }
     if (hint == QAbstractItemDelegate::SubmitModelCache || (stay && hint != QAbstractItemDelegate::RevertModelCache)) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (!stay)

@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,8 +107,12 @@ TEST_F(TypedThenAction, SaveKeepsWhatIsTypedAndCancelDropsItHoweverTheyAreRun)
             ASSERT_NE(testing_support::typeIntoOpenCell(grid, 0, QStringLiteral("Quantity"), QString::number(typedQuantity)), nullptr);
             break;
         case Typed::NewLineGoods: {
-            ASSERT_TRUE(grid->appendRow(grid->columnOfField(QStringLiteral("GoodsCode"))));
-            const int row = grid->model()->rowCount() - 1;
+            // The first blank line the window offers.
+            db::DataSet& lines = *form->dtsDetail;
+            int row = 0;
+            while (row < lines.rowCount() && !lines.value(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString().isEmpty())
+                ++row;
+            ASSERT_LT(row, lines.rowCount()) << "a blank line";
             ASSERT_NE(testing_support::typeIntoOpenCell(grid, row, QStringLiteral("GoodsCode"), QStringLiteral("G2")), nullptr);
             break;
         }
