@@ -75,6 +75,7 @@ TEST_F(TypingXcb, CtrlSStoresTheQuantityStillBeingTyped)
         framework::FieldHandlers::Detached quiet(*order->masterHandlers, {QStringLiteral("SupplierName")});
         order->dtsMain->fieldByName(QStringLiteral("SupplierNo")).setAsString(QStringLiteral("XS1"));
         order->dtsMain->fieldByName(QStringLiteral("SupplierName")).setAsString(QStringLiteral("华东钢材"));
+        order->dtsMain->fieldByName(QStringLiteral("DeliveryDate")).setValue(db::Value(QDateTime(QDate(2024, 3, 10), QTime(0, 0))));
     }
     ui::DataGrid* grid = order->dbgDetail;
     onCell(grid, 0, "GoodsCode");
@@ -181,7 +182,12 @@ TEST_F(TypingXcb, EscAfterARecordEditorClosedClosesTheListThatOpenedIt)
     EXPECT_EQ(text("Select Count(*) From JBStore Where StoreName='cangku'").toInt(), 1);
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && (focus == stores || stores->isAncestorOf(focus)))
-        << "the keys back in the list: " << (focus ? focus->metaObject()->className() : "none");
+        << "the keys back in the list: " << [focus] {
+               std::string chain;
+               for (QWidget* w = focus; w; w = w->parentWidget())
+                   chain += std::string(w->metaObject()->className()) + ":" + w->objectName().toStdString() + " < ";
+               return chain;
+           }();
     key(QStringLiteral("Escape"));
     wait(1500);
     EXPECT_TRUE(stores.isNull() || !stores->isVisible()) << "Esc closed the list";

@@ -378,11 +378,13 @@ void showWindow(QWidget* form)
 
 namespace {
 
-// After a modal form closed: the keys go back to the window that opened it,
-// where the dialog seam gave them to no control of it (they were elsewhere
-// when the form came up, or on a control gone meanwhile), so that Esc then
-// closes that window and never the program.
-void giveKeysBackTo(QWidget* opener)
+// The keys go to the window that opens a modal form, where they are not in
+// it already (the clerk reached it from another window, the navigation): the
+// dialog seam gives them back there once the form has closed, also after the
+// window manager activates the window again, and Esc then closes that window,
+// never the program. Done once more after the form closed, for a control
+// gone meanwhile.
+void giveKeysTo(QWidget* opener)
 {
     if (!opener || !opener->isVisible())
         return;
@@ -422,11 +424,12 @@ int runFormModal(QWidget* form)
 {
     QPointer<QWidget> guard(form);
     QWidget* formerParent = form->parentWidget();
-    const QPointer<QWidget> opener(formerParent);
+    const QPointer<QWidget> opener(formerParent ? formerParent : ownerOf(form));
     const Qt::WindowFlags formerFlags = form->windowFlags();
     form->setProperty(ModalResultProperty, 0);
     const QSize designed = designedSize(*form);
     int result = 0;
+    giveKeysTo(opener);
     {
         ModalFrame frame(form, formerParent ? formerParent->window() : nullptr);
         QScreen* screen = frame.parentWidget() ? frame.parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -443,7 +446,7 @@ int runFormModal(QWidget* form)
     }
     if (guard && form->property(ModalResultProperty).toInt() != 0)
         result = form->property(ModalResultProperty).toInt();
-    giveKeysBackTo(opener);
+    giveKeysTo(opener);
     return result;
 }
 
