@@ -1073,33 +1073,57 @@ bool DataGrid::canAppendRow() const
     return false;
 }
 
-std::vector<GridItemDelegate*> DataGrid::cellDelegates() const
+std::vector<std::pair<QAbstractItemView*, GridItemDelegate*>> DataGrid::cellViews() const
 {
-    std::vector<GridItemDelegate*> delegates{delegate_};
+    std::vector<std::pair<QAbstractItemView*, GridItemDelegate*>> views{{const_cast<DataGrid*>(this), delegate_}};
     if (frozenView_)
-        if (auto* frozen = qobject_cast<GridItemDelegate*>(frozenView_->itemDelegate()))
-            delegates.push_back(frozen);
-    return delegates;
+        if (auto* frozen = frozenView_->findChild<GridItemDelegate*>(QString(), Qt::FindDirectChildrenOnly))
+            views.emplace_back(frozenView_, frozen);
+    return views;
 }
+
+namespace {
+
+// The editor its delegate made, while it is open in that view.
+QWidget* editorOpenIn(QAbstractItemView* view, GridItemDelegate* delegate)
+{
+    QWidget* editor = delegate->openEditor();
+    return editor && editor->isVisibleTo(view) && editor->parentWidget() == view->viewport() ? editor : nullptr;
+}
+
+} // namespace
 
 bool DataGrid::hasOpenEditor() const
 {
-    for (GridItemDelegate* d : cellDelegates())
-        if (d->openEditor())
+    for (const auto& [view, delegate] : cellViews())
+        if (editorOpenIn(view, delegate))
             return true;
     return false;
 }
 
 void DataGrid::commitOpenEditor()
 {
-    for (GridItemDelegate* d : cellDelegates())
-        d->commitOpenEditor();
+    // Through the views' own slots, as a click elsewhere commits and closes it.
+    for (const auto& [view, delegate] : cellViews()) {
+        const QPointer<QWidget> editor = editorOpenIn(view, delegate);
+        if (!editor)
+            continue;
+        QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
+        // The commit's handling may have closed it (a picker filled the line).
+        if (editor && editorOpenIn(view, delegate) == editor)
+            QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
 }
 
 void DataGrid::discardOpenEditor()
 {
-    for (GridItemDelegate* d : cellDelegates())
-        d->discardOpenEditor();
+    for (const auto& [view, delegate] : cellViews())
+        if (QWidget* editor = editorOpenIn(view, delegate)) {
+            delegate->noteDiscarded(editor);
+            QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+        }
 }
 
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -1173,7 +1197,7 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // already (a picker filled the line and the cursor went on to the next
     // one) moves nothing more.
     const bool stay = std::exchange(stayOnCell_, false);
-    if (editor && editor != delegate_->openEditor())
+    if (editor != delegate_->openEditor() && delegate_->wasDiscarded(editor))
         return;
     if (hint == QAbstractItemDelegate::SubmitModelCache || (stay && hint != QAbstractItemDelegate::RevertModelCache)) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);

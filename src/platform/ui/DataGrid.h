@@ -170,8 +170,9 @@ private:
     bool keepFooterRoom();
     int firstVisibleColumn() const;
     bool canAppendRow() const;
-    // The delegates of the grid's cells: its own, and the frozen columns'.
-    std::vector<GridItemDelegate*> cellDelegates() const;
+    // The views of the grid's cells with the delegates that make their
+    // editors: the grid itself, and the frozen columns' view.
+    std::vector<std::pair<QAbstractItemView*, GridItemDelegate*>> cellViews() const;
 
     DataSetModel* model_;
     GridItemDelegate* delegate_;

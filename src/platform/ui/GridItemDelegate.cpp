@@ -181,22 +181,6 @@ void GridItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
-void GridItemDelegate::commitOpenEditor()
-{
-    if (QPointer<QWidget> editor = openEditor_) {
-        emit commitData(editor);
-        // The commit's handling may have closed it (a picker that filled the line).
-        if (editor && editor == openEditor_)
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void GridItemDelegate::discardOpenEditor()
-{
-    if (QWidget* editor = openEditor_)
-        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-}
-
 QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {

@@ -20,11 +20,11 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     // The cell editor open in its view, null when none is.
     QWidget* openEditor() const { return openEditor_; }
-    // Writes the open editor's text into its cell and closes it, as leaving
-    // it for a click elsewhere does (the view's cursor stays where it is).
-    void commitOpenEditor();
-    // Closes the open editor without writing it.
-    void discardOpenEditor();
+    // The view is closing the editor without writing it.
+    void noteDiscarded(QWidget* editor) { discarded_ = editor; }
+    // The editor was closed unwritten (a commit of it under way, if any, is
+    // over).
+    bool wasDiscarded(const QWidget* editor) const { return editor && editor == discarded_; }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     // A check box cell (a Boolean field) shows its box in the middle of the
@@ -42,6 +42,7 @@ private:
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     mutable QPointer<QWidget> openEditor_;
+    QPointer<QWidget> discarded_;
 };
 
 } // namespace ui
