@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 using wages_test::WagesFixture;
