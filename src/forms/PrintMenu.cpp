@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/print/Report.h"
 #include "platform/print/ReportDataSource.h"
+#include "platform/ui/FormKeys.h"
 
 #include <QAction>
 #include <QMenu>
@@ -87,7 +88,11 @@ void BuildFormPrintMenu(TfrmRoot& form)
     for (QAction* item : form.suiPrintMenu->actions()) {
         if (item->isSeparator())
             continue;
-        QObject::connect(item, &QAction::triggered, &form, [&form, item] { form.PrintMenuClick(item); });
+        QObject::connect(item, &QAction::triggered, &form, [&form, item] {
+            // What is printed is what is typed, as by the print action.
+            ui::finishTyping(&form);
+            form.PrintMenuClick(item);
+        });
     }
 }
 

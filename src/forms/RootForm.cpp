@@ -36,6 +36,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -135,6 +138,15 @@ QAction* TfrmRoot::makeAction(const char* name, const QString& caption)
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
+    // What is being typed is settled before the window's own handling of
+    // the action runs (connected first, it runs first), whether a button, a
+    // menu or a key triggered it: the actions that keep or use it write it,
+    // 取消 drops it.
+    static const char* const keeping[] = {"bAdd", "bSave", "bCheck", "bPrint", "bExport", "bExcel"};
+    if (std::any_of(std::begin(keeping), std::end(keeping), [name](const char* k) { return std::strcmp(k, name) == 0; }))
+        connect(action, &QAction::triggered, this, [this] { ui::finishTyping(this); });
+    else if (std::strcmp(name, "bCancel") == 0)
+        connect(action, &QAction::triggered, this, [this] { ui::discardTyping(this); });
     return action;
 }
 
@@ -190,6 +202,10 @@ void TfrmRoot::FormShow()
 
 void TfrmRoot::closeEvent(QCloseEvent* event)
 {
+    // Closing keeps what is being typed for the window's save question (Esc
+    // dropped it before it closed).
+    if (shown_)
+        ui::finishTyping(this);
     if (shown_ && !FormCloseQuery()) {
         event->ignore();
         return;

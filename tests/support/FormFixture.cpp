@@ -1,13 +1,20 @@
 #include "support/FormFixture.h"
 
 #include "forms/CategoryTree.h"
+#include "forms/Select.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QPushButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QKeySequence>
+#include <QTest>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
 #include <memory>
@@ -83,6 +90,78 @@ void typeIntoCell(ui::DataGrid* grid, int row, const QString& field, const QStri
         next && next != editor && grid->viewport()->isAncestorOf(next))
         QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, next),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    settle();
+}
+
+QLineEdit* typeIntoOpenCell(ui::DataGrid* grid, int row, const QString& field, const QString& text)
+{
+    const int column = grid->columnOfField(field);
+    EXPECT_GE(column, 0) << field.toStdString();
+    if (column < 0)
+        return nullptr;
+    QApplication::setActiveWindow(grid->window());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    pressKey(grid, Qt::Key_F2, {});
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    EXPECT_NE(editor, nullptr) << "no cell editor opened";
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    typeKeys(editor, text);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    return editor;
+}
+
+void doubleClickCell(ui::DataGrid* grid, int row, const QString& field)
+{
+    const int column = grid->columnOfField(field);
+    ASSERT_GE(column, 0) << field.toStdString();
+    QApplication::setActiveWindow(grid->window());
+    grid->setFocus();
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setCurrentIndex(cell);
+    static_cast<QAbstractItemView*>(grid)->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    // As the window system sends a double click: a click, then the second
+    // press as a double click, then its release.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &second);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+std::function<int(QDialog&)> pickRow(const QString& field, const QString& value, int* shown)
+{
+    return [field, value, shown](QDialog& frame) {
+        if (shown)
+            ++*shown;
+        frame.show();
+        QApplication::processEvents();
+        auto* picker = frame.findChild<forms::TfrmSelect*>();
+        EXPECT_NE(picker, nullptr) << "a picker came up";
+        if (!picker)
+            return 0;
+        if (!value.isEmpty() && picker->dtsSelect->locate(field, db::Value(value))) {
+            picker->dbgSelect->selectionModel()->select(picker->dbgSelect->model()->index(picker->dtsSelect->recNo() - 1, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            picker->btnSelect->click();
+        } else {
+            EXPECT_TRUE(value.isEmpty()) << "no row of " << value.toStdString() << " to pick";
+            picker->btnQuit->click();
+        }
+        return frame.result();
+    };
+}
+
+void pressShortcut(const QKeySequence& keys)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no control has the keys";
+    const QKeyCombination combination = keys[0];
+    QTest::keyClick(focus, combination.key(), combination.keyboardModifiers());
     settle();
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+class QKeySequence;
 class QLineEdit;
 class QWidget;
 class QTreeWidgetItem;
@@ -39,6 +40,19 @@ void typeKeys(QWidget* widget, const QString& text);
 // key that leaves it (Enter, Tab, an arrow); an editor the key opens in the
 // next cell is closed untouched.
 void typeIntoCell(ui::DataGrid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
+// The same without leaving the cell: its editor stays open holding the text,
+// as the clerk leaves it who reaches for a button or a key next; the editor,
+// or null with a failure.
+QLineEdit* typeIntoOpenCell(ui::DataGrid* grid, int row, const QString& field, const QString& text);
+// Double-clicks the cell as the mouse does (the grid made current first).
+void doubleClickCell(ui::DataGrid* grid, int row, const QString& field);
+// A scripted modal run of a picker (forms::TfrmSelect) that chooses the row
+// whose field holds value (none: the picker is left with 退出); counts the
+// pickers shown.
+std::function<int(QDialog&)> pickRow(const QString& field, const QString& value, int* shown = nullptr);
+// Presses the keys (Ctrl+S) on the focused control of the active window, as
+// the window system hands them over: a shortcut answers them.
+void pressShortcut(const QKeySequence& keys);
 
 // The form a scripted modal frame runs (the frame holds it, or is it), once
 // the frame is on screen with its events handled; null, with a failure,

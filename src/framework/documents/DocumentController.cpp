@@ -211,6 +211,14 @@ QString DocumentController::masterScope() const
     return setup_.scopeField.isEmpty() ? QString() : QStringLiteral(" And ") + setup_.scopeField + QStringLiteral("=:ScopeValue");
 }
 
+void DocumentController::keepLineOrder(db::DataSet& lines)
+{
+    // Another document, a new one, or this one read again shows its lines
+    // in their order: a sort the clerk chose by a title lasts until then.
+    if (!lines.sort().isEmpty() && lines.sort().compare(QStringLiteral("SerialNo"), Qt::CaseInsensitive) != 0)
+        lines.setSort(QString());
+}
+
 void DocumentController::openDetail(int index)
 {
     db::DataSet& lines = detail(index);
@@ -218,6 +226,7 @@ void DocumentController::openDetail(int index)
         ControlsSuspended suspended(lines);
         if (lines.isOpen())
             lines.close();
+        keepLineOrder(lines);
         setDetailCommand(index, lines);
         lines.open();
     } catch (const std::exception&) {
@@ -314,6 +323,7 @@ void DocumentController::newDocument()
         if (!lines.isOpen() || (i > 0 && detailKeyField(i).isEmpty()))
             continue;
         ControlsSuspended suspended(lines);
+        keepLineOrder(lines);
         common::DeleteAllRows(lines);
         common::PadRows(lines, PaddedLineCount);
     }

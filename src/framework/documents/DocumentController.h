@@ -321,6 +321,8 @@ private:
     DocumentPostings* postings() const { return setup_.postings.get(); }
 
     void openDetail(int index);
+    // Drops a sort by another column than the line number.
+    static void keepLineOrder(db::DataSet& lines);
     // The statement and parameters that read detail `index` of the master
     // shown (none: of no document).
     void setDetailCommand(int index, db::DataSet& lines);

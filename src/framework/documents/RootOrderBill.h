@@ -348,6 +348,7 @@ private:
     void fillGoodsLine(const db::Result& read, const QString& barCode);
     void applyLineEdit(const LineFigures& before, const LineEdit& edit);
     void moveToNextLine();
+    void closeEditorOverPickedLine();
     void clearLineField(const QString& field);
     bool columnEditable(const QString& field) const;
     void setSettlementAccountEnabled(bool enabled);

@@ -201,6 +201,16 @@ void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
     lines.setIfPresent(qs("StoreName"), dtsMain->findField(qs("StoreName")).value());
 }
 
+void TfrmRootOrderBill::closeEditorOverPickedLine()
+{
+    // The cell editor that brought the picker up (or was opened over the
+    // line meanwhile) holds what the pick replaces: it closes unwritten, so
+    // that the next keys go to the line the cursor moves to, not into this
+    // one.
+    if (ui::DataGrid* grid = linesGrid())
+        grid->discardOpenEditor();
+}
+
 void TfrmRootOrderBill::moveToNextLine()
 {
     if (lines().state() != db::DataSetState::Browse)
@@ -216,12 +226,14 @@ bool TfrmRootOrderBill::handleMessage(int message, qint64 wParam, qint64 lParam)
     if (message == ui::GoodsPicked) {
         // The goods go into the active tab's detail.
         OnLines on(*this, document->activeDetailSet());
+        closeEditorOverPickedLine();
         FillGoodsLine(QString::number(wParam), QString());
         if (lParam == 1)
             moveToNextLine();
         return true;
     }
     if (message == ui::EmployeePicked) {
+        closeEditorOverPickedLine();
         if (FillEmployeeLine(QString::number(wParam)) && lParam == 1)
             moveToNextLine();
         return true;

@@ -87,6 +87,29 @@ void DBEdit::finished()
     refresh();
 }
 
+void DBEdit::finishTyping()
+{
+    if (typing_)
+        finished();
+}
+
+void DBEdit::discardTyping()
+{
+    if (!typing_)
+        return;
+    typing_ = false;
+    refused_ = false;
+    // The box shows its field again (a box that writes every key has
+    // written what is valid of it already).
+    const db::Field field = boundField(dataSet_, fieldName_);
+    const QString shown = field.isValid() ? field.asString() : QString();
+    if (shown != text()) {
+        updating_ = true;
+        setText(shown);
+        updating_ = false;
+    }
+}
+
 void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
 {
     bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBEdit::refresh);

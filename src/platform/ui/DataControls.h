@@ -41,6 +41,13 @@ public:
     // hold): the field keeps its value, and a save should stop here.
     bool holdsRefusedText() const { return refused_; }
 
+    // What is being typed is finished as when the focus leaves the box: a
+    // box that writes when finished writes it now (a save by a key, which
+    // leaves the focus where it is).
+    void finishTyping();
+    // What is being typed is dropped: the box shows its field again.
+    void discardTyping();
+
     // The caption the box's field is known by, for the message that refuses
     // typed text a number field cannot take (else the field's label).
     void setCaption(const QString& caption) { caption_ = caption; }

@@ -280,7 +280,10 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumnsLater);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { markedRows_.clear(); });
-    connect(model_, &DataSetModel::rowsRefreshed, this, [this] { markedRows_.clear(); });
+    connect(model_, &DataSetModel::rowsRefreshed, this, [this] {
+        markedRows_.clear();
+        dropMarksOutOfForce();
+    });
     // The footer's cells stand under the columns: it follows them when they
     // scroll, move or change width, and the sums when they change.
     connect(model_, &DataSetModel::sumsChanged, this, &DataGrid::updateFooter);
@@ -300,6 +303,7 @@ void DataGrid::afterModelReset()
     const auto columnCount = static_cast<int>(model_->columns().size());
     if (std::erase_if(sortMarks_, [columnCount](const auto& mark) { return mark.first >= columnCount; }) > 0)
         model_->setSortMarks(sortMarks_);
+    dropMarksOutOfForce();
     applyColumnLayout();
     if (db::DataSet* ds = dataSet(); ds && ds->isOpen())
         dataSetRowChanged(ds->recNo() - 1);
@@ -751,12 +755,45 @@ QString DataGrid::sortString() const
     return parts.join(QLatin1Char(','));
 }
 
+namespace {
+
+// A sort string with every key's direction spelled out, for comparing.
+QString normalSort(const QString& sort)
+{
+    QStringList keys;
+    for (const QString& part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QStringList words = part.simplified().toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        if (words.size() == 1)
+            words << QStringLiteral("ASC");
+        keys << words.join(QLatin1Char(' '));
+    }
+    return keys.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void DataGrid::dropMarksOutOfForce()
+{
+    // The marks say how the rows are ordered: once the data set is ordered
+    // otherwise (its window put the lines back in their order), they go.
+    if (applyingSort_ || sortMarks_.empty())
+        return;
+    const db::DataSet* ds = dataSet();
+    if (ds && normalSort(ds->sort()) == normalSort(sortString()))
+        return;
+    sortMarks_.clear();
+    model_->setSortMarks({});
+}
+
 void DataGrid::applySort()
 {
     model_->setSortMarks(sortMarks_);
     db::DataSet* ds = dataSet();
     if (!ds || !ds->isOpen())
         return;
+    const QScopedValueRollback applying(applyingSort_, true);
     try {
         ds->setSort(sortString());
     } catch (const db::Error& e) {
@@ -1036,17 +1073,66 @@ bool DataGrid::canAppendRow() const
     return false;
 }
 
+std::vector<std::pair<QAbstractItemView*, GridItemDelegate*>> DataGrid::cellViews() const
+{
+    std::vector<std::pair<QAbstractItemView*, GridItemDelegate*>> views{{const_cast<DataGrid*>(this), delegate_}};
+    if (frozenView_)
+        if (auto* frozen = frozenView_->findChild<GridItemDelegate*>(QString(), Qt::FindDirectChildrenOnly))
+            views.emplace_back(frozenView_, frozen);
+    return views;
+}
+
+namespace {
+
+// The editor its delegate made, while it is open in that view.
+QWidget* editorOpenIn(QAbstractItemView* view, GridItemDelegate* delegate)
+{
+    QWidget* editor = delegate->openEditor();
+    return editor && editor->isVisibleTo(view) && editor->parentWidget() == view->viewport() ? editor : nullptr;
+}
+
+} // namespace
+
+bool DataGrid::hasOpenEditor() const
+{
+    for (const auto& [view, delegate] : cellViews())
+        if (editorOpenIn(view, delegate))
+            return true;
+    return false;
+}
+
 void DataGrid::commitOpenEditor()
 {
-    if (state() != EditingState)
-        return;
-    QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
-    if (!editor)
-        return;
-    commitData(editor);
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // Through the views' own slots, as a click elsewhere commits and closes it.
+    for (const auto& [view, delegate] : cellViews()) {
+        const QPointer<QWidget> editor = editorOpenIn(view, delegate);
+        if (!editor)
+            continue;
+        QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
+        // The commit's handling may have closed it (a picker filled the line).
+        if (editor && editorOpenIn(view, delegate) == editor)
+            QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
+void DataGrid::discardOpenEditor()
+{
+    for (const auto& [view, delegate] : cellViews())
+        if (QWidget* editor = editorOpenIn(view, delegate)) {
+            delegate->noteDiscarded(editor);
+            QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+        }
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A double click's own handling (a picker that filled the line) may
+    // have moved the cursor on: the editing goes on where the cursor is.
+    if (trigger == DoubleClicked && index.isValid() && currentIndex().isValid() && currentIndex() != index)
+        return QTableView::edit(currentIndex(), trigger, event);
+    return QTableView::edit(index, trigger, event);
 }
 
 bool DataGrid::appendRow(int column)
@@ -1107,8 +1193,12 @@ void DataGrid::commitData(QWidget* editor)
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // Enter in a cell editor commits it and moves on, as Tab would; a value
-    // not taken keeps the clerk on its cell.
+    // not taken keeps the clerk on its cell. An editor its commit closed
+    // already (a picker filled the line and the cursor went on to the next
+    // one) moves nothing more.
     const bool stay = std::exchange(stayOnCell_, false);
+    if (editor != delegate_->openEditor() && delegate_->wasDiscarded(editor))
+        return;
     if (hint == QAbstractItemDelegate::SubmitModelCache || (stay && hint != QAbstractItemDelegate::RevertModelCache)) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (!stay)

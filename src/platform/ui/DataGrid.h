@@ -33,6 +33,7 @@ class DataGrid : public QTableView {
 public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
+    using QTableView::edit;
 
     void setDataSet(db::DataSet* dataSet);
     db::DataSet* dataSet() const;
@@ -62,6 +63,8 @@ public:
     bool isReadOnly() const { return readOnly_; }
 
     // ---- Sorting by title clicks ------------------------------------------------
+    // The marks show while the data set is sorted by them: a sort it is
+    // given elsewhere (or none) takes them away.
     void setSortOnTitleClick(bool on) { sortOnTitleClick_ = on; }
     // Marks a column as a title click does (adding: as with Ctrl held).
     void markColumn(int column, bool addToMarks);
@@ -105,9 +108,13 @@ public:
     // Appends a row and makes its cell in this column (the first visible
     // column when -1) current; false when the grid takes no new row here.
     bool appendRow(int column = -1);
-    // Writes an open cell editor into its field and closes it (a save from a
-    // tool button, which takes no focus from the editor).
+    // Writes an open cell editor into its field and closes it, as a click
+    // elsewhere does (a save from a tool button or a key, which takes no
+    // focus from the editor); the cursor stays on its cell.
     void commitOpenEditor();
+    // Closes an open cell editor without writing what it holds.
+    void discardOpenEditor();
+    bool hasOpenEditor() const;
     // The value being written from a cell editor was not taken (a picker it
     // brought up was left without a choice): the Enter or Tab that left
     // the editor leaves the clerk on that cell instead of moving on. Holds
@@ -128,6 +135,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void commitData(QWidget* editor) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -140,6 +148,8 @@ private:
     void fitColumnsToContent();
     void fitColumnsLater();
     void applySort();
+    // Drops the marks once the data set is no longer sorted by them.
+    void dropMarksOutOfForce();
     void sectionClicked(int column);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void gridRowChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -160,6 +170,9 @@ private:
     bool keepFooterRoom();
     int firstVisibleColumn() const;
     bool canAppendRow() const;
+    // The views of the grid's cells with the delegates that make their
+    // editors: the grid itself, and the frozen columns' view.
+    std::vector<std::pair<QAbstractItemView*, GridItemDelegate*>> cellViews() const;
 
     DataSetModel* model_;
     GridItemDelegate* delegate_;
@@ -168,6 +181,7 @@ private:
     int frozen_ = 0;
     bool readOnly_ = false;
     bool sortOnTitleClick_ = true;
+    bool applyingSort_ = false;
     bool footerVisible_ = false;
     bool multiSelect_ = false;
     bool appendsRows_ = false;

@@ -27,6 +27,7 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
             // columns as laid out.
             if (rowsTold_ >= 0 && dataSet_->resetKeepsFields()) {
                 refreshing_ = true;
+                shownRows_ = rowsTold_;
                 return;
             }
             resetting_ = true;
@@ -103,15 +104,22 @@ void DataSetModel::refreshRows()
 {
     readFailed_ = false;
     const int before = rowsTold_;
-    const int now = rowCount();
-    rowsTold_ = now;
+    const int now = dataSet_ ? dataSet_->rowCount() : 0;
+    // The views hear of the rows gone or added between a begin and an end,
+    // and until the begin they still count the rows they knew.
     if (now < before) {
+        shownRows_ = before;
         beginRemoveRows({}, now, before - 1);
+        shownRows_ = now;
         endRemoveRows();
     } else if (now > before) {
+        shownRows_ = before;
         beginInsertRows({}, before, now - 1);
+        shownRows_ = now;
         endInsertRows();
     }
+    shownRows_ = -1;
+    rowsTold_ = now;
     const int kept = std::min(before, now);
     if (kept > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
@@ -291,6 +299,8 @@ int DataSetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !dataSet_ || !dataSet_->isOpen())
         return 0;
+    if (shownRows_ >= 0)
+        return shownRows_;
     try {
         return dataSet_->rowCount();   // a list read on demand counts its rows once
     } catch (const db::Error& e) {
@@ -310,6 +320,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return {};
     const int f = fieldIndex(index.column());
     if (f < 0)
+        return {};
+    // A row the views still count while its removal is told is gone already.
+    if (shownRows_ >= 0 && index.row() >= dataSet_->rowCount())
         return {};
     try {
         return cellData(index, f, role);   // a row outside the window held is read here

@@ -94,6 +94,7 @@ private:
     bool resetting_ = false;
     bool refreshing_ = false;          // a reset told as rows and cells changed
     int rowsTold_ = -1;                // the rows the views know of; -1 not every row held
+    int shownRows_ = -1;               // the count told while rows refreshed are announced; -1 none
     bool rowNumbers_ = true;
     std::vector<std::pair<int, bool>> sortMarks_;
     std::function<bool(int row, int field)> writeAgainWhen_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
@@ -375,14 +376,60 @@ void showWindow(QWidget* form)
     form->show();
 }
 
+namespace {
+
+// The keys go to the window that opens a modal form, where they are not in
+// it already (the clerk reached it from another window, the navigation): the
+// dialog seam gives them back there once the form has closed, also after the
+// window manager activates the window again, and Esc then closes that window,
+// never the program. Done once more after the form closed, for a control
+// gone meanwhile.
+void giveKeysTo(QWidget* opener)
+{
+    if (!opener || !opener->isVisible())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != opener->window())
+        return;   // another dialog is up over it
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == opener || opener->isAncestorOf(focus)))
+        return;
+    for (QWidget* w = opener; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (QMdiArea* mdi = sub->mdiArea(); mdi && mdi->activeSubWindow() != sub)
+                mdi->setActiveSubWindow(sub);
+            break;
+        }
+    // The control of the opener that had the keys last, else its first
+    // that takes them, else the opener itself.
+    QWidget* target = opener->focusWidget();
+    const auto takesKeys = [opener](const QWidget* w) {
+        return w && opener->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    if (!takesKeys(target)) {
+        target = nullptr;
+        for (QWidget* w : opener->findChildren<QWidget*>())
+            if (takesKeys(w)) {
+                target = w;
+                break;
+            }
+    }
+    (target ? target : opener)->setFocus(Qt::OtherFocusReason);
+    if (!opener->window()->isActiveWindow())
+        opener->window()->activateWindow();
+}
+
+} // namespace
+
 int runFormModal(QWidget* form)
 {
     QPointer<QWidget> guard(form);
     QWidget* formerParent = form->parentWidget();
+    const QPointer<QWidget> opener(formerParent ? formerParent : ownerOf(form));
     const Qt::WindowFlags formerFlags = form->windowFlags();
     form->setProperty(ModalResultProperty, 0);
     const QSize designed = designedSize(*form);
     int result = 0;
+    giveKeysTo(opener);
     {
         ModalFrame frame(form, formerParent ? formerParent->window() : nullptr);
         QScreen* screen = frame.parentWidget() ? frame.parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -399,6 +446,7 @@ int runFormModal(QWidget* form)
     }
     if (guard && form->property(ModalResultProperty).toInt() != 0)
         result = form->property(ModalResultProperty).toInt();
+    giveKeysTo(opener);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/FormKeys.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -87,6 +89,36 @@ bool controlUsesArrow(QWidget* control, const QKeyEvent* key)
 
 } // namespace
 
+void finishTyping(QWidget* form)
+{
+    if (!form)
+        return;
+    // A commit may open a picker whose handling closes windows: each
+    // control is asked while it is still there.
+    QList<QPointer<DataGrid>> grids;
+    for (DataGrid* grid : form->findChildren<DataGrid*>())
+        grids << grid;
+    QList<QPointer<DBEdit>> boxes;
+    for (DBEdit* box : form->findChildren<DBEdit*>())
+        boxes << box;
+    for (const QPointer<DataGrid>& grid : grids)
+        if (grid && grid->hasOpenEditor())
+            grid->commitOpenEditor();
+    for (const QPointer<DBEdit>& box : boxes)
+        if (box)
+            box->finishTyping();
+}
+
+void discardTyping(QWidget* form)
+{
+    if (!form)
+        return;
+    for (DataGrid* grid : form->findChildren<DataGrid*>())
+        grid->discardOpenEditor();
+    for (DBEdit* box : form->findChildren<DBEdit*>())
+        box->discardTyping();
+}
+
 FormKeys::FormKeys(QWidget* form) : QObject(form), form_(form)
 {
     escape_ = [this] { closeForm(form_); };
@@ -139,6 +171,7 @@ bool FormKeys::handleKey(QWidget* focus, QKeyEvent* key)
             next->click();
         return true;
     case Qt::Key_Escape:
+        discardTyping(form_);
         if (escape_)
             escape_();
         return true;

@@ -4,7 +4,7 @@
 // - Enter moves to the next control, except in data grids, memos and trees;
 //   on a button it presses the button, and when the next control is the
 //   window's default button (QPushButton::isDefault) it presses that;
-// - Esc closes the form;
+// - Esc drops what is being typed (discardTyping) and closes the form;
 // - Up and Down move to the previous and next control, except where the
 //   control uses the key itself (memos, trees, dropped or Alt-held combo
 //   boxes, data grids unless Up on the first record, other grids unless Up on
@@ -22,6 +22,15 @@ class QWidget;
 namespace ui {
 
 inline constexpr const char* KeepsArrowKeysProperty = "korvexKeepsArrowKeys";
+
+// What is being typed in the form, kept or dropped as a click on another
+// control would settle it: every open cell editor of its grids written into
+// its cell, every box that writes when finished written (finishTyping), or
+// the editors closed and the boxes showing their fields again
+// (discardTyping). An action that keeps or uses what is typed runs after the
+// first, a cancel after the second, whether a button, a menu or a key ran it.
+void finishTyping(QWidget* form);
+void discardTyping(QWidget* form);
 
 class FormKeys : public QObject {
     Q_OBJECT

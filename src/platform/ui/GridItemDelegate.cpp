@@ -174,8 +174,22 @@ bool GridItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 
 GridItemDelegate::GridItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+void GridItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor == openEditor_)
+        openEditor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
+{
+    QWidget* editor = makeEditor(parent, option, index);
+    openEditor_ = editor;
+    return editor;
+}
+
+QWidget* GridItemDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const DataSetModel* m = modelOf(index);
     if (!m)

@@ -12,6 +12,7 @@
 #include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -85,6 +86,10 @@ QStringList fieldsInViewOrder(const DataGrid& grid)
 struct GridFixture : ::testing::Test {
     std::unique_ptr<db::DataSet> ds = makeDataSet(sampleRows());
     DataGrid grid;
+    // Every signal the grid's model sends is checked against Qt's model
+    // contract (rows counted before and after each removal and insertion);
+    // a breach fails the test.
+    QAbstractItemModelTester contract{grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     void SetUp() override
     {
@@ -220,6 +225,42 @@ TEST_F(GridFixture, TitleClicksMarkColumnsInMarkingOrderAndSortTheDataSet)
     emit grid.horizontalHeader()->sectionClicked(2);   // and a second one turns it round
     EXPECT_EQ(grid.sortString(), QStringLiteral("Qty DESC"));
     EXPECT_EQ(columnTexts(grid, 2), (QStringList{"7", "5", "2", "1"}));
+}
+
+TEST_F(GridFixture, AMarkShowsOnlyWhileTheRowsAreSortedByIt)
+{
+    const auto titles = [&] {
+        QStringList t;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            t << grid.model()->headerData(c, Qt::Horizontal).toString();
+        return t;
+    };
+    const struct {
+        const char* what;
+        std::function<void(db::DataSet&)> change;
+        bool kept;
+    } cases[] = {
+        {"read again in the same order", [](db::DataSet& d) { d.close(); d.open(); }, true},
+        {"the same order written out in full", [](db::DataSet& d) { d.setSort(QStringLiteral("amount")); }, true},
+        {"put back in line order", [](db::DataSet& d) { d.setSort(QStringLiteral("Code")); }, false},
+        {"order dropped", [](db::DataSet& d) { d.setSort(QString()); }, false},
+        {"order dropped while the rows were held back",
+         [](db::DataSet& d) {
+             d.disableControls();
+             d.setSort(QString());
+             d.enableControls();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.markColumn(3, false);
+        ASSERT_EQ(titles(), (QStringList{"编号", "名称", "数量", "金额 ▲"}));
+        c.change(*ds);
+        EXPECT_EQ(titles(), c.kept ? (QStringList{"编号", "名称", "数量", "金额 ▲"}) : (QStringList{"编号", "名称", "数量", "金额"}));
+        EXPECT_EQ(grid.sortString().isEmpty(), !c.kept);
+        grid.clearSortMarks();
+    }
 }
 
 TEST_F(GridFixture, NewColumnsDropTheMarksAndTheOrderTheyGave)

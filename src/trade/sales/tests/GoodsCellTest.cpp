@@ -1,7 +1,8 @@
 // A goods code typed into a new stock-out's line and left with Enter or
 // Tab: a code of no goods brings up the goods picker, and left there with
 // 退出 the clerk is back on that line's code cell; a goods chosen there, or
-// a code found at once, fills the line and the keys go on to the next cell.
+// a code found at once, fills the line; the keys go on to the next cell, or,
+// after the picker, to the next line the picker moved the cursor to.
 // (Where the focus goes under a window manager: shell's InFrontXcb.)
 #include "SalesFixture.h"
 
@@ -67,13 +68,20 @@ TEST_F(SalesFixture, LeavingTheGoodsPickerWithoutAChoiceKeepsTheClerkOnTheCodeCe
         testing_support::typeIntoCell(grid, 0, QStringLiteral("GoodsCode"), QString::fromLatin1(k.typed), k.leaveKey);
         EXPECT_EQ(pickers, k.picker ? 1 : 0);
         EXPECT_TRUE(script.allUsed());
+        if (k.chosen) {
+            // The picker moved the cursor on: the next line's code cell.
+            EXPECT_EQ(grid->currentIndex().row(), 1);
+            EXPECT_EQ(grid->currentIndex().column(), code) << "on the next line's code cell";
+        } else {
+            EXPECT_EQ(grid->currentIndex().row(), 0);
+            if (k.stays)
+                EXPECT_EQ(grid->currentIndex().column(), code) << "back on the code cell";
+            else
+                EXPECT_NE(grid->currentIndex().column(), code) << "on to the next cell";
+        }
+        EXPECT_FALSE(grid->hasOpenEditor());
         form->dtsDetail->setRecNo(1);
         EXPECT_EQ(form->dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asString(), QString::fromLatin1(k.goods));
-        EXPECT_EQ(grid->currentIndex().row(), 0);
-        if (k.stays)
-            EXPECT_EQ(grid->currentIndex().column(), code) << "back on the code cell";
-        else
-            EXPECT_NE(grid->currentIndex().column(), code) << "on to the next cell";
     }
 }
 
