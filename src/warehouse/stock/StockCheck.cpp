@@ -150,19 +150,30 @@ void checkValues(db::Connection& connection, const Figures& stores, std::vector<
                    });
     if (!replayed)
         return;
-    QSet<QString> unexplained;   // goods whose book stock differs from the documents'
-    for (const auto& [key, value] : stores.values)
-        if (std::fabs(value.first - value.second) >= 0.00005)
-            unexplained.insert(key.section(QLatin1Char(','), 0, 0));
+    // Goods whose book stock differs from the documents', and the stock the
+    // documents give each: a goods of no stock has no cost to check (taking
+    // back its only receipt leaves that receipt's price, which no document
+    // tells).
+    QSet<QString> unexplained;
     QHash<QString, double> held;
+    for (const auto& [key, value] : stores.values) {
+        const QString goods = key.section(QLatin1Char(','), 0, 0);
+        if (std::fabs(value.first - value.second) >= 0.00005)
+            unexplained.insert(goods);
+        held[goods] += value.second;
+    }
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (std::fabs(it.value()) < 0.00005)
+            unexplained.insert(it.key());
+    QHash<QString, double> costs;
     db::forEachRow(connection, QStringLiteral("Select GoodsNo,IsNull(CostPrice,0) From JBGoods"),
-                   [&](const db::Row& row) { held.insert(folded(row.toString(0)), row.toDouble(1)); });
+                   [&](const db::Row& row) { costs.insert(folded(row.toString(0)), row.toDouble(1)); });
     for (const auto& [goodsNo, cost] : replayed->goods) {
         const QString key = folded(goodsNo);
-        if (unexplained.contains(key) || !held.contains(key))
+        if (unexplained.contains(key) || !held.contains(key) || !costs.contains(key))
             continue;
-        if (std::fabs(held.value(key) - cost) >= 0.00005)
-            differences.push_back({QStringLiteral("JBGoods"), goodsNo.trimmed(), QStringLiteral("CostPrice"), held.value(key), cost});
+        if (std::fabs(costs.value(key) - cost) >= 0.00005)
+            differences.push_back({QStringLiteral("JBGoods"), goodsNo.trimmed(), QStringLiteral("CostPrice"), costs.value(key), cost});
     }
 }
 

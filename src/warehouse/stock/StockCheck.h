@@ -9,7 +9,7 @@
 // the cost of its moment at the cost the recalculation's replay met it
 // at, posting::replayedCosts; a line the replay did not meet by its amount
 // alone); each goods' cost price as the replay leaves it, where the
-// documents explain all of its book stock; and each lot row's cost price,
+// documents explain all of its book stock and give it some; and each lot row's cost price,
 // its goods'. A transfer's
 // lines carry no value of their own to check. Like the reservation check
 // (ReservationCheck.h) it reports, it repairs nothing; maintenance calls it

@@ -431,8 +431,8 @@ TEST_F(WholeStocktakeTest, TheAuditAfterTheWindowsSaveSeesAnotherProgramsChange)
         const bool moved = other != Other::None;
         EXPECT_EQ(stockOf("G1") - g1, !audited ? 0.0 : moved ? 5.0 : 1.0);
         EXPECT_EQ(stockOf("G2") - g2, audited && moved ? -4.0 : 0.0);
-        EXPECT_EQ(line(form, "G1"), moved ? QStringLiteral("15/20/5/10") : QStringLiteral("15/16/1/2"))
-            << "the stored line shown, valued by the audit at its cost of 2";
+        EXPECT_EQ(line(form, "G1"), !audited ? QStringLiteral("15/20/5/2") : moved ? QStringLiteral("15/20/5/10") : QStringLiteral("15/16/1/2"))
+            << "the stored line shown, valued by its audit at its cost of 2";
         if (audited)
             form->bUnCheck->trigger();
         EXPECT_EQ(stockOf("G1"), g1);
