@@ -151,7 +151,10 @@ ReceiptWalk walkReceipts(db::Connection& c, const QString& moving)
                                   "(Select IsNull(o.Quantity,0) From WWOrderDetail o Where o.OrderNo=d.RelatedOrderNo And "
                                   "o.SerialNo=d.OrderSerialNo) From WWInStoreOrderDetail d Join WWInStoreOrder a On "
                                   "a.OrderNo=d.OrderNo Where %2 And IsNull(d.GoodsNo,'')<>''%3")
-                       .arg(key, audited, movingLines("d.RelatedOrderNo")),
+                       .arg(key, audited,
+                            moving.isEmpty() ? QString()
+                                             : QStringLiteral(" And (a.OrderNo=:Moving Or d.RelatedOrderNo In (Select RelatedOrderNo "
+                                                              "From WWInStoreOrderDetail Where OrderNo=:Moving))")),
                    [&](const db::Row& row) {
                        walk.lines.push_back({row.toString(0).trimmed(), int(row.toInt(1)), row.toString(4).trimmed(),
                                              row.toDouble(5), row.toDouble(6)});
