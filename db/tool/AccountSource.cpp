@@ -123,6 +123,10 @@ void checkViewSources(const AccountSource& source)
                     lines << column;
             if (s.redCopy)
                 header << QStringLiteral("RedFlag") << QStringLiteral("HasRed");
+            if (!s.total.isEmpty())
+                header << s.total;
+            if (s.valueIn != posting::StockLines::Value::None || s.valueOut != posting::StockLines::Value::None)
+                lines << QStringLiteral("CKPrice");
             if (s.headerIsLine()) {
                 requireIn(s.document, header + lines);
             } else {

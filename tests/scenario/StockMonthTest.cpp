@@ -90,6 +90,7 @@
 #include "support/Text.h"
 #include "trade/purchase/tests/PurchaseFixture.h"
 #include "trade/sales/CKXSOrder.h"
+#include "warehouse/movement/KitDocument.h"
 #include "warehouse/movement/StockDocuments.h"
 #include "warehouse/stocktake/CKCheck.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
@@ -254,7 +255,7 @@ struct StockMonth : testing_support::WindowFixture {
             names[it.value()] = it.key();
         QStringList out;
         for (const char* table : {"CKInitStore", "CKJHCheck", "CKXSCheck", "CKOtherInOut", "CKMove", "CKCheck", "SCTakeMaterial",
-                                  "SCInStoreOrder", "WWTakeMaterial", "WWInStoreOrder", "WWReturnMaterial"})
+                                  "SCInStoreOrder", "WWTakeMaterial", "WWInStoreOrder", "WWReturnMaterial", "CKDepart"})
             db::forEachRow(c(),
                            QStringLiteral("Select d.OrderNo,d.GoodsNo,d.CKPrice,d.CKAmount From %1Detail d Join %1 h On h.OrderNo=d.OrderNo "
                                           "Where h.CheckFlag=1 And d.Quantity<>0")
@@ -603,6 +604,149 @@ TEST_F(StockMonth, EveryLineCostAndReportComesOutAsReckonedAndTheRecalculationCh
     EXPECT_EQ(lineValues().join('\n').toStdString(), linesBefore.join('\n').toStdString()) << "after 重算材料成本";
     EXPECT_EQ(costsAndLots().join('\n').toStdString(), costsBefore.join('\n').toStdString()) << "after 重算材料成本";
     expectBookAsDocuments("the recalculation");
+}
+
+// Red reversals and an outsourcing receipt whose value does not divide
+// into its pieces, each through its window, then 重算材料成本 through its
+// window twice: every line, total and cost stays as posted, and the stock
+// check finds nothing after each step.
+//
+// 1 March  opening stock QC (S1): A 10 @ 5, B 20 @ 2
+// 2 March  stock-in JH1: A 10 @ 8: A 20 at 6.5
+// 3 March  stock-out XS1: A 3 at 6.5 = 19.50: A 17
+// 4 March  stock-in JH2: A 10 @ 9.5: (110.50 + 95) / 27 = 7.6111
+// 5 March  outsourcing order WO: 车架 W 300 @ 6; its issue WF of 1 A alone
+//          at 7.6111 = 7.61
+// 6 March  the receipt WR of the 300: 1,800.00 + 7.61 = 1,807.61, CKPrice
+//          6.0254 (300 × 6.0254 would be 1,807.62); W stood at nothing: 6.0254
+// 7 March  XS1 冲红: its red copy -3 at 6.5 = -19.50 brings A back at the
+//          cost it stands at, 7.6111
+// 8 March  stock-in JH3: 工具包 K (1 A and 2 B) 5 @ 50
+// 9 March  dismantling CF of 2 K: parts A 2 at 7.6111 = 15.22, B 4 at 2 =
+//          8.00; its header at its parts' value, 23.22, 11.61 a piece
+// 10 March stock-in JH4: K 3 @ 60: (3 × 50 + 180) / 6 = 55
+// 11 March CF 冲红: K back at 55, its parts out again
+TEST_F(StockMonth, RedReversalsAndAnOutsourcingReceiptKeepTheirValuesThroughTheRecalculation)
+{
+    account.exec({"Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,CombineFlag,IsBuy,CGQtyCheck,StopFlag) "
+                  "Values('K','K','工具包','套',0,1,1,0,0)",
+                  "Insert Into JBGoodsCombine(GoodsNo,CGoodsNo,Quantity) Values('K','A',1)",
+                  "Insert Into JBGoodsCombine(GoodsNo,CGoodsNo,Quantity) Values('K','B',2)"});
+    const auto reverse = [&](const char* className, const QString& name, const QString& redName) {
+        auto* form = openByName<Bill>(QString::fromLatin1(className), numbers[name]);
+        ASSERT_NE(form, nullptr);
+        script.answer(ui::Answer::Yes, u("冲红后红单将保存，确认要冲红该单吗？"));
+        form->bRed->trigger();
+        numbers[redName] = form->CurrentOrderNo;
+        ASSERT_NE(numbers[redName], numbers[name]) << "the window shows the red copy";
+        EXPECT_TRUE(script.allUsed());
+    };
+    day(1);
+    {
+        auto* form = typed("TfrmInitStoreGoods", store(), {});
+        ASSERT_NE(form, nullptr);
+        for (const auto& [row, goods, quantity, price] : {std::tuple{0, "A", "10", "5"}, std::tuple{1, "B", "20", "2"}}) {
+            testing_support::typeIntoLine(*form->dtsDetail, row, "GoodsCode", QString::fromLatin1(goods), true);
+            testing_support::typeIntoLine(*form->dtsDetail, row, "Quantity", QString::fromLatin1(quantity), true);
+            testing_support::typeIntoLine(*form->dtsDetail, row, "CKPrice", QString::fromLatin1(price), true);
+        }
+        save(form, "QC");
+    }
+    day(2);
+    save(stockDocument("TfrmCKJHOrder", 1, supplier(), {{"A", 10, 8}}), "JH1");
+    day(3);
+    save(stockDocument("TfrmCKXSOrder", 1, client(), {{"A", 3, 20}}), "XS1");
+    day(4);
+    save(stockDocument("TfrmCKJHOrder", 1, supplier(), {{"A", 10, 9.5}}), "JH2");
+    EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='A'"), 7.6111);
+    expectBookAsDocuments("the 4th");
+
+    day(5);
+    {
+        auto* order = typed("TfrmWWOrder", supplier(0), {{"W", 300, 6}});
+        ASSERT_NE(order, nullptr);
+        for (const char* field : {"BeginDate", "EndDate"})
+            testing_support::typeIntoLine(*order->dtsDetail, 0, field, QStringLiteral("2024-03-06"), true);
+        save(order, "WO");
+        auto* issue = typed("TfrmWWTakeMaterial", {{"StoreNo", "S1"}, {"StoreName", u("一号仓")}, {"DepartmentNo", "D1"},
+                                                   {"DepartmentName", u("装配车间")}},
+                            {});
+        ASSERT_NE(issue, nullptr);
+        pickLines(numbers["WO"], {"A"});
+        ui::beginEditing(*issue->dtsMain);
+        issue->dtsMain->fieldByName(QStringLiteral("WWOrderNo")).setAsString(numbers["WO"]);
+        testing_support::typeIntoLine(*issue->dtsDetail, 0, "Quantity", QStringLiteral("1"), true);
+        save(issue, "WF");
+    }
+    expectBookAsDocuments("the 5th");
+    day(6);
+    {
+        auto* receipt = typed("TfrmWWInStore", {}, {});
+        ASSERT_NE(receipt, nullptr);
+        ui::beginEditing(*receipt->dtsMain);
+        receipt->dtsMain->fieldByName(QStringLiteral("InOrderNo")).setAsString(numbers["WO"]);
+        purchasetest::PurchaseFixture::setMaster(receipt, {{"DepartmentNo", "D1"}, {"DepartmentName", u("装配车间")}});
+        ASSERT_EQ(testing_support::lineValue(*receipt->dtsDetail, 0, "Quantity").toDouble(), 300) << "the order's line";
+        save(receipt, "WR");
+    }
+    EXPECT_EQ(text("Select Convert(varchar(20),d.CKPrice)+' '+Convert(varchar(20),d.CKAmount)+' '+Convert(varchar(20),h.CKAmount) "
+                   "From WWInStoreOrderDetail d Join WWInStoreOrder h On h.OrderNo=d.OrderNo Where d.OrderNo='" + numbers["WR"] + "'"),
+              QStringLiteral("6.0254 1807.61 1807.61"))
+        << "the processing and the material to the cent, its price rounded from them";
+    EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='W'"), 6.0254);
+    expectBookAsDocuments("the 6th");
+
+    day(7);
+    reverse("TfrmCKXSOrder", "XS1", "XS1R");
+    EXPECT_EQ(text("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From CKXSCheckDetail Where OrderNo='"
+                   + numbers["XS1R"] + "'"),
+              QStringLiteral("6.5000 -19.50"));
+    EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='A'"), 7.6111) << "the sale came back at the cost it stands at";
+    expectBookAsDocuments("the 7th");
+
+    day(8);
+    save(stockDocument("TfrmCKJHOrder", 1, supplier(), {{"K", 5, 50}}), "JH3");
+    day(9);
+    {
+        auto* form = openByName<movement::TfrmKitDocument>(QStringLiteral("TfrmCKDepart"));
+        ASSERT_NE(form, nullptr);
+        form->bAdd->trigger();
+        for (const auto& [field, value] : {std::pair{"StoreName", "S1"}, std::pair{"GoodsName", "工具包"}, std::pair{"Quantity", "2"}}) {
+            ui::DBEdit* edit = form->headerInput(QString::fromLatin1(field));
+            ASSERT_NE(edit, nullptr) << field;
+            testing_support::typeInto(edit, u(value));
+            emit edit->editingFinished();
+        }
+        save(form, "CF");
+    }
+    EXPECT_EQ(text("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From CKDepart Where OrderNo='"
+                   + numbers["CF"] + "'"),
+              QStringLiteral("11.6100 23.22"))
+        << "the header at its parts' value";
+    day(10);
+    save(stockDocument("TfrmCKJHOrder", 1, supplier(), {{"K", 3, 60}}), "JH4");
+    day(11);
+    reverse("TfrmCKDepart", "CF", "CFR");
+    EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='K'"), 55);
+    expectBookAsDocuments("the 11th");
+    testing_support::deleteWindows(area);
+
+    const QStringList lines = lineValues();
+    const QStringList costs = costsAndLots();
+    const auto headers = [&] {
+        return account.column("Select OrderNo+' '+Convert(varchar(20),CKAmount) From CKDepart Union All "
+                              "Select OrderNo+' '+Convert(varchar(20),CKAmount) From WWInStoreOrder Union All "
+                              "Select OrderNo+' '+Convert(varchar(20),CKAmount) From CKXSCheck Order By 1");
+    };
+    const QStringList totals = headers();
+    for (const char* run : {"the first recalculation", "the second recalculation"}) {
+        testing_support::recalculateMaterialCosts(script);
+        EXPECT_EQ(lineValues().join('\n').toStdString(), lines.join('\n').toStdString()) << run;
+        EXPECT_EQ(costsAndLots().join('\n').toStdString(), costs.join('\n').toStdString()) << run;
+        EXPECT_EQ(headers(), totals) << run;
+        EXPECT_DOUBLE_EQ(number("Select CostPrice From JBGoods Where GoodsNo='K'"), 55) << run;
+        expectBookAsDocuments(run);
+    }
 }
 
 } // namespace

@@ -257,8 +257,7 @@ void DocumentController::setDetailCommand(int index, db::DataSet& lines)
 void DocumentController::afterMasterOpen()
 {
     // Each detail in its turn; one that fails to open leaves the others.
-    const bool keepsLines = keepsLines_ && hasMasterRow();
-    for (int i = 0; i < detailCount() && !keepsLines; ++i)
+    for (int i = 0; i < detailCount(); ++i)
         if (detailInUse(i) && (i == 0 || detail(i).connection()))
             openDetail(i);
     applyStoredState();

@@ -361,8 +361,6 @@ private:
     Stamps stamps_;
     // The audit found the window showing its stored rows: its reload keeps them.
     bool shownAsStored_ = false;
-    // A reload of the master alone: the lines shown are the stored ones.
-    bool keepsLines_ = false;
 };
 
 } // namespace framework

@@ -273,13 +273,10 @@ void DocumentController::RunAuditFrame(QString& errorText)
         blankLinesHidden.emplace(*this);
     // Read again while the lines' controls still wait, so that the grids
     // are laid out once, when they show every line. A window that held the
-    // stored rows takes what the audit changed in them; lines the postings
-    // do not write stay as they were found.
-    if (!linesAsStored || !readAuditedInPlace()) {
-        keepsLines_ = linesAsStored && !setup_.auditWritesLines;
+    // stored rows takes what the audit changed in them (the values it gave
+    // the lines, the totals), so it shows what is stored.
+    if (!linesAsStored || !readAuditedInPlace())
         hooks_.ReloadDocument();
-        keepsLines_ = false;
-    }
     blankLinesHidden->showAll();
 }
 
@@ -304,8 +301,8 @@ bool DocumentController::readAuditedInPlace()
             master->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
         master->open();
         reads.push_back({-1, dtsMain, std::move(master), {}, {}});
-        // The lines a read of the document opens, where the audit writes them.
-        for (int i = 0; i < detailCount() && setup_.auditWritesLines; ++i) {
+        // The lines a read of the document opens.
+        for (int i = 0; i < detailCount(); ++i) {
             if (!detailInUse(i) || (i > 0 && !detail(i).connection()))
                 continue;
             auto lines = std::make_unique<db::DataSet>(&connection());

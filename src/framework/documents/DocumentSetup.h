@@ -198,9 +198,6 @@ struct DocumentSetup {
     // What the document moves when it is saved, deleted, audited, un-audited
     // and reversed; null: nothing but its own rows and flags.
     std::shared_ptr<DocumentPostings> postings;
-    // false: the audit's postings write no row of the lines, which an audit
-    // found stored as shown then keeps, reading only the master again.
-    bool auditWritesLines = true;
     // false: a document of one table, its master row alone (no templates or
     // table of lines): the window shows no line panel and the frames save,
     // compare and delete no lines.

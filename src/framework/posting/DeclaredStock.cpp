@@ -1,6 +1,7 @@
 #include "framework/posting/DeclaredStock.h"
 
 #include "framework/posting/StockKinds.h"
+#include "framework/posting/StockValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -39,7 +40,7 @@ Header readHeader(db::Connection& connection, const StockLines& s, const QString
     if (s.headerIsLine())
         columns << QStringLiteral("h.GoodsNo") << QStringLiteral("h.GoodsName") << QStringLiteral("h.Quantity")
                 << QStringLiteral("h.CKPrice") << (s.lot.isEmpty() ? QStringLiteral("''") : QStringLiteral("h.") + s.lot)
-                << QStringLiteral("h.InDate") << QStringLiteral("h.ValiDay");
+                << QStringLiteral("h.InDate") << QStringLiteral("h.ValiDay") << QStringLiteral("h.CKAmount");
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
     Header header;
@@ -59,6 +60,10 @@ Header readHeader(db::Connection& connection, const StockLines& s, const QString
                        if (!row.isNull(7))
                            line.inDate = row.value(7).toDateTime().date();
                        line.valiDay = static_cast<int>(row.toDouble(8));
+                       // What moves the cost by its amount comes in at
+                       // that amount, not at the price rounded from it.
+                       if (s.movesCostByAmount() && line.quantity != 0)
+                           line.ckPrice = row.toDouble(9) / line.quantity;
                        line.orderNo = orderNo;
                        header.goods = std::move(line);
                    },
@@ -81,63 +86,6 @@ void move(db::Connection& connection, const Lines& lines, StockPosting where, co
         postStockMovement(connection, *stored, lines, where, inOutFlag, !price.isEmpty());
     else
         postStockMovement(connection, lines, where, inOutFlag, !price.isEmpty());
-}
-
-// Whether the table has the column, read once per table: the same on every
-// account.
-bool hasColumn(db::Connection& connection, const QString& table, const QString& column)
-{
-    static std::mutex guard;
-    static QHash<QString, QSet<QString>> known;
-    const QString key = table.toLower();
-    {
-        const std::lock_guard lock(guard);
-        if (const auto found = known.constFind(key); found != known.constEnd())
-            return found->contains(column.toLower());
-    }
-    QSet<QString> columns;
-    if (const std::optional<db::Result> result = db::query(connection, QStringLiteral("Select * From %1 Where 1=0").arg(table)))
-        for (const db::ColumnInfo& c : result->columns)
-            columns.insert(c.name.trimmed().toLower());
-    const std::lock_guard lock(guard);
-    known.insert(key, columns);
-    return columns.contains(column.toLower());
-}
-
-// Whether the row's lines of the document move at the cost of their moment:
-// a line at cost that changes the goods' total, unless it comes in on a
-// document that goes either way (an other receipt, a sales return), which
-// brings the cost typed on it.
-bool atTheirMoment(const StockLines& s, bool in)
-{
-    return s.changesGoodsTotal() && s.movingPrice(in).isEmpty() && !(in && eitherWay(s));
-}
-
-// The lines of the row that move at the cost of their moment take it as
-// their value when their stock moves: CKPrice the goods' cost price (which
-// their own move leaves), CKAmount Quantity × CKPrice; the document's total
-// follows its lines where its header is not a line of its own.
-void valueAtTheirMoment(db::Connection& connection, const StockLines& s, const QString& orderNo, bool documentHasHeaderLine)
-{
-    const QString table = s.headerIsLine() ? s.document : s.lines;
-    if (!hasColumn(connection, table, QStringLiteral("CKPrice")) || !hasColumn(connection, table, QStringLiteral("CKAmount")))
-        return;
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    // Lines that hold their value already (mostly all of them, where the
-    // window valued them at the same cost) are not written again.
-    connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
-                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.OrderNo=:OrderNo"
-                                      " And (d.CKPrice Is Null Or d.CKAmount Is Null Or d.CKPrice<>IsNull(g.CostPrice,0)"
-                                      " Or d.CKAmount<>IsNull(d.Quantity,0)*IsNull(g.CostPrice,0))")
-                           .arg(table),
-                       &params);
-    if (s.headerIsLine() || documentHasHeaderLine || !hasColumn(connection, s.document, QStringLiteral("CKAmount")))
-        return;
-    connection.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %2 d"
-                                      " Where d.OrderNo=%1.OrderNo) Where OrderNo=:OrderNo")
-                           .arg(s.document, s.lines),
-                       &params);
 }
 
 const QString StockMoved = QStringLiteral("StockMoved");
@@ -239,6 +187,25 @@ void stampStockMoved(db::Connection& connection, const QString& document, const 
         lastStamp = {};
 }
 
+namespace {
+
+// The lines of a row that moves the cost by their amount, at CKAmount /
+// Quantity as their value stands now.
+Lines atTheirAmount(db::Connection& connection, const StockLines& s, const QString& orderNo, Lines lines)
+{
+    QHash<int, double> amounts;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    db::forEachRow(connection, QStringLiteral("Select SerialNo,IsNull(CKAmount,0) From %1 Where OrderNo=:OrderNo").arg(s.lines),
+                   [&](const db::Row& row) { amounts.insert(int(row.toInt(0)), row.toDouble(1)); }, &params);
+    for (Line& line : lines)
+        if (const auto found = amounts.constFind(line.serialNo); found != amounts.constEnd() && line.quantity != 0)
+            line.ckPrice = *found / line.quantity;
+    return lines;
+}
+
+} // namespace
+
 void postDeclaredStock(db::Connection& connection, const Posted& d, const DeclaredStock& document, const Lines* lines)
 {
     bool declared = false;
@@ -249,10 +216,13 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         read = readLines(connection, s.lines, d.orderNo, QStringLiteral("GoodsNo<>''"));
         return read;
     };
-    bool headerLine = false;
-    for (const StockLines& s : stockLines())
-        if (s.document.compare(document.document, Qt::CaseInsensitive) == 0 && s.headerIsLine())
-            headerLine = true;
+    // An audit values its lines as their rule says before their stock
+    // moves: what moves at the cost of its moment at the goods' cost now;
+    // the un-audit and the red copy (its lines the negated original's) keep
+    // the values.
+    const bool audit = !d.back() && !d.red();
+    if (audit)
+        valueStock(connection, {.document = document.document, .orderNo = d.orderNo});
     for (const StockLines& s : stockLines()) {
         if (s.document.compare(document.document, Qt::CaseInsensitive) != 0)
             continue;
@@ -260,13 +230,7 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         const Header header = readHeader(connection, s, d.orderNo);
         StockPosting where = withAccountOptions(document.moduleNo, header.storeNo);
         where.wording = s.headerIsLine() ? document.headerWording : document.linesWording;
-        // An audit values what moves at the cost of its moment before it
-        // moves; the un-audit and the red copy (its lines the negated
-        // original's) keep the values.
-        const bool audit = !d.back() && !d.red();
         if (s.direction == Direction::BySign) {
-            if (audit && atTheirMoment(s, true))
-                valueAtTheirMoment(connection, s, d.orderNo, headerLine);
             // A line counted above the book comes in, one below it goes out,
             // one as booked moves nothing.
             if (!s.headerIsLine())
@@ -277,9 +241,12 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
         }
         const Lines product = header.goods ? Lines{*header.goods} : Lines{};
         const bool in = eitherWay(s) ? !header.goesOut : s.comesIn();
-        if (audit && atTheirMoment(s, in))
-            valueAtTheirMoment(connection, s, d.orderNo, headerLine);
-        move(connection, s.headerIsLine() ? product : stored(s), where, s, in, d.way(in ? Receipt : Issue));
+        if (s.headerIsLine())
+            move(connection, product, where, s, in, d.way(in ? Receipt : Issue));
+        else if (in && s.movesCostByAmount())
+            move(connection, atTheirAmount(connection, s, d.orderNo, stored(s)), where, s, in, d.way(Receipt));
+        else
+            move(connection, stored(s), where, s, in, d.way(in ? Receipt : Issue));
     }
     if (!declared)
         throw std::logic_error("no stock lines are declared for " + document.document.toStdString());
@@ -291,18 +258,8 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
 
 void recordDeclaredStock(db::Connection& connection, const QString& document, const QStringList& orderNos)
 {
-    bool headerLine = false;
-    for (const StockLines& s : stockLines())
-        if (s.document.compare(document, Qt::CaseInsensitive) == 0 && s.headerIsLine())
-            headerLine = true;
     for (const QString& orderNo : orderNos)
-        for (const StockLines& s : stockLines()) {
-            if (s.document.compare(document, Qt::CaseInsensitive) != 0 || s.direction == Direction::BySign)
-                continue;
-            const bool in = eitherWay(s) ? !readHeader(connection, s, orderNo).goesOut : s.comesIn();
-            if (atTheirMoment(s, in))
-                valueAtTheirMoment(connection, s, orderNo, headerLine);
-        }
+        valueStock(connection, {.document = document, .orderNo = orderNo});
     stampStockMoved(connection, document, orderNos);
 }
 

@@ -39,11 +39,11 @@ struct DeclaredStock {
 };
 
 // Moves the stock of the document d.orderNo as declared. Its audit first
-// values the lines that move at the cost of their moment (a line at cost
-// that changes the goods' total, but what comes in on a document going
-// either way at the cost typed on it): CKPrice the goods' cost price,
-// CKAmount Quantity × CKPrice, the document's CKAmount their sum where its
-// header is no line of its own. `lines` are its
+// values its lines and total as its kind's rules say (posting::valueStock,
+// StockValue.h: what moves at the cost of its moment at the goods' cost
+// now, an assembled product at its parts' value), then moves them; what
+// comes in worth its document's lines or a rule of its own moves the goods'
+// cost by its amount. `lines` are its
 // stored lines as its postings read them; none: those with goods are read
 // here. A document nothing declares is refused (std::logic_error), so that a
 // new kind cannot audit moving nothing.
@@ -64,8 +64,8 @@ void postLinesAsDeclared(db::Connection& connection, const QString& document, co
 // Records the stock of documents of `document` written audited whose stock
 // another posting moved at once (the retail day-end's stock-outs, moved
 // together across stores), as postDeclaredStock records a document it moves:
-// the lines moving at the cost of their moment take it as their value, and
-// each document its StockMoved, one moment each in the order given.
+// its lines and total valued as declared, and each document its
+// StockMoved, one moment each in the order given.
 void recordDeclaredStock(db::Connection& connection, const QString& document, const QStringList& orderNos);
 
 // The moments of `count` moves of stock made now, in order: the server's

@@ -77,25 +77,25 @@ const std::vector<StockLines>& stockLines()
 
 namespace {
 
-LineCostReplay& lineCostReplay()
+CostReplay& costReplay()
 {
-    static LineCostReplay replay;
+    static CostReplay replay;
     return replay;
 }
 
 } // namespace
 
-void registerLineCostReplay(LineCostReplay replay)
+void registerCostReplay(CostReplay replay)
 {
-    if (!lineCostReplay())
-        lineCostReplay() = std::move(replay);
+    if (!costReplay())
+        costReplay() = std::move(replay);
 }
 
-std::optional<std::vector<LineCost>> replayedLineCosts(db::Connection& connection)
+std::optional<ReplayedCosts> replayedCosts(db::Connection& connection)
 {
-    if (!lineCostReplay())
+    if (!costReplay())
         return std::nullopt;
-    return lineCostReplay()(connection);
+    return costReplay()(connection);
 }
 
 QStringList stockDocuments()
@@ -116,7 +116,7 @@ bool linesWorthTheirPrice(const QString& lineTable)
         for (const bool in : {true, false}) {
             if (!s.moves(in))
                 continue;
-            if (s.movingPrice(in).compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0)
+            if (s.value(in) != StockLines::Value::AtPrice)
                 return false;
             declared = true;
         }

@@ -15,6 +15,7 @@
 
 #include "framework/posting/StockTable.h"
 
+#include <QHash>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,27 +35,27 @@ const std::vector<StockLines>& stockLines();
 // The documents that move stock, each once, in the same order.
 QStringList stockDocuments();
 
-// The cost an audited stock line valued at the cost of its moment (a line
-// whose declared price is "cost") moved at, as the cost recalculation's
-// replay of the lines in the order their stock moved gives it.
-struct LineCost {
-    QString table;      // where the line is kept: its line table, or the document where the header is the line
-    QString orderNo;
-    int serialNo = 0;   // 0 for a header
-    double costPrice = 0;
+// What the cost recalculation's replay of the audited lines, in the order
+// their stock moved, gives: the cost each line worth the cost of its moment
+// (Value "moment") moved at, by posting::momentKey (its line table, or the
+// document where the header is the line; number; line, 0 for a header), and
+// the cost price of each goods with a priced line after its last line.
+struct ReplayedCosts {
+    QHash<QString, double> lines;
+    std::vector<std::pair<QString, double>> goods;
 };
 // Registered by the module keeping the recalculation (production/costadjust);
 // the first registration stands.
-using LineCostReplay = std::function<std::vector<LineCost>(db::Connection&)>;
-void registerLineCostReplay(LineCostReplay replay);
-// The registered replay's costs; none registered: nullopt.
-std::optional<std::vector<LineCost>> replayedLineCosts(db::Connection& connection);
+using CostReplay = std::function<ReplayedCosts(db::Connection&)>;
+void registerCostReplay(CostReplay replay);
+// The registered replay's costs, changing nothing; none registered: nullopt.
+std::optional<ReplayedCosts> replayedCosts(db::Connection& connection);
 
 // Whether the lines of the line table are worth their own price: every way
-// its rows move a line, the goods' cost moves at the line's Price (the
-// purchase stock-in's lines, received and returned). Such a line stores
-// the stock value it moved: CKPrice = Price and CKAmount its amount without
-// tax. False for a table no row declares.
+// its rows move a line, its declared value is "price" (the purchase
+// stock-in's lines, received and returned; StockValue.h). The window's line
+// arithmetic gives such a line the value it will move: CKPrice = Price and
+// CKAmount its amount without tax. False for a table no row declares.
 bool linesWorthTheirPrice(const QString& lineTable);
 
 } // namespace posting

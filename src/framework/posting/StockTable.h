@@ -10,9 +10,9 @@
 // this header.
 //
 //   # comment
-//   | Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP | Reserves |
-//   |---|---|---|---|---|---|---|---|---|---|---|---|
-//   | `CKJHCheck` | `CKJHCheckDetail` | `StoreNo` | `LotNo` | in, out when `h.InOutTypeNo=2` | purchase | "进货收货", "进货退货" | `Price` | `Price` | yes | "未审核采购入库" under `ChkJHCheck` | `WillInQty` where `IsNull(d.RelatedOrderNo,'')='' And h.InOutTypeNo In (1,2)` |
+//   | Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP | Reserves | Value | Total |
+//   |---|---|---|---|---|---|---|---|---|---|---|---|---|---|
+//   | `CKJHCheck` | `CKJHCheckDetail` | `StoreNo` | `LotNo` | in, out when `h.InOutTypeNo=2` | purchase | "进货收货", "进货退货" | `Price` | `Price` | yes | "未审核采购入库" under `ChkJHCheck` | `WillInQty` where `IsNull(d.RelatedOrderNo,'')='' And h.InOutTypeNo In (1,2)` | price | `CKAmount` |
 //
 // Document: the header table (h in conditions). Lines: the line table (d),
 //   or "header" when the header row itself is the line (its goods, quantity
@@ -29,12 +29,10 @@
 //   direction depends on the line.
 // Receipt price / Issue price: the line column whose price moves the goods'
 //   cost when the line comes in / goes out, or "cost": it moves at the cost
-//   the goods stands at. Lines moved at `Price` whichever way they go are
-//   worth their price: they store CKPrice = Price and CKAmount their amount
-//   without tax (linesWorthTheirPrice, StockKinds.h), in the document's
-//   window and in the documents an audit writes.
+//   the goods stands at.
 // Red copy: yes when the document is taken back by a red copy (the replay
-//   leaves the reversed document and its copy out), else no.
+//   takes the reversed document and its copy each where its stock moved),
+//   else no.
 // MRP: none, or what the open (unaudited) documents bring to MRP's netting:
 //   "<text>" under <switch> (one source, its role from the main direction,
 //   the other direction counted negative) or "<in text>", "<out text>"
@@ -49,6 +47,18 @@
 //   then "by lot" when the lot rows keep them too, and "where <condition>"
 //   (T-SQL over h and d) for the lines that reserve at all, the others
 //   reserving through the order they came from.
+// Value: what each line is worth, the one rule the audit, the cost
+//   recalculation and the stock check value it by (StockValue.h): "price"
+//   (CKPrice = Price, CKAmount its amount without tax: a purchase
+//   stock-in's), "own" (the CKPrice it brings, CKAmount Quantity × CKPrice
+//   to the cent), "moment" (the goods' cost when its stock moved, CKAmount
+//   Quantity × CKPrice), "lines" (the header's goods worth the document's
+//   lines: an assembled product), "none" (a transfer's, which moves no
+//   value), or the name of a rule its module registers
+//   (posting::registerValueRule: the outsourcing receipt's); two, in then
+//   out, for a line of either direction.
+// Total: the header column that holds the sum of the lines' CKAmount, or
+//   none.
 //
 // Backticks and double quotes around a value are dropped.
 
@@ -84,6 +94,8 @@ inline QString stockMovedOrder(const QString& header, bool latestFirst = false)
 struct StockLines {
     enum class Direction { In, Out, InUnless, OutUnless, BySign };
     enum class Kind { Purchase, Sale, Other, Transfer };
+    // How a line is worth (the Value cell); Rule: the rule registered under valueRule.
+    enum class Value { None, AtPrice, Own, AtMoment, OfLines, Rule };
 
     QString document;
     QString lines;             // empty: the header is the line
@@ -100,6 +112,9 @@ struct StockLines {
     QStringList reserveIn, reserveOut;   // the columns open lines reserve; both empty: none
     bool reserveByLot = false;
     QString reserveWhere;      // the lines that reserve; empty: every line with goods
+    Value valueIn = Value::None, valueOut = Value::None;
+    QString valueRuleIn, valueRuleOut;   // Rule: the registered rule's name
+    QString total;             // the header's column totalling the lines' CKAmount; empty: none
     int line = 0;              // in its table
 
     bool headerIsLine() const { return lines.isEmpty(); }
@@ -111,6 +126,17 @@ struct StockLines {
     // The line column whose price moves the goods' cost when a line comes in
     // (in) or goes out; empty: the goods' own cost.
     const QString& movingPrice(bool in) const { return in ? receiptPrice : issuePrice; }
+    // How a line coming in (in) or going out is worth, and the rule's name.
+    Value value(bool in) const { return in ? valueIn : valueOut; }
+    const QString& valueRule(bool in) const { return in ? valueRuleIn : valueRuleOut; }
+    // Whether a line coming in moves the goods' cost by its CKAmount (its
+    // value is its document's lines or a rule of its kind): the price it
+    // moves at is CKAmount / Quantity, not the CKPrice rounded from it.
+    bool movesCostByAmount() const
+    {
+        return receiptPrice.compare(QLatin1String("CKPrice"), Qt::CaseInsensitive) == 0
+            && (valueIn == Value::OfLines || valueIn == Value::Rule);
+    }
 
     // The table the lines are read from, the header as h and the lines as d.
     QString from() const
@@ -157,8 +183,8 @@ struct StockLines {
         const QString a = column(QStringLiteral("CKAmount"));
         return direction == Direction::BySign ? QStringLiteral("Abs(IsNull(%1,0))").arg(a) : a;
     }
-    // The stock value of a line worth its price (a purchase stock-in's,
-    // linesWorthTheirPrice): its amount without tax (BuyAmount, where the
+    // The stock value of a line worth its price (Value "price": a purchase
+    // stock-in's): its amount without tax (BuyAmount, where the
     // line table keeps one: `buyAmount`), what the supplier is owed for it;
     // a line that holds none (empty, or nothing against a price) Quantity ×
     // Price to the cent.
@@ -196,19 +222,25 @@ struct StockLines {
     // Its lines as the cost replay reads them: `source`, OrderNo, GoodsNo,
     // SerialNo, the quantity (negative going out), the price it moves the
     // cost at (Null: at the goods' cost), OrderDate, when the stock moved
-    // (stockMovedKey) and the CKPrice the line holds.
+    // (stockMovedKey), the CKPrice the line holds and 1 for a red copy's
+    // line. A reversed document and its red copy are both read: each moved
+    // the stock where it stands.
     QString replayLines(int source) const
     {
         const QString q = QStringLiteral("IsNull(%1,0)").arg(column(QStringLiteral("Quantity")));
         // Typed, as a union takes a column's type from its first select.
         const QString none = QStringLiteral("Cast(Null As numeric(18,4))");
-        const QString in = receiptPrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
+        const QString amount = QStringLiteral("IsNull(%1,0)").arg(column(QStringLiteral("CKAmount")));
+        const QString in = receiptPrice.isEmpty() ? none
+                         : movesCostByAmount()
+                             ? QStringLiteral("Case When %1=0 Then IsNull(%2,0) Else %3*1.0/%1 End").arg(q, column(receiptPrice), amount)
+                             : QStringLiteral("IsNull(%1,0)").arg(column(receiptPrice));
         const QString out = issuePrice.isEmpty() ? none : QStringLiteral("IsNull(%1,0)").arg(column(issuePrice));
-        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,%8,IsNull(%9,0) From %6 Where h.CheckFlag=1%7")
+        return QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,%7,IsNull(%8,0),%9 From %6 Where h.CheckFlag=1")
             .arg(QString::number(source), column(QStringLiteral("GoodsNo")), serial(),
                  direction == Direction::BySign ? q : either(QLatin1Char('-') + q, q), in == out ? in : either(out, in), from(),
-                 redCopy ? QStringLiteral(" And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0") : QString(),
-                 stockMovedKey(QStringLiteral("h")), column(QStringLiteral("CKPrice")));
+                 stockMovedKey(QStringLiteral("h")), column(QStringLiteral("CKPrice")),
+                 redCopy ? QStringLiteral("IsNull(h.RedFlag,0)") : QStringLiteral("0"));
     }
 
     // The open lines MRP nets: GoodsNo, DueDate, Qty, OrderNo of the
@@ -312,6 +344,41 @@ inline void readReserves(StockLines& s, QString cell, int line)
         throw StockTableError(line, QStringLiteral("a line without a lot column reserves by lot"));
 }
 
+// The Value cell of a row: one rule, or for a line of either direction
+// two, in then out.
+inline void readValue(StockLines& s, const QString& cell, int line)
+{
+    using namespace stocktable;
+    using Value = StockLines::Value;
+    const auto rule = [line](const QString& text, QString& name) {
+        const QString v = bare(text);
+        if (v.isEmpty())
+            throw StockTableError(line, QStringLiteral("Value names a rule: price, own, moment, lines, none or a registered rule"));
+        if (v == QLatin1String("none"))
+            return Value::None;
+        if (v == QLatin1String("price"))
+            return Value::AtPrice;
+        if (v == QLatin1String("own"))
+            return Value::Own;
+        if (v == QLatin1String("moment"))
+            return Value::AtMoment;
+        if (v == QLatin1String("lines"))
+            return Value::OfLines;
+        name = v;
+        return Value::Rule;
+    };
+    const QStringList rules = cell.split(QLatin1Char(','));
+    const bool either = s.direction != StockLines::Direction::In && s.direction != StockLines::Direction::Out;
+    if (rules.size() > 2 || (rules.size() == 2 && !either))
+        throw StockTableError(line, QStringLiteral("Value is one rule, or for a line of either direction two, in then out"));
+    s.valueIn = rule(rules.first(), s.valueRuleIn);
+    s.valueOut = rule(rules.last(), s.valueRuleOut);
+    if ((s.valueIn == Value::OfLines || s.valueOut == Value::OfLines) && !s.headerIsLine())
+        throw StockTableError(line, QStringLiteral("only a header that is a line is worth its document's lines"));
+    if (s.valueIn == Value::AtPrice && s.receiptPrice.compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0)
+        throw StockTableError(line, QStringLiteral("a line worth its price comes in at its Price"));
+}
+
 // The rows of a stock table; a row it cannot read throws StockTableError.
 inline std::vector<StockLines> readStockTable(const QString& text)
 {
@@ -331,8 +398,8 @@ inline std::vector<StockLines> readStockTable(const QString& text)
             continue;
         }
         QStringList cells = line.mid(1, line.size() - (line.endsWith(QLatin1Char('|')) ? 2 : 1)).split(QLatin1Char('|'));
-        if (cells.size() != 12)
-            throw StockTableError(i + 1, QStringLiteral("a stock line has 12 cells, not %1").arg(cells.size()));
+        if (cells.size() != 14)
+            throw StockTableError(i + 1, QStringLiteral("a stock line has 14 cells, not %1").arg(cells.size()));
         StockLines s;
         s.line = i + 1;
         s.document = bare(cells[0]);
@@ -392,6 +459,8 @@ inline std::vector<StockLines> readStockTable(const QString& text)
         }
         if (!none(cells[11]))
             readReserves(s, cells[11], i + 1);
+        readValue(s, cells[12], i + 1);
+        s.total = none(cells[13]) ? QString() : bare(cells[13]);
         if (s.document.isEmpty() || s.store.isEmpty())
             throw StockTableError(i + 1, QStringLiteral("a stock line names its document and its store column"));
         rows.push_back(std::move(s));

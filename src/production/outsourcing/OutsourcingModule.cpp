@@ -9,6 +9,7 @@
 #include "production/mrp/MrpRun.h"
 #include "production/orders/OrderLineList.h"
 #include "production/orders/SCOrder.h"
+#include "production/outsourcing/WWStockPostings.h"
 #include "production/outsourcing/WWOrder.h"
 #include "production/outsourcing/WWStockDocument.h"
 
@@ -70,6 +71,7 @@ void registerModule()
                                             "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
                                             "And IsNull(m.Quantity,0)-IsNull(m.TakeQty,0)>0")});
         posting::registerStockTable(outsourcingStockTable());
+        registerReceiptValue();
         framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWInOrder",
                                    .detailDataNo = "SQLSelectWWInOrderDetail"});
         db::ProcedureRegistry::add(QStringLiteral("P_UpdateWWOrder"),

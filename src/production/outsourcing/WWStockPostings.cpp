@@ -5,11 +5,16 @@
 #include "framework/posting/Posting.h"
 #include "framework/posting/PostingSteps.h"
 #include "framework/posting/StockTable.h"
+#include "framework/posting/StockValue.h"
+#include "platform/db/Decimals.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -79,71 +84,159 @@ std::vector<materials::MaterialStep> settlement()
     return custom;
 }
 
-// What the receipt's lines bring into stock: the processing price and the
-// material issued (less returned) for their order line that the line's
-// earlier receipts have not brought in yet, shared over the pieces the line
-// still awaits (all of it when this receipt takes the rest). Written into
-// each line's CKPrice and CKAmount and the receipt's CKAmount, where the
-// stock's cost price moves from and the un-audit takes it back; the Amount
-// and BuyAmount the processor is paid stay the processing price. A line
-// typed without an order brings its price alone.
-void priceAtStockCost(db::Connection& c, Stored& s)
-{
-    struct Taken {
-        double carried = 0;
+// What a receipt's line is worth: its processing (Quantity × Price; a line
+// without a price its CKPrice) and the material issued for its order line,
+// less what came back, that the line's earlier receipts did not bring in,
+// shared over the pieces the order line still awaits (all of it when this
+// line takes the rest), each material line at its own value (the cost of
+// its moment); less the material returned after it while it was the order
+// line's latest receipt (returnAfterReceipt). The amount to the cent, CKPrice
+// that amount / Quantity. Walked per order line in the order the stock
+// moved; the receipt whose stock moves now (`moving`) after every other.
+struct ReceiptWalk {
+    struct Line {
+        QString orderNo;
+        int serial = 0;
+        QString goodsNo;
         double quantity = 0;
+        double price = 0;
+        double broughtIn = 0;   // its amount when its stock moved
+        double returned = 0;    // what returns after it took out
     };
-    QHash<QString, Taken> thisReceipt;   // by order line: what this receipt's earlier lines took
+    std::vector<Line> lines;
+    std::vector<posting::ValueTakenOut> takenOut;
+};
+
+ReceiptWalk walkReceipts(db::Connection& c, const QString& moving)
+{
+    struct Event {
+        QString moved, date, orderNo;
+        int kind = 0;   // 0 an issue, 1 a receipt, 2 a return
+        int serial = 0;
+        double amount = 0;
+        int line = -1;   // a receipt's: into the walk's lines
+    };
+    ReceiptWalk walk;
+    QHash<QString, std::vector<Event>> byOrderLine;
+    QHash<QString, double> ordered;
     db::Parameters params;
-    params.set(QStringLiteral("Receipt"), s.orderNo);
-    for (posting::Line& line : s.lines) {
-        const double price = line.price.value_or(line.ckPrice);
-        double amount = line.quantity * price;
-        if (!line.relatedOrderNo.isEmpty() && line.quantity > 0) {
-            params.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
-            params.set(QStringLiteral("Line"), line.orderSerialNo);
-            const QString issued = QStringLiteral(
-                "Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1Detail d Join %1 a On a.OrderNo=d.OrderNo Join WWOrderMaterial m "
-                "On m.OrderNo=d.RelatedOrderNo And m.SerialNo=d.OrderSerialNo Where a.CheckFlag=1 And m.OrderNo=:OrderNo And "
-                "m.GSerialNo=:Line");
-            const auto r = db::query(
-                c,
-                QStringLiteral("Select (%1)-(%2),"
-                               "(Select IsNull(Sum(IsNull(d.CKAmount,0)-IsNull(d.Quantity,0)*IsNull(d.Price,0)),0) From "
-                               "WWInStoreOrderDetail d Join WWInStoreOrder a On a.OrderNo=d.OrderNo Where a.CheckFlag=1 And "
-                               "a.OrderNo<>:Receipt And d.RelatedOrderNo=:OrderNo And d.OrderSerialNo=:Line),"
-                               "(Select IsNull(Sum(IsNull(d.Quantity,0)),0) From WWInStoreOrderDetail d Join WWInStoreOrder a On "
-                               "a.OrderNo=d.OrderNo Where a.CheckFlag=1 And a.OrderNo<>:Receipt And d.RelatedOrderNo=:OrderNo And "
-                               "d.OrderSerialNo=:Line),"
-                               "(Select IsNull(Quantity,0) From WWOrderDetail Where OrderNo=:OrderNo And SerialNo=:Line)")
-                    .arg(issued.arg(QStringLiteral("WWTakeMaterial")), issued.arg(QStringLiteral("WWReturnMaterial"))),
-                &params);
-            if (r && !r->rows.empty()) {
-                const auto& row = r->rows[0];
-                Taken& taken = thisReceipt[line.relatedOrderNo + QLatin1Char('/') + QString::number(line.orderSerialNo)];
-                const double material = row[0].toDouble() - row[1].toDouble() - taken.carried;
-                const double awaited = row[3].toDouble() - row[2].toDouble() - taken.quantity;
-                const double share = awaited > line.quantity + 1e-9 ? material * line.quantity / awaited : material;
-                amount += share;
-                taken.carried += share;
-                taken.quantity += line.quantity;
+    params.set(QStringLiteral("Moving"), moving);
+    // Only the order lines the moving receipt brings in, where one moves.
+    const auto movingLines = [&](const char* column) {
+        return moving.isEmpty() ? QString()
+                                : QStringLiteral(" And %1 In (Select RelatedOrderNo From WWInStoreOrderDetail Where OrderNo=:Moving)")
+                                      .arg(QLatin1String(column));
+    };
+    const QString audited = QStringLiteral("(a.CheckFlag=1%1)").arg(moving.isEmpty() ? QString() : QStringLiteral(" Or a.OrderNo=:Moving"));
+    const QString key = QStringLiteral("Case When a.OrderNo=:Moving Then '9999' Else %1 End").arg(posting::stockMovedKey(QStringLiteral("a")));
+    const auto lineKey = [](const QString& orderNo, qint64 serial) {
+        return db::collatedKey(orderNo) + QLatin1Char('/') + QString::number(serial);
+    };
+    for (const auto& [table, kind] : {std::pair{QStringLiteral("WWTakeMaterial"), 0}, std::pair{QStringLiteral("WWReturnMaterial"), 2}})
+        db::forEachRow(c,
+                       QStringLiteral("Select a.OrderNo,m.OrderNo,m.GSerialNo,Sum(IsNull(d.CKAmount,0)),Max(%1),Max(a.OrderDate) From "
+                                      "%2Detail d Join %2 a On a.OrderNo=d.OrderNo Join WWOrderMaterial m On "
+                                      "m.OrderNo=d.RelatedOrderNo And m.SerialNo=d.OrderSerialNo Where %3%4 "
+                                      "Group By a.OrderNo,m.OrderNo,m.GSerialNo")
+                           .arg(key, table, audited, movingLines("m.OrderNo")),
+                       [&](const db::Row& row) {
+                           byOrderLine[lineKey(row.toString(1), row.toInt(2))].push_back(
+                               {row.toString(4).trimmed(), row.value(5).toDateTime().toString(QStringLiteral("yyyy-MM-dd")),
+                                row.toString(0).trimmed(), kind, 0, row.toDouble(3)});
+                       },
+                       &params);
+    db::forEachRow(c,
+                   QStringLiteral("Select a.OrderNo,d.SerialNo,IsNull(d.RelatedOrderNo,''),IsNull(d.OrderSerialNo,0),d.GoodsNo,"
+                                  "IsNull(d.Quantity,0),IsNull(d.Price,IsNull(d.CKPrice,0)),%1,a.OrderDate,"
+                                  "(Select IsNull(o.Quantity,0) From WWOrderDetail o Where o.OrderNo=d.RelatedOrderNo And "
+                                  "o.SerialNo=d.OrderSerialNo) From WWInStoreOrderDetail d Join WWInStoreOrder a On "
+                                  "a.OrderNo=d.OrderNo Where %2 And IsNull(d.GoodsNo,'')<>''%3")
+                       .arg(key, audited,
+                            moving.isEmpty() ? QString()
+                                             : QStringLiteral(" And (a.OrderNo=:Moving Or d.RelatedOrderNo In (Select RelatedOrderNo "
+                                                              "From WWInStoreOrderDetail Where OrderNo=:Moving))")),
+                   [&](const db::Row& row) {
+                       walk.lines.push_back({row.toString(0).trimmed(), int(row.toInt(1)), row.toString(4).trimmed(),
+                                             row.toDouble(5), row.toDouble(6)});
+                       const QString related = row.toString(2).trimmed();
+                       if (related.isEmpty())
+                           return;
+                       const QString k = lineKey(related, row.toInt(3));
+                       ordered.insert(k, row.toDouble(9));
+                       byOrderLine[k].push_back({row.toString(7).trimmed(),
+                                                 row.value(8).toDateTime().toString(QStringLiteral("yyyy-MM-dd")),
+                                                 row.toString(0).trimmed(), 1, int(row.toInt(1)), 0, int(walk.lines.size()) - 1});
+                   },
+                   &params);
+    for (ReceiptWalk::Line& line : walk.lines)   // a line of no order: its processing alone
+        line.broughtIn = db::roundDecimal(line.quantity * line.price, 2);
+    for (auto it = byOrderLine.begin(); it != byOrderLine.end(); ++it) {
+        std::vector<Event>& events = it.value();
+        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+            if (a.moved != b.moved)
+                return a.moved < b.moved;
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (a.kind != b.kind)
+                return a.kind < b.kind;
+            if (a.orderNo != b.orderNo)
+                return a.orderNo < b.orderNo;
+            return a.serial < b.serial;
+        });
+        double available = 0;   // material issued, less returned, not brought in yet
+        double received = 0;    // pieces received
+        int latest = -1;        // the latest receipt line of pieces
+        for (const Event& e : events) {
+            if (e.kind == 0) {
+                available += e.amount;
+            } else if (e.kind == 2) {
+                if (std::abs(e.amount) < 0.005)
+                    continue;
+                if (latest < 0) {
+                    available -= e.amount;
+                    continue;
+                }
+                ReceiptWalk::Line& receipt = walk.lines[std::size_t(latest)];
+                receipt.returned += e.amount;
+                walk.takenOut.push_back({QStringLiteral("WWReturnMaterial"), e.orderNo, receipt.goodsNo, e.amount});
+            } else {
+                ReceiptWalk::Line& line = walk.lines[std::size_t(e.line)];
+                if (line.quantity > 0) {
+                    const double awaited = ordered.value(it.key()) - received;
+                    const double share = awaited > line.quantity + 1e-9 ? available * line.quantity / awaited : available;
+                    line.broughtIn = db::roundDecimal(line.quantity * line.price + share, 2);
+                    available -= share;
+                    latest = e.line;
+                }
+                received += line.quantity;
             }
         }
-        amount = std::round(amount * 100.0) / 100.0;
-        line.ckPrice = line.quantity != 0 ? std::round(amount / line.quantity * 10000.0) / 10000.0 : price;
-        params.set(QStringLiteral("SerialNo"), line.serialNo);
-        params.set(QStringLiteral("CKPrice"), line.ckPrice);
-        params.set(QStringLiteral("CKAmount"), amount);
-        setReceiptLineValue(c, params);
     }
-    retotalReceipt(c, params);
+    return walk;
 }
 
-// The receipt's stock cost, worked out at its audit before its stock comes
-// in at it; the un-audit takes the stock out at the same.
-materials::MaterialStep receiptPricing()
+std::vector<posting::LineValue> receiptValues(db::Connection& c, const posting::StockLines&, const QString& orderNo)
 {
-    return {.kind = Kind::Custom, .custom = {.when = [](const Stored& s) { return !s.back(); }, .post = priceAtStockCost}};
+    std::vector<posting::LineValue> values;
+    for (const ReceiptWalk::Line& line : walkReceipts(c, orderNo).lines) {
+        if (!orderNo.isEmpty() && line.orderNo.compare(orderNo.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        const double amount = db::roundDecimal(line.broughtIn - line.returned, 2);
+        values.push_back({line.orderNo, line.serial,
+                          line.quantity != 0 ? db::roundDecimal(amount / line.quantity, 4) : line.price, amount});
+    }
+    return values;
+}
+
+posting::ValueRule::Moves receiptMoves(db::Connection& c, const posting::StockLines&)
+{
+    ReceiptWalk walk = walkReceipts(c, {});
+    posting::ValueRule::Moves moves;
+    for (const ReceiptWalk::Line& line : walk.lines)
+        if (line.returned != 0 && line.quantity != 0)
+            moves.broughtIn.push_back({line.orderNo, line.serial, line.broughtIn / line.quantity, line.broughtIn});
+    moves.takenOut = std::move(walk.takenOut);
+    return moves;
 }
 
 // Material that comes back from the processor after a receipt of its order
@@ -242,6 +335,11 @@ QString refusalOf(WWStockKind kind, db::Connection& connection, const QString& o
 
 } // namespace
 
+void registerReceiptValue()
+{
+    posting::registerValueRule(QStringLiteral("outsourcing receipt"), {.lines = receiptValues, .moves = receiptMoves});
+}
+
 materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
 {
     materials::MaterialSchedule s{.moduleNo = moduleOf(kind),
@@ -284,7 +382,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超委外订单入库，最大可入库数为[")};
         s.audit = settlement();
-        s.audit.push_back(receiptPricing());
         s.audit.push_back({.kind = Kind::Stock});
         s.audit.push_back({.kind = Kind::OrderReceived});
         break;

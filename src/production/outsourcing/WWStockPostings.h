@@ -41,6 +41,13 @@ private:
     WWStockKind kind_;
 };
 
+// Registers the receipt's value rule, "outsourcing receipt" in the stock
+// table (posting::registerValueRule): its processing and the material
+// issued for it less returned, at the material's own values, less what came
+// back after it; the audit, the cost recalculation and the stock check value
+// its lines by it.
+void registerReceiptValue();
+
 // The tables and window module of each kind.
 QString mainTableOf(WWStockKind kind);
 QString detailTableOf(WWStockKind kind);

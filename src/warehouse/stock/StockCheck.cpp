@@ -1,6 +1,7 @@
 #include "warehouse/stock/StockCheck.h"
 
 #include "framework/posting/StockKinds.h"
+#include "framework/posting/StockValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
@@ -123,75 +124,56 @@ void recomputeQuantities(db::Connection& connection, Figures& stores, Figures& l
                    });
 }
 
-bool named(const QString& price, const char* column)
+// Every audited line's value and every document's total as its kind's rule
+// gives them (posting::valueStock, comparing), the lines at the cost of
+// their moment at the replay's; each goods' cost price as the replay leaves
+// it, where the documents give all of its stock (the book holds none they
+// do not explain); and each lot row's cost price (where it keeps one) its
+// goods'.
+void checkValues(db::Connection& connection, const Figures& stores, std::vector<StockDifference>& differences)
 {
-    return price.compare(QLatin1String(column), Qt::CaseInsensitive) == 0;
-}
-
-double cents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
-
-// The value of every audited line whose kind's rule fixes it.
-void checkLineValues(db::Connection& connection, std::vector<StockDifference>& differences)
-{
-    // The cost of its moment of each line at cost, by table, number and line.
-    QHash<QString, double> momentCosts;
-    const std::optional<std::vector<posting::LineCost>> replayed = posting::replayedLineCosts(connection);
-    if (replayed)
-        for (const posting::LineCost& line : *replayed)
-            momentCosts.insert(folded(line.table) + QLatin1Char('|') + folded(line.orderNo) + QLatin1Char('|')
-                                   + QString::number(line.serialNo),
-                               line.costPrice);
-    for (const StockLines& s : posting::stockLines()) {
-        if (!s.changesGoodsTotal())
+    const std::optional<posting::ReplayedCosts> replayed = posting::replayedCosts(connection);
+    const QHash<QString, double> unknown;   // without a replay a line at cost is checked by its amount alone
+    for (const posting::ValueDifference& d :
+         posting::valueStock(connection, {.momentCosts = replayed ? &replayed->lines : &unknown, .write = false}))
+        differences.push_back({d.table, d.key, d.column, d.stored, d.expected});
+    db::forEachRow(connection,
+                   QStringLiteral("Select d.GoodsNo,d.StoreNo,d.LotNo,d.InDate,d.CostPrice,IsNull(g.CostPrice,0) From "
+                                  "CKCurrStoreDetail d Join JBGoods g On g.GoodsNo=d.GoodsNo Where d.CostPrice<>IsNull(g.CostPrice,0)"),
+                   [&](const db::Row& row) {
+                       if (std::fabs(row.toDouble(4) - row.toDouble(5)) < 0.00005)
+                           return;
+                       differences.push_back({QStringLiteral("CKCurrStoreDetail"),
+                                              row.toString(0).trimmed() + QLatin1Char(',') + row.toString(1).trimmed()
+                                                  + QLatin1Char(',') + lotOf(row.toString(2)) + QLatin1Char(',') + lotDay(row.value(3)),
+                                              QStringLiteral("CostPrice"), row.toDouble(4), row.toDouble(5)});
+                   });
+    if (!replayed)
+        return;
+    // Goods whose book stock differs from the documents', and the stock the
+    // documents give each: a goods of no stock has no cost to check (taking
+    // back its only receipt leaves that receipt's price, which no document
+    // tells).
+    QSet<QString> unexplained;
+    QHash<QString, double> held;
+    for (const auto& [key, value] : stores.values) {
+        const QString goods = key.section(QLatin1Char(','), 0, 0);
+        if (std::fabs(value.first - value.second) >= 0.00005)
+            unexplained.insert(goods);
+        held[goods] += value.second;
+    }
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (std::fabs(it.value()) < 0.00005)
+            unexplained.insert(it.key());
+    QHash<QString, double> costs;
+    db::forEachRow(connection, QStringLiteral("Select GoodsNo,IsNull(CostPrice,0) From JBGoods"),
+                   [&](const db::Row& row) { costs.insert(folded(row.toString(0)), row.toDouble(1)); });
+    for (const auto& [goodsNo, cost] : replayed->goods) {
+        const QString key = folded(goodsNo);
+        if (unexplained.contains(key) || !held.contains(key) || !costs.contains(key))
             continue;
-        const QString table = s.headerIsLine() ? s.document : s.lines;
-        const QSet<QString> columns = columnsOf(connection, table);
-        if (!columns.contains(QStringLiteral("ckamount")) || !columns.contains(QStringLiteral("ckprice")))
-            continue;
-        const bool atPrice = named(s.receiptPrice, "Price") && named(s.issuePrice, "Price");
-        const bool eitherWay = s.direction == StockLines::Direction::InUnless || s.direction == StockLines::Direction::OutUnless;
-        const QString sql = QStringLiteral("Select h.OrderNo,%1,IsNull(%2,0),%3,IsNull(%4,0),IsNull(%5,0),%6,%10 From %7 "
-                                           "Where IsNull(h.CheckFlag,0)=1 And IsNull(%8,'')<>''%9")
-                                .arg(s.serial(), s.column(QStringLiteral("Quantity")),
-                                     atPrice ? QStringLiteral("IsNull(%1,0)").arg(s.column(QStringLiteral("Price")))
-                                             : QStringLiteral("0"),
-                                     s.column(QStringLiteral("CKPrice")), s.column(QStringLiteral("CKAmount")),
-                                     s.either(QStringLiteral("1"), QStringLiteral("0")), s.from(),
-                                     s.column(QStringLiteral("GoodsNo")), s.moving())
-                                .arg(atPrice ? s.amountAtPrice(columns.contains(QStringLiteral("buyamount"))) : QStringLiteral("0"));
-        db::forEachRow(connection, sql, [&](const db::Row& row) {
-            const QString orderNo = row.toString(0).trimmed();
-            const int serial = int(row.toInt(1));
-            const double quantity = row.toDouble(2);
-            const double storedPrice = row.toDouble(4);
-            const double storedAmount = row.toDouble(5);
-            const bool out = s.direction == StockLines::Direction::BySign ? quantity < 0 : row.toDouble(6) != 0;
-            const QString& price = out ? s.issuePrice : s.receiptPrice;
-            std::optional<double> expectedPrice;
-            double unit = storedPrice;
-            if (atPrice) {
-                expectedPrice = row.toDouble(3);
-                unit = *expectedPrice;
-            } else if (price.isEmpty() && !(eitherWay && !out)) {
-                const auto found = momentCosts.constFind(folded(table) + QLatin1Char('|') + folded(orderNo) + QLatin1Char('|')
-                                                         + QString::number(serial));
-                if (found == momentCosts.constEnd())
-                    return;   // a line the replay did not meet: nothing fixes its value
-                expectedPrice = *found;
-                unit = *found;
-            }
-            const QString key = orderNo + QLatin1Char(',') + QString::number(serial);
-            if (expectedPrice && std::fabs(storedPrice - *expectedPrice) >= 0.00005)
-                differences.push_back({table, key, QStringLiteral("CKPrice"), storedPrice, *expectedPrice});
-            const bool bySign = s.direction == StockLines::Direction::BySign;
-            const double expectedAmount = atPrice ? cents(row.toDouble(7)) : cents(quantity * unit);
-            if (std::fabs((bySign ? std::fabs(storedAmount) : storedAmount) - (bySign ? std::fabs(expectedAmount) : expectedAmount))
-                >= 0.005)
-                differences.push_back({table, key, QStringLiteral("CKAmount"), storedAmount, expectedAmount});
-        });
+        if (std::fabs(costs.value(key) - cost) >= 0.00005)
+            differences.push_back({QStringLiteral("JBGoods"), goodsNo.trimmed(), QStringLiteral("CostPrice"), costs.value(key), cost});
     }
 }
 
@@ -208,7 +190,7 @@ std::vector<StockDifference> stockDifferences(db::Connection& connection, StockC
             if (std::fabs(value.first - value.second) >= 0.00005)
                 differences.push_back({table, figures->shown.value(key), QStringLiteral("Quantity"), value.first, value.second});
     if (checked == StockChecked::BookAndValues)
-        checkLineValues(connection, differences);
+        checkValues(connection, stores, differences);
     return differences;
 }
 

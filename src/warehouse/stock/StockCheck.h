@@ -3,19 +3,14 @@
 // of every declared stock kind (framework/posting/StockKinds.h: the opening
 // stock, receipts, issues, transfers, kits, stocktakes, red copies with their
 // negated lines) it recomputes each store row's (CKCurrStore) and each lot
-// row's (CKCurrStoreDetail) Quantity, and each audited line's value where
-// its kind's rule fixes it:
-//   - a line moving the cost at its Price either way (a purchase stock-in
-//     and its return): CKPrice = Price, CKAmount its amount without tax
-//     (StockLines::amountAtPrice);
-//   - a line bringing its own CKPrice (opening stock, products, an
-//     assembled product), and what comes in at cost on a document that goes
-//     either way (an other receipt, a sales return): CKAmount = Quantity ×
-//     CKPrice;
-//   - a line at the cost of its moment: CKPrice = that cost as the cost
-//     recalculation's replay gives it (posting::replayedLineCosts: the lines
-//     it met), CKAmount = Quantity × CKPrice;
-// amounts to the cent (a stocktake's difference by its size). A transfer's
+// row's (CKCurrStoreDetail) Quantity; each audited line's CKPrice and
+// CKAmount and each document's total as the one valuation gives them
+// (framework/posting/StockValue.h: the rule its kind declares, a line at
+// the cost of its moment at the cost the recalculation's replay met it
+// at, posting::replayedCosts; a line the replay did not meet by its amount
+// alone); each goods' cost price as the replay leaves it, where the
+// documents explain all of its book stock and give it some; and each lot row's cost price,
+// its goods'. A transfer's
 // lines carry no value of their own to check. Like the reservation check
 // (ReservationCheck.h) it reports, it repairs nothing; maintenance calls it
 // as P_CheckStock.

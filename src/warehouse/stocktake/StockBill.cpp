@@ -27,7 +27,6 @@ framework::BillSetup countSetup(CountNames names)
         .totalFields = {{qs("Amount"), qs("CKAmount")}},
         .finder = names.finder,
         .postings = std::make_shared<CountPostings>(names.formName, names.mainTable),
-        .auditWritesLines = false,
     };
     document.addHeaderInput(QStringLiteral("盘点仓库"), qs("StoreName"), qs("Store"))
         .addHeaderInput(QStringLiteral("开始时间"), qs("BeginTime"))

@@ -10,9 +10,9 @@ namespace {
 QString table(const QString& direction, const QString& lot, const QString& reserves)
 {
     return QStringLiteral("# a comment\n"
-                          "| Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP | Reserves |\n"
-                          "|---|---|---|---|---|---|---|---|---|---|---|---|\n"
-                          "| `TDoc` | `TDocDetail` | `StoreNo` | %1 | %2 | other | %3 | cost | cost | yes | none | %4 |\n")
+                          "| Document | Lines | Store | Lot | Direction | Kind | Type | Receipt price | Issue price | Red copy | MRP | Reserves | Value | Total |\n"
+                          "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n"
+                          "| `TDoc` | `TDocDetail` | `StoreNo` | %1 | %2 | other | %3 | cost | cost | yes | none | %4 | moment | `CKAmount` |\n")
         .arg(lot, direction,
              direction == QLatin1String("in") || direction == QLatin1String("out") ? QStringLiteral("\"入\"")
                                                                                  : QStringLiteral("\"入\", \"出\""),

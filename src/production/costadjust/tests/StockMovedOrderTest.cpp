@@ -150,11 +150,19 @@ TEST_F(StockMovedOrder, TheRecalculationOverUnchangedDocumentsReproducesEveryPos
     EXPECT_DOUBLE_EQ(account.scalar("Select CKAmount From CKOtherInOut Where OrderNo='QT1'").toDouble(), 72.00);
     testing_support::expectStockAsDocuments(c(), "the recalculation");
 
-    // A line valued otherwise than the replay gives it is reported.
+    // A line valued otherwise than the replay gives it is reported, and so
+    // is its document's total, which no longer sums its lines.
     account.exec("Update CKOtherInOutDetail Set CKPrice=10.6667,CKAmount=96 Where OrderNo='QT1'");
     EXPECT_EQ(stock::describe(stock::stockDifferences(c())),
               QStringLiteral("CKOtherInOutDetail|QT1,1|CKPrice: 10.6667, documents 8.0000\n"
-                             "CKOtherInOutDetail|QT1,1|CKAmount: 96.0000, documents 72.0000"));
+                             "CKOtherInOutDetail|QT1,1|CKAmount: 96.0000, documents 72.0000\n"
+                             "CKOtherInOut|QT1|CKAmount: 72.0000, documents 96.0000"));
+    // So is a cost price the replay does not give, and the lot row it left.
+    account.exec("Update CKOtherInOutDetail Set CKPrice=8,CKAmount=72 Where OrderNo='QT1'");
+    account.exec("Update JBGoods Set CostPrice=13 Where GoodsNo='M4'");
+    EXPECT_EQ(stock::describe(stock::stockDifferences(c())),
+              QStringLiteral("CKCurrStoreDetail|M4,S1,无,1999-01-01|CostPrice: 12.0000, documents 13.0000\n"
+                             "JBGoods|M4|CostPrice: 13.0000, documents 12.0000"));
 }
 
 TEST_F(StockMovedOrder, DocumentsWithoutAMomentStandAtTheStartOfTheirAuditDayReceiptsFirst)

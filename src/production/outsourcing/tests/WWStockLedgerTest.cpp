@@ -37,6 +37,9 @@ struct WWStockLedgerTest : WWFixture {
         account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('1111000007','S2',50)");
         account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('1111000007','S2','无','1999-01-01',50)");
         account.exec("Update JBGoods Set CostPrice=4 Where GoodsNo='1111000004'");
+        // The lot rows at their goods' cost, as the stock book keeps them.
+        account.exec("Update CKCurrStoreDetail Set CostPrice=g.CostPrice From CKCurrStoreDetail d Join JBGoods g On "
+                     "g.GoodsNo=d.GoodsNo");
     }
 
     // The document's actions as the base's frames run them.

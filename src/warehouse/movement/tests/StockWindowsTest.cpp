@@ -439,6 +439,71 @@ TEST_F(StockWindows, TheAssemblysHeaderFollowsAPartsCostAsTypedAndRefusesALetter
     EXPECT_TRUE(script.allUsed());
 }
 
+// A kit document audited after a part's cost moved. The assembly of 5 工具包
+// (2 G1 at 2, 1 G2 at 1, 4 G3 at 0.5) is saved at 7 / 35.00; 50 G2 come in
+// at 5, moving G2 from 1 to 3; the audit takes the parts out at that cost,
+// 20 + 15 + 10 = 45.00, and brings the kits in at the same 45.00, 9 a
+// piece, so the stock's value is what it was (540.00). 5 more kits come in
+// at 15 (kits at 12); the dismantling of 2 keeps its header at its parts'
+// value, 2 × (2 × 2 + 3 + 4 × 0.5) = 18.00, 9 a piece, not the kits' 12
+// (a dismantling moves no cost).
+TEST_F(StockWindows, AKitDocumentAuditedAfterAPartsCostMovedKeepsTheStocksValue)
+{
+    const auto stockValue = [&] {
+        return figure("Select Sum(s.Quantity*g.CostPrice) From CKCurrStore s Join JBGoods g On g.GoodsNo=s.GoodsNo");
+    };
+    auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
+    enter(form, "StoreName", QStringLiteral("S1"));
+    enter(form, "GoodsName", QStringLiteral("工具包"));
+    enter(form, "Quantity", QStringLiteral("5"));
+    form->bSave->trigger();
+    const QString number = form->CurrentOrderNo;
+    ASSERT_EQ(figure("Select CKAmount From CKCombine Where OrderNo='" + number + "'"), 35);
+
+    auto* opening = added<TfrmStockDocument>("TfrmInitStoreGoods");
+    enter(opening, "StoreName", QStringLiteral("S1"));
+    type(opening, 0, "GoodsCode", "G2");
+    type(opening, 0, "Quantity", 50);
+    type(opening, 0, "CKPrice", 5);
+    opening->bSave->trigger();
+    opening->bCheck->trigger();
+    ASSERT_EQ(costOf("G2"), 3);
+    const double before = stockValue();
+    ASSERT_DOUBLE_EQ(before, 540);
+
+    form->bCheck->trigger();
+    ASSERT_EQ(figure("Select CheckFlag From CKCombine Where OrderNo='" + number + "'"), 1);
+    EXPECT_EQ(figure("Select Sum(CKAmount) From CKCombineDetail Where OrderNo='" + number + "'"), 45) << "the parts at their cost then";
+    EXPECT_EQ(figure("Select CKAmount From CKCombine Where OrderNo='" + number + "'"), 45) << "the kits worth their parts";
+    EXPECT_EQ(figure("Select CKPrice From CKCombine Where OrderNo='" + number + "'"), 9);
+    EXPECT_EQ(form->headerInput("CKAmount")->text(), QStringLiteral("45.00")) << "the window shows what is stored";
+    EXPECT_DOUBLE_EQ(costOf("K1"), 9);
+    EXPECT_DOUBLE_EQ(stockValue(), before) << "parts out and kits in at one value";
+
+    auto* kits = added<TfrmStockDocument>("TfrmInitStoreGoods");
+    enter(kits, "StoreName", QStringLiteral("S1"));
+    type(kits, 0, "GoodsCode", "K1");
+    type(kits, 0, "Quantity", 5);
+    type(kits, 0, "CKPrice", 15);
+    kits->bSave->trigger();
+    kits->bCheck->trigger();
+    ASSERT_DOUBLE_EQ(costOf("K1"), 12);
+    auto* dismantling = added<movement::TfrmKitDocument>("TfrmCKDepart");
+    enter(dismantling, "StoreName", QStringLiteral("S1"));
+    enter(dismantling, "GoodsName", QStringLiteral("工具包"));
+    enter(dismantling, "Quantity", QStringLiteral("2"));
+    dismantling->bSave->trigger();
+    const QString apart = dismantling->CurrentOrderNo;
+    const double parts = figure("Select Sum(CKAmount) From CKDepartDetail Where OrderNo='" + apart + "'");
+    ASSERT_DOUBLE_EQ(parts, 4 * 2 + 2 * 3 + 8 * 0.5);
+    dismantling->bCheck->trigger();
+    ASSERT_EQ(figure("Select CheckFlag From CKDepart Where OrderNo='" + apart + "'"), 1);
+    EXPECT_DOUBLE_EQ(figure("Select CKAmount From CKDepart Where OrderNo='" + apart + "'"), parts) << "its parts' value, not the kits' cost";
+    EXPECT_DOUBLE_EQ(figure("Select CKPrice From CKDepart Where OrderNo='" + apart + "'"), 9);
+    EXPECT_DOUBLE_EQ(costOf("K1"), 12) << "a dismantling moves no cost";
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(StockWindows, TheRedReversalOfAnAssemblyTakesTheKitsAndTheirCostBack)
 {
     auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");

@@ -59,20 +59,25 @@ TEST_F(StockCheckTest, ReportsEachStoreRowLotRowAndLineValueThatDiffersFromTheDo
     ASSERT_EQ(report(), QString()) << "the book as the documents moved it";
     EXPECT_DOUBLE_EQ(account.scalar("Select Quantity From CKCurrStore Where GoodsNo='G1'").toDouble(), 14);
 
-    // One store row, one lot row and one line value broken.
+    // One store row, one lot row and one line value broken (and so its
+    // document's total, which no longer sums its lines), and a lot row's
+    // cost price that left its goods'.
     account.exec("Update CKCurrStore Set Quantity=Quantity+1 Where GoodsNo='G2' And StoreNo='S1'");
     account.exec("Update CKCurrStoreDetail Set Quantity=Quantity-2 Where GoodsNo='G1' And LotNo='L1'");
     account.exec("Update CKInitStoreDetail Set CKAmount=19.99 Where OrderNo='QC1' And SerialNo=2");
+    account.exec("Update CKCurrStoreDetail Set CostPrice=4 Where GoodsNo='G2'");
     EXPECT_EQ(report(), QStringLiteral("CKCurrStore|G2,S1|Quantity: 4.0000, documents 3.0000\n"
                                        "CKCurrStoreDetail|G1,S1,L1,2024-02-01|Quantity: 8.0000, documents 10.0000\n"
-                                       "CKInitStoreDetail|QC1,2|CKAmount: 19.9900, documents 20.0000"));
+                                       "CKInitStoreDetail|QC1,2|CKAmount: 19.9900, documents 20.0000\n"
+                                       "CKInitStore|QC1|CKAmount: 73.7500, documents 73.7400\n"
+                                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|CostPrice: 4.0000, documents 1.2500"));
 
     // The procedure reports the same and repairs nothing.
     db::Parameters params;
     params.set("Differences", 0);
     params.set("Report", QString());
     account.connection().execute("Exec P_CheckStock :Differences output,:Report output", &params);
-    EXPECT_EQ(params.find("Differences")->value.toInt(), 3);
+    EXPECT_EQ(params.find("Differences")->value.toInt(), 5);
     EXPECT_EQ(params.find("Report")->value.toString(), report());
     EXPECT_DOUBLE_EQ(account.scalar("Select Quantity From CKCurrStore Where GoodsNo='G2'").toDouble(), 4);
 }

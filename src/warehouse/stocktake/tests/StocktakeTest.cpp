@@ -361,6 +361,62 @@ TEST_F(StocktakeTest, ADifferenceIsValuedAtTheCostPriceItsLotKeeps)
     }
 }
 
+// A count audited after its goods' cost moved: the audit values each line
+// that moves at the cost of that moment, the loaded line left uncounted
+// too (its book stock goes out), and the window's lines, its footer and
+// the header's total (the stored Amount) show what the audit stored.
+// 螺母 G2: book 8 at 3, counted 6: -2 at 3 = -6.00 when saved; 8 more at 6
+// come into the other store: (24 + 48) / 16 = 4.5; the audit stores
+// -2 at 4.5 = -9.00. 垫圈 G3 left at 0: -5 at 4 = -20.00. Total -29.00.
+TEST_F(StocktakeTest, AnAuditAfterTheCostMovedShowsAndTotalsWhatItStores)
+{
+    TfrmCKCheck* form = counting();
+    type(form, rowOf(form, "G1", "A"), "RealQuantity", QStringLiteral("10"));
+    type(form, rowOf(form, "G1", "B"), "RealQuantity", QStringLiteral("5"));
+    type(form, rowOf(form, "G2"), "RealQuantity", QStringLiteral("6"));
+    form->bSave->trigger();
+    const QString number = form->CurrentOrderNo;
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(shownLine(form, rowOf(form, "G2")), QStringLiteral("8.0000/6.0000/-2.0000/-6.00"));
+
+    db::Connection& c = account.connection();
+    posting::Line more;
+    more.goodsNo = QStringLiteral("G2");
+    more.quantity = 8;
+    more.price = 6;
+    c.beginTrans();
+    posting::postStockMovement(c, {more}, posting::withAccountOptions(QStringLiteral("frmCKInitStore"), QStringLiteral("S2")),
+                               posting::Receipt, true);
+    c.commitTrans();
+    ASSERT_EQ(account.scalar("Select CostPrice From JBGoods Where GoodsNo='G2'").toDouble(), 4.5);
+
+    method(0);
+    form->bCheck->trigger();
+    ASSERT_EQ(stored("CheckFlag", number), QStringLiteral("1"));
+    const auto line = [&](const char* goods) {
+        return account.scalar(QStringLiteral("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From "
+                                             "CKCheckDetail Where OrderNo='%1' And GoodsNo='%2'")
+                                  .arg(number, QLatin1String(goods)))
+            .toString();
+    };
+    EXPECT_EQ(line("G2"), QStringLiteral("4.5000 -9.00")) << "at the cost of its moment";
+    EXPECT_EQ(line("G3"), QStringLiteral("4.0000 -20.00")) << "left uncounted: its book stock goes out at its cost";
+    EXPECT_EQ(stored("Amount", number).toDouble(), -29) << "the header sums its stored lines";
+    EXPECT_EQ(shownLine(form, rowOf(form, "G2")), QStringLiteral("8.0000/6.0000/-2.0000/-9.00"));
+    EXPECT_EQ(shownLine(form, rowOf(form, "G3")), QStringLiteral("5.0000/0.0000/-5.0000/-20.00"));
+    EXPECT_EQ(shownLine(form, -1), QStringLiteral("28.0000/21.0000/-7.0000/-29.00"));
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("Amount")).asFloat(), -29);
+
+    // Taken back and audited again, the values stand.
+    form->bUnCheck->trigger();
+    method(0);
+    form->bCheck->trigger();
+    EXPECT_EQ(line("G2"), QStringLiteral("4.5000 -9.00"));
+    EXPECT_EQ(stored("Amount", number).toDouble(), -29);
+    EXPECT_EQ(shownLine(form, -1), QStringLiteral("28.0000/21.0000/-7.0000/-29.00"));
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(StocktakeTest, TheAuditsRefusals)
 {
     const struct {

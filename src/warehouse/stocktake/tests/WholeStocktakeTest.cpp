@@ -8,6 +8,8 @@
 #include "StocktakeFixture.h"
 
 #include "framework/documents/DocumentController.h"
+#include "framework/posting/Posting.h"
+#include "platform/db/Connection.h"
 #include "support/Screenshots.h"
 #include "warehouse/stocktake/CKAllCheck.h"
 #include "warehouse/stocktake/CKInputCheck.h"
@@ -156,6 +158,45 @@ TEST_F(WholeStocktakeTest, TwoApprovedSheetsAreSummedListedAndAudited)
     steps.unaudit();
     EXPECT_TRUE(account.scalar("Select EndTime From CKWholeCheck").isNull());
     testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    EXPECT_TRUE(script.allUsed());
+}
+
+// A whole-store count audited after a goods' cost moved: the audit values
+// the difference at the cost of that moment, and the window's line, its
+// footer and the header's total show what it stored. 螺母 G2: book 8 at 3,
+// counted 6: -6.00 when summed up; 8 more at 6 into the other store move its
+// cost to 4.5; the audit stores -2 at 4.5 = -9.00, the header -9.00.
+TEST_F(WholeStocktakeTest, AnAuditAfterTheCostMovedShowsAndTotalsWhatItStores)
+{
+    TfrmCKAllCheck* form = started();
+    const QString number = form->CurrentOrderNo;
+    sheet(number, {{"G01", 15}, {"G02", 6}, {"G03", 5}}, true);
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();
+    form->bSave->trigger();
+    ASSERT_EQ(line(form, "G2"), QStringLiteral("8/6/-2/-6"));
+    ASSERT_EQ(account.scalar("Select Amount From CKWholeCheck").toDouble(), -6);
+
+    db::Connection& c = account.connection();
+    posting::Line more;
+    more.goodsNo = QStringLiteral("G2");
+    more.quantity = 8;
+    more.price = 6;
+    c.beginTrans();
+    posting::postStockMovement(c, {more}, posting::withAccountOptions(QStringLiteral("frmCKInitStore"), QStringLiteral("S2")),
+                               posting::Receipt, true);
+    c.commitTrans();
+
+    form->bCheck->trigger();
+    ASSERT_EQ(account.scalar("Select CheckFlag From CKWholeCheck").toInt(), 1);
+    EXPECT_EQ(account.scalar("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From CKWholeCheckDetail "
+                             "Where GoodsNo='G2'")
+                  .toString(),
+              QStringLiteral("4.5000 -9.00"));
+    EXPECT_EQ(account.scalar("Select Amount From CKWholeCheck").toDouble(), -9) << "the header sums its stored lines";
+    EXPECT_EQ(line(form, "G2"), QStringLiteral("8/6/-2/-9"));
+    EXPECT_EQ(shownLine(form, -1).section(QLatin1Char('/'), 3), QStringLiteral("-9.00"));
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("Amount")).asFloat(), -9);
     EXPECT_TRUE(script.allUsed());
 }
 
@@ -345,8 +386,8 @@ TEST_F(WholeStocktakeTest, TheAuditPostsTheStoredLinesAsTheyAreStored)
         EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From CKWholeCheck Where OrderNo='%1'").arg(form->CurrentOrderNo)).toInt(),
                   1);
         EXPECT_EQ(stockOfG1() - stockBefore, otherProgram ? 5.0 : 0.0) << "the stored difference posted";
-        EXPECT_EQ(line(form, "G1"), otherProgram ? QStringLiteral("15/20/5/0") : QStringLiteral("15/0/0/0"))
-            << "the stored line shown";
+        EXPECT_EQ(line(form, "G1"), otherProgram ? QStringLiteral("15/20/5/10") : QStringLiteral("15/0/0/0"))
+            << "the stored line shown, valued by the audit at its cost of 2";
         form->bUnCheck->trigger();
         EXPECT_EQ(stockOfG1(), stockBefore);
         delete form;
@@ -390,7 +431,8 @@ TEST_F(WholeStocktakeTest, TheAuditAfterTheWindowsSaveSeesAnotherProgramsChange)
         const bool moved = other != Other::None;
         EXPECT_EQ(stockOf("G1") - g1, !audited ? 0.0 : moved ? 5.0 : 1.0);
         EXPECT_EQ(stockOf("G2") - g2, audited && moved ? -4.0 : 0.0);
-        EXPECT_EQ(line(form, "G1"), moved ? QStringLiteral("15/20/5/2") : QStringLiteral("15/16/1/2")) << "the stored line shown";
+        EXPECT_EQ(line(form, "G1"), !audited ? QStringLiteral("15/20/5/2") : moved ? QStringLiteral("15/20/5/10") : QStringLiteral("15/16/1/2"))
+            << "the stored line shown, valued by its audit at its cost of 2";
         if (audited)
             form->bUnCheck->trigger();
         EXPECT_EQ(stockOf("G1"), g1);
