@@ -58,8 +58,12 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
         writeInto(q, step, createTable, createSql);
     } else {
         step.sql = q.sql.toStdString();
-        if (q.finalOrderAt >= 0)
-            step.sqlWithoutFinalOrder = q.sql.left(q.finalOrderAt).toStdString();
+        if (q.finalOrderAt >= 0) {
+            // ASCII text (as good as every statement) has its UTF-8 offsets where its UTF-16 ones are
+            step.sqlWithoutFinalOrder = qsizetype(step.sql.size()) == q.sql.size()
+                                          ? step.sql.substr(0, std::size_t(q.finalOrderAt))
+                                          : QStringView(q.sql).first(q.finalOrderAt).toString().toStdString();
+        }
         step.returnsRows = true;
         step.hints = std::move(q.hints);
     }
