@@ -951,7 +951,11 @@ Rewriter::Term Rewriter::renderChain(Chain& chain) const
         } else if (link.kind == TermKind::Concat) {
             suffix = QStringLiteral(" || ") + (link.rhs.kind == TermKind::Arithmetic ? inParentheses(rhs) : blanksKept(link.rhs));
         } else if (link.kind == TermKind::Arithmetic) {
-            suffix = QStringLiteral(" + ") + (link.rhs.kind == TermKind::Concat ? inParentheses(rhs) : rhs);
+            // with room for the rounding a decimal sum may close with (roundDecimalSums)
+            const QString operand = link.rhs.kind == TermKind::Concat ? inParentheses(rhs) : rhs;
+            suffix.reserve(operand.size() + 8);
+            suffix += QLatin1String(" + ");
+            suffix += operand;
         } else {
             prefix = QStringLiteral("tsql_plus(");
             suffix = QLatin1Char(',') + rhs + QLatin1Char(')');
@@ -997,7 +1001,15 @@ void Rewriter::roundDecimalSums(const Chain& chain, std::vector<std::pair<QStrin
         if (!decimalSum(chain.links[k]) || (k + 1 < n && decimalSum(chain.links[k + 1])))
             continue;
         wraps[k].first.prepend(QLatin1String("tsql_decimal("));
-        wraps[k].second += QLatin1Char(',') + QString::number(chain.links[k].decimal.scale) + QLatin1Char(')');
+        QString& suffix = wraps[k].second;
+        const int scale = chain.links[k].decimal.scale;
+        suffix.reserve(suffix.size() + 4);
+        suffix += QLatin1Char(',');
+        if (scale < 10)
+            suffix += QLatin1Char(static_cast<char>('0' + scale));
+        else
+            suffix += QString::number(scale);
+        suffix += QLatin1Char(')');
     }
 }
 

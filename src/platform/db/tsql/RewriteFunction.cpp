@@ -169,12 +169,14 @@ struct Rewriter::Call {
             argDecimals[k] = rw.lastDecimal_;
         return sql;
     }
-    QString args(int from)
+    // Arguments from `from` on, written after `out` and separated by commas.
+    void appendArgs(QString& out, int from)
     {
-        QStringList list;
-        for (int k = from; k < argc(); ++k)
-            list.append(arg(k));
-        return list.join(QLatin1Char(','));
+        for (int k = from; k < argc(); ++k) {
+            if (k > from)
+                out += QLatin1Char(',');
+            out += arg(k);
+        }
     }
     // A date part argument (day, mm, 'yyyy') as the literal our functions take.
     QString part(int k) const
@@ -188,7 +190,14 @@ struct Rewriter::Call {
             rw.unsupported(r.b, r.e, QStringLiteral("date part"));
         return rw.literal(p);
     }
-    void write(const QString& target, int from = 0) { sql = target + QLatin1Char('(') + args(from) + QLatin1Char(')'); }
+    void write(const QString& target, int from = 0)
+    {
+        QString out = target;
+        out += QLatin1Char('(');
+        appendArgs(out, from);
+        out += QLatin1Char(')');
+        sql = std::move(out);
+    }
     // Argument k, just written, is a plain datetime or smalldatetime column
     // of the catalogue: the layer stores canonical text there ("2024-03-01",
     // "2024-03-01 08:30:00"), so that its first ten characters are its day.

@@ -58,8 +58,12 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
         writeInto(q, step, createTable, createSql);
     } else {
         step.sql = q.sql.toStdString();
-        if (q.finalOrderAt >= 0)
-            step.sqlWithoutFinalOrder = q.sql.left(q.finalOrderAt).toStdString();
+        if (q.finalOrderAt >= 0) {
+            // ASCII text (as good as every statement) has its UTF-8 offsets where its UTF-16 ones are
+            step.sqlWithoutFinalOrder = qsizetype(step.sql.size()) == q.sql.size()
+                                          ? step.sql.substr(0, std::size_t(q.finalOrderAt))
+                                          : QStringView(q.sql).first(q.finalOrderAt).toString().toStdString();
+        }
         step.returnsRows = true;
         step.hints = std::move(q.hints);
     }
@@ -328,8 +332,23 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     q.hints.reserve(list.size());
     for (const TokenRange item : list)
         items.append(selectItem(parseSelectItem(item, parts.list), q, scope, list.size() == 1));
-    q.sql = (parts.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ")) + items.join(QStringLiteral(", "))
-          + fromSql;
+    // Written once into room for the list, the FROM and the clauses after
+    // it (which take about twice their source text at most), so that the
+    // statement's text is not copied again as each clause joins it.
+    qsizetype length = 16 + fromSql.size();
+    for (const QString& item : std::as_const(items))
+        length += item.size() + 2;
+    for (const TokenRange clause : {parts.where, parts.groupBy, parts.having, parts.orderBy})
+        if (clause.present() && !clause.empty())
+            length += 2 * (t_[clause.e - 1].pos + t_[clause.e - 1].len - t_[clause.b].pos) + 24;
+    q.sql.reserve(length + parts.limit.size());
+    q.sql += parts.distinct ? QLatin1String("SELECT DISTINCT ") : QLatin1String("SELECT ");
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (k > 0)
+            q.sql += QLatin1String(", ");
+        q.sql += items[k];
+    }
+    q.sql += fromSql;
     appendClauses(parts, q, scope);
     if (parts.into.present()) {
         if (!allowInto)

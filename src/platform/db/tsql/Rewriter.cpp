@@ -135,8 +135,11 @@ Rewriter::Rewriter(const TokenList& tokens, const Catalog* catalog, const Transl
 {
     std::vector<int> stack;
     int cases = 0;
-    for (int i = 0; i < t_.size(); ++i) {
-        const Token& tk = t_[i];
+    // one pass over every token of the batch: read through a plain pointer
+    const Token* const all = t_.tokens().data();
+    const int n = t_.size();
+    for (int i = 0; i < n; ++i) {
+        const Token& tk = all[i];
         if (tk.flags & Token::CaseOrEnd) {
             if (t_.isWord(i, "case"))
                 ++cases;

@@ -256,6 +256,29 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
     }
 }
 
+bool TokenList::wordIs(const Token& t, const char* keyword) const
+{
+    const QChar* s = source_.constData() + t.pos;
+    int k = 0;
+    for (; k < t.len; ++k) {
+        ushort u = s[k].unicode();
+        if (u >= 'A' && u <= 'Z')
+            u += 32;
+        if (keyword[k] == '\0' || u != static_cast<unsigned char>(keyword[k]))
+            return false;
+    }
+    return keyword[k] == '\0';
+}
+
+bool TokenList::opFollows(const Token& t, const char* op) const
+{
+    const QChar* s = source_.constData() + t.pos;
+    for (int k = 0; k < t.len; ++k)
+        if (s[k].unicode() != static_cast<unsigned char>(op[k]))
+            return false;
+    return op[t.len] == '\0';
+}
+
 QString TokenList::sourceText(int from, int to) const
 {
     if (from >= to || from < 0 || to > size())

@@ -41,7 +41,7 @@ public:
         if (i < 0 || i >= size())
             return {};
         const Token& t = tokens_[static_cast<std::size_t>(i)];
-        return QStringView(source_).mid(t.pos, t.len);
+        return QStringView(source_.constData() + t.pos, t.len);   // a token lies inside the source
     }
     // Word token i equals the keyword (given in lower case; compared case-insensitively).
     bool isWord(int i, const char* keyword) const
@@ -51,16 +51,7 @@ public:
         const Token& t = tokens_[static_cast<std::size_t>(i)];
         if (t.kind != Token::Kind::Word || (t.first | 0x20) != static_cast<unsigned char>(keyword[0]))
             return false;
-        const QChar* s = source_.constData() + t.pos;
-        int k = 0;
-        for (; k < t.len; ++k) {
-            ushort u = s[k].unicode();
-            if (u >= 'A' && u <= 'Z')
-                u += 32;
-            if (keyword[k] == '\0' || u != static_cast<unsigned char>(keyword[k]))
-                return false;
-        }
-        return keyword[k] == '\0';
+        return wordIs(t, keyword);
     }
     bool isOp(int i, const char* op) const
     {
@@ -71,11 +62,7 @@ public:
             return false;
         if (op[1] == '\0')
             return t.len == 1;
-        const QChar* s = source_.constData() + t.pos;
-        for (int k = 0; k < t.len; ++k)
-            if (s[k].unicode() != static_cast<unsigned char>(op[k]))
-                return false;
-        return op[t.len] == '\0';
+        return opFollows(t, op);
     }
     bool has(int i, Token::Flag flag) const
     {
@@ -85,6 +72,11 @@ public:
     QString sourceText(int from, int to) const;
 
 private:
+    // The rest of a two-character operator token equals op (its first character matched).
+    bool opFollows(const Token& t, const char* op) const;
+    // The word token spells the keyword, case ignored.
+    bool wordIs(const Token& t, const char* keyword) const;
+
     QString source_;
     std::vector<Token> tokens_;
 };

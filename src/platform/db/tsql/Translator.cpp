@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace db::tsql {
@@ -48,6 +49,28 @@ Cache& cache()
     return *c;
 }
 
+// Whether `name` starts with `prefix` (lower-case ASCII), case ignored as
+// QStringView::startsWith(..., Qt::CaseInsensitive) ignores it. Names are
+// nearly always ASCII: they are compared here unit by unit, and handed to
+// Qt's comparison only where a character beyond ASCII would be compared
+// (Qt folds some of those onto ASCII letters).
+bool startsWithFolded(QStringView name, const char* prefix)
+{
+    const qsizetype n = qsizetype(std::strlen(prefix));
+    if (name.size() < n)
+        return false;
+    for (qsizetype k = 0; k < n; ++k) {
+        char16_t u = name[k].unicode();
+        if (u >= 0x80)
+            return name.startsWith(QLatin1String(prefix, n), Qt::CaseInsensitive);
+        if (u >= 'A' && u <= 'Z')
+            u = char16_t(u + 32);
+        if (u != char16_t(static_cast<unsigned char>(prefix[k])))
+            return false;
+    }
+    return true;
+}
+
 // The server's own tables (__columns, __sessions, ...), SQLite's insides
 // (sqlite_schema, pragma_database_list and the other pragma tables, which
 // show the server's files) and PostgreSQL's (the pg_ catalogue and
@@ -64,9 +87,8 @@ void refuseInternalTables(const TokenList& tokens)
             continue;
         }
         const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value) : QStringView(tokens.source()).mid(t.pos, t.len);
-        if (name.startsWith(u"__") || name.startsWith(u"sqlite_", Qt::CaseInsensitive)
-            || name.startsWith(u"pragma_", Qt::CaseInsensitive) || name.startsWith(u"pg_", Qt::CaseInsensitive)
-            || name.compare(u"information_schema", Qt::CaseInsensitive) == 0)
+        if (name.startsWith(u"__") || startsWithFolded(name, "sqlite_") || startsWithFolded(name, "pragma_")
+            || startsWithFolded(name, "pg_") || (name.size() == 18 && startsWithFolded(name, "information_schema")))
             throw serverError(ServerError::InvalidObject, {name.toString()});
     }
 }
