@@ -225,4 +225,47 @@ TEST_F(PreviousVersionAccount, Version102UpgradesStockDocumentsThatRecordedNoMom
         << "nor any cost price";
 }
 
+// Version 1.03: the purchase stock-in lines the release audited carry no
+// value (CKPrice 0, CKAmount Null); the upgrade values them at their price,
+// their document's total following, and leaves a document not audited, a
+// line valued already and every cost price as they were. Its second run
+// changes nothing (the run-twice test of every shape).
+TEST_F(PreviousVersionAccount, Version103ValuesThePurchaseLinesTheReleaseLeftWithoutValue)
+{
+    ASSERT_NO_THROW(testing_support::takeAccountBackTo(account.connection(), QStringLiteral("1.01")));
+    account.exec(QStringLiteral("Update JBGoods Set CostPrice=7.5 Where GoodsNo='%1'").arg(bomfixture::Tube));
+    account.exec("Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,CheckDate) "
+                 "Values('JH1','2024-03-06','S1',1,1,'2024-03-06')");
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) "
+                                "Values('JH1',1,'%1',5,8,0,Null)").arg(bomfixture::Tube));
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) "
+                                "Values('JH1',2,'%1',3,2.5,0,Null)").arg(bomfixture::Tube));
+    // Valued already by a later build, and one not audited.
+    account.exec("Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,CheckDate,CKAmount) "
+                 "Values('JH2','2024-03-07','S1',1,1,'2024-03-07',20)");
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) "
+                                "Values('JH2',1,'%1',2,10,10,20)").arg(bomfixture::Tube));
+    account.exec("Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag) Values('JH3','2024-03-08','S1',1,0)");
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,CKPrice,CKAmount) "
+                                "Values('JH3',1,'%1',4,9,0,Null)").arg(bomfixture::Tube));
+
+    upgradeToNewest();
+    const auto line = [&](const char* orderNo, int serial) {
+        return account.scalar(QStringLiteral("Select Cast(CKPrice As varchar(20))+' '+IsNull(Cast(CKAmount As varchar(20)),'null') "
+                                             "From CKJHCheckDetail Where OrderNo='%1' And SerialNo=%2")
+                                  .arg(QLatin1String(orderNo))
+                                  .arg(serial))
+            .toString();
+    };
+    EXPECT_EQ(line("JH1", 1), QStringLiteral("8.0000 40.00"));
+    EXPECT_EQ(line("JH1", 2), QStringLiteral("2.5000 7.50"));
+    EXPECT_DOUBLE_EQ(account.scalar("Select CKAmount From CKJHCheck Where OrderNo='JH1'").toDouble(), 47.5);
+    EXPECT_EQ(line("JH2", 1), QStringLiteral("10.0000 20.00"));
+    EXPECT_DOUBLE_EQ(account.scalar("Select CKAmount From CKJHCheck Where OrderNo='JH2'").toDouble(), 20);
+    EXPECT_EQ(line("JH3", 1), QStringLiteral("0.0000 null")) << "a document not audited keeps its lines";
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tube)).toDouble(),
+                     7.5)
+        << "no cost price moves";
+}
+
 } // namespace
