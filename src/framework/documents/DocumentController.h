@@ -332,6 +332,11 @@ private:
     // (nothing changed in the window) where the rows read are not the rows
     // held, for the caller to read the document again.
     bool readAuditedInPlace();
+    // The master and the given lines read as stored and the cells that
+    // differ set in place; asOpened: the lines then left as a read of the
+    // document leaves them (its blank rows gone, its open hooks run). False,
+    // nothing changed, where the rows read are not the rows held.
+    bool readStoredInPlace(const std::vector<int>& details, bool asOpened);
     // After a save: the window holds what was stored, every figure at its
     // column's scale and every column the save's postings wrote; the rows
     // read again and what differs set in place, or the document read again

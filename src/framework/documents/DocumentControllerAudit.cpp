@@ -282,6 +282,16 @@ void DocumentController::RunAuditFrame(QString& errorText)
 
 bool DocumentController::readAuditedInPlace()
 {
+    // The lines a read of the document opens.
+    std::vector<int> details;
+    for (int i = 0; i < detailCount(); ++i)
+        if (detailInUse(i) && (i == 0 || detail(i).connection()))
+            details.push_back(i);
+    return readStoredInPlace(details, true);
+}
+
+bool DocumentController::readStoredInPlace(const std::vector<int>& details, bool asOpened)
+{
     if (MainSql.isEmpty() || MainKeyField.isEmpty() || !hasMasterRow())
         return false;
     struct Read {
@@ -301,10 +311,7 @@ bool DocumentController::readAuditedInPlace()
             master->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
         master->open();
         reads.push_back({-1, dtsMain, std::move(master), {}, {}});
-        // The lines a read of the document opens.
-        for (int i = 0; i < detailCount(); ++i) {
-            if (!detailInUse(i) || (i > 0 && !detail(i).connection()))
-                continue;
+        for (int i : details) {
             auto lines = std::make_unique<db::DataSet>(&connection());
             setDetailCommand(i, *lines);
             lines->open();
@@ -315,7 +322,7 @@ bool DocumentController::readAuditedInPlace()
     }
     for (Read& read : reads) {
         // Lines are compared with their blank rows, which the audit hid.
-        if (read.detail >= 0)
+        if (asOpened && read.detail >= 0)
             read.shown->setFiltered(false);
         auto changed = changedCells(*read.shown, *read.fresh, read.blankKey);
         if (!changed)
@@ -332,7 +339,7 @@ bool DocumentController::readAuditedInPlace()
             for (const auto& [row, column] : read.changed)
                 shown.setCalculatedValue(row, column, read.fresh->value(row, column));
         }
-        if (read.detail < 0)
+        if (!asOpened || read.detail < 0)
             continue;
         // The lines as an open leaves them: the window pads them anew.
         for (int row = shown.rowCount(); row > read.fresh->rowCount(); --row) {
@@ -345,8 +352,10 @@ bool DocumentController::readAuditedInPlace()
         else
             hooks_.detailAfterOpen(read.detail + 1, shown);
     }
-    applyStoredState();
-    hooks_.dtsMainAfterOpen();
+    if (asOpened) {
+        applyStoredState();
+        hooks_.dtsMainAfterOpen();
+    }
     return true;
 }
 

@@ -258,54 +258,11 @@ void DocumentController::RunSaveFrame(QString& errorText)
 
 void DocumentController::takeStoredRows(const std::vector<int>& saved)
 {
-    const auto readInPlace = [&] {
-        if (MainSql.isEmpty() || MainKeyField.isEmpty() || !hasMasterRow())
-            return false;
-        struct Read {
-            db::DataSet* shown;
-            std::unique_ptr<db::DataSet> fresh;
-            QString blankKey;
-            std::vector<std::pair<int, int>> changed;
-        };
-        std::vector<Read> reads;
-        try {
-            auto master = std::make_unique<db::DataSet>(&connection());
-            master->setReadingOnly(true);
-            master->setCommandText(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo")
-                                   + masterScope());
-            master->parameters().set(QStringLiteral("OrderNo"), CurrentOrderNo);
-            if (!setup_.scopeField.isEmpty())
-                master->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
-            master->open();
-            reads.push_back({dtsMain, std::move(master), {}, {}});
-            for (int i : saved) {
-                if (!detail(i).isOpen() || detailSql(i).isEmpty())
-                    continue;
-                auto lines = std::make_unique<db::DataSet>(&connection());
-                setDetailCommand(i, *lines);
-                lines->open();
-                reads.push_back({&detail(i), std::move(lines), detailLineKeyField(i), {}});
-            }
-        } catch (const std::exception&) {
-            return false;   // read again as a whole, which tells what failed
-        }
-        for (Read& read : reads) {
-            auto changed = changedCells(*read.shown, *read.fresh, read.blankKey);
-            if (!changed)
-                return false;
-            read.changed = std::move(*changed);
-        }
-        for (const Read& read : reads) {
-            // The master's controls shown again once, as an open shows them.
-            std::optional<ControlsSuspended> once;
-            if (read.shown == dtsMain && !read.changed.empty())
-                once.emplace(*dtsMain);
-            for (const auto& [row, column] : read.changed)
-                read.shown->setCalculatedValue(row, column, read.fresh->value(row, column));
-        }
-        return true;
-    };
-    if (!readInPlace())
+    std::vector<int> details;
+    for (int i : saved)
+        if (detail(i).isOpen() && !detailSql(i).isEmpty())
+            details.push_back(i);
+    if (!readStoredInPlace(details, false))
         hooks_.ReloadDocument();
 }
 

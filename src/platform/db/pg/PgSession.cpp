@@ -923,6 +923,15 @@ bool mayNotRepeat(const QString& sqlState)
 
 } // namespace
 
+Session::Failure Session::failureOf(const PGresult* result) const
+{
+    Failure failure{errorField(result, PG_DIAG_SQLSTATE), errorField(result, PG_DIAG_MESSAGE_PRIMARY),
+                    errorField(result, PG_DIAG_MESSAGE_DETAIL), errorField(result, PG_DIAG_COLUMN_NAME)};
+    if (failure.message.isEmpty())
+        failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    return failure;
+}
+
 std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
                                   const char* last, std::vector<std::int64_t>& changed, Failure& failure, bool together,
                                   ReadAfter* readAfter)
@@ -1091,14 +1100,8 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
             const ExecStatusType status = PQresultStatus(raw);
             if (status == PGRES_FATAL_ERROR) {
                 bad = true;
-                if (!failed) {
-                    failure.state = errorField(raw, PG_DIAG_SQLSTATE);
-                    failure.message = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
-                    failure.detail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
-                    failure.column = errorField(raw, PG_DIAG_COLUMN_NAME);
-                    if (failure.message.isEmpty())
-                        failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-                }
+                if (!failed)
+                    failure = failureOf(raw);
             } else if (rows && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)) {
                 if (status == PGRES_TUPLES_OK) {
                     takeColumns(raw, *rows);
@@ -1446,10 +1449,7 @@ void Session::readStreamRow(Streaming& s, PGresult* raw, Result* columns, std::v
     case PGRES_FATAL_ERROR:
         if (!s.failed) {
             s.failed = true;
-            s.failure = {errorField(raw, PG_DIAG_SQLSTATE), errorField(raw, PG_DIAG_MESSAGE_PRIMARY),
-                         errorField(raw, PG_DIAG_MESSAGE_DETAIL), errorField(raw, PG_DIAG_COLUMN_NAME)};
-            if (s.failure.message.isEmpty())
-                s.failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+            s.failure = failureOf(raw);
         }
         break;
     default:
@@ -1588,12 +1588,7 @@ void Session::readUnanswered()
                 const ExecStatusType status = PQresultStatus(raw);
                 if (status == PGRES_FATAL_ERROR && !failed) {
                     failed = true;
-                    failure.state = errorField(raw, PG_DIAG_SQLSTATE);
-                    failure.message = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
-                    failure.detail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
-                    failure.column = errorField(raw, PG_DIAG_COLUMN_NAME);
-                    if (failure.message.isEmpty())
-                        failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+                    failure = failureOf(raw);
                     // not made: the statement is prepared again the next time it comes
                     if (query == 0)
                         if (const auto kept = preparedWrites_.find(write.preparing);

@@ -222,6 +222,8 @@ private:
     struct Failure {
         QString state, message, detail, column;
     };
+    // What a failed result says (the connection's last message where it says nothing).
+    Failure failureOf(const pg_result* result) const;
     // together: under one savepoint for all of them, runs of the same
     // INSERT (joinsRuns) as one; a failure then names the first of its run.
     // readAfter: sent after them, before `last` (see executeWrites).
