@@ -209,18 +209,22 @@ TEST_F(KillAtRandom, CommittedWorkAndEveryFileSurviveKills)
 // empty one.
 TEST_F(KillAtRandom, ADatabaseMadeFromAFileAppearsWholeOrNotAtAll)
 {
-    // A file big enough that copying it takes a while.
-    const QString source = dir.path() + "/Big.bak";
+    // A backup big enough that copying it takes a while, made by the server
+    // itself, so that a restore takes it.
+    const QString source = outsideFile("Big.bak");
     constexpr int rowCount = 4000;
     {
-        sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &h), SQLITE_OK);
-        const QByteArray fill = "CREATE TABLE __columns(tbl, col, type, identity, pk);"
-                                "CREATE TABLE Big(N integer primary key, Filler blob);"
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-            + QByteArray::number(rowCount) + ") INSERT INTO Big SELECT i, randomblob(4000) FROM n;";
-        EXPECT_EQ(sqlite3_exec(h, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(h);
+        auto c = connect("Acc1");
+        c->execute("Create Table Big(N int primary key, Filler varchar(4000))");
+        db::Parameters params;
+        c->beginTrans();
+        for (int i = 1; i <= rowCount; ++i) {
+            params.set("N", i);
+            params.set("Filler", QString(4000, QChar(u'a' + i % 26)));
+            c->execute("Insert Into Big(N,Filler) Values(:N,:Filler)", &params);
+        }
+        c->commitTrans();
+        c->execute("BackUp DataBase Acc1 To Disk='" + source + "'");
     }
     takeAsAccountTemplate(source);
     const QStringList statements{"Restore Database Fresh From Disk='" + source + "' with Replace",
@@ -236,10 +240,16 @@ TEST_F(KillAtRandom, ADatabaseMadeFromAFileAppearsWholeOrNotAtAll)
             const QStringList names = QDir(serverFolder() + "/Data").entryList(QDir::Files | QDir::Hidden);
             return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.contains("Fresh", Qt::CaseInsensitive); });
         };
-        while (!started() && child->state() == QProcess::Running && clock.elapsed() < 60000)
+        // The child's end is seen only where its events are handled.
+        while (!started() && clock.elapsed() < 60000 && !child->waitForFinished(0) && child->state() == QProcess::Running)
             QThread::usleep(200);
+        const bool ended = child->state() != QProcess::Running;
         child->kill();
-        ASSERT_TRUE(child->waitForFinished(10000));
+        ASSERT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(10000));
+        if (ended) {
+            const QByteArray out = child->readAllStandardOutput();
+            EXPECT_TRUE(out.contains("DONE")) << out.toStdString() << child->readAllStandardError().toStdString();
+        }
 
         auto master = connect(QString());
         if (db::Server::forName(".")->databaseExists("Fresh")) {
