@@ -184,18 +184,26 @@ void valuePlainLines(db::Connection& connection, const StockLines& s, const Valu
     lines.write();
 }
 
-// A header that is a line, worth its document's lines.
-void valueHeaderOfLines(db::Connection& connection, const StockLines& s, const Valuation& v, db::Parameters& params,
-                        std::vector<ValueDifference>& differences)
+// The sums of the CKAmount of a document's lines, one for each of its line
+// tables, over its header `h`.
+QStringList lineSums(const QString& document)
 {
     QStringList sums;
     for (const StockLines& other : stockLines())
-        if (other.document.compare(s.document, Qt::CaseInsensitive) == 0 && !other.headerIsLine()) {
+        if (other.document.compare(document, Qt::CaseInsensitive) == 0 && !other.headerIsLine()) {
             const QString sum = QStringLiteral("(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1 d Where d.OrderNo=h.OrderNo)")
                                     .arg(other.lines);
             if (!sums.contains(sum))
                 sums << sum;
         }
+    return sums;
+}
+
+// A header that is a line, worth its document's lines.
+void valueHeaderOfLines(db::Connection& connection, const StockLines& s, const Valuation& v, db::Parameters& params,
+                        std::vector<ValueDifference>& differences)
+{
+    const QStringList sums = lineSums(s.document);
     if (sums.isEmpty())
         return;
     ValuedLines lines{connection, s, v, differences, s.comesIn() && s.movesCostByAmount()};
@@ -249,14 +257,7 @@ void valueTotals(db::Connection& connection, const Valuation& v, db::Parameters&
         if (!valuedKind(s, v) || s.total.isEmpty() || done.contains(s.document, Qt::CaseInsensitive))
             continue;
         done << s.document;
-        QStringList sums;
-        for (const StockLines& other : stockLines())
-            if (other.document.compare(s.document, Qt::CaseInsensitive) == 0 && !other.headerIsLine()) {
-                const QString sum = QStringLiteral("(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1 d Where d.OrderNo=h.OrderNo)")
-                                        .arg(other.lines);
-                if (!sums.contains(sum))
-                    sums << sum;
-            }
+        const QStringList sums = lineSums(s.document);
         if (sums.isEmpty())
             continue;
         std::vector<std::pair<QString, double>> writes;
