@@ -20,6 +20,25 @@
 
 namespace db {
 
+namespace {
+
+// A statement that may stop half-way (a function of the server's raising an
+// overflow) and a savepoint keep the pages they change in a journal of their
+// own, to take them back. SQLite holds that journal in memory up to the
+// spill size and then copies it to a temporary file in one write of all it
+// held. Its unix file layer writes at most 128 KiB - 1 bytes in one system
+// call and reports a longer write as "disk full" (the write of a 16 MiB
+// spill failed so, half-way through the recalculation of a million stock
+// lines). So the spill stays at 64 KiB, whatever default the SQLite linked
+// was built with: never raise it to 128 KiB or more. SQLite takes the
+// setting before it starts, which the first connection opened makes it do.
+[[maybe_unused]] const bool statementJournalSpillFitsOneWrite = [] {
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 64 << 10);
+    return true;
+}();
+
+} // namespace
+
 QString Connection::Impl::msdbSchema() const
 {
     return Server::isMsdb(currentDatabase) ? QStringLiteral("main") : QStringLiteral("MSDB");

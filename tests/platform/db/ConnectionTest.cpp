@@ -4,6 +4,7 @@
 
 #include "platform/db/Command.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ProcedureRegistry.h"
 
 #include <QFile>
 #include <array>
@@ -252,6 +253,25 @@ TEST_F(ConnectionRun, ATransactionOverAnAccountAndMsdbCommitsOrRollsBackAsOne)
     }
 }
 
+// 24,000 lines of 900 characters each: some 24 MiB of pages, more than
+// SQLite keeps in memory of what a statement or a savepoint would take back.
+constexpr int kLongLines = 24000;
+
+void fillLongLines(db::Connection& c)
+{
+    c.execute("Create Table Lines(LineNo int primary key, Quantity numeric(18,4), Memo varchar(1000))");
+    c.beginTrans();
+    db::Command insert(&c);
+    insert.setCommandText("insert into Lines values(:No, :No, :Memo)");
+    const QString memo(900, QLatin1Char('x'));
+    for (int n = 0; n < kLongLines; ++n) {
+        insert.parameters().set("No", n);
+        insert.parameters().set("Memo", memo);
+        insert.execute();
+    }
+    c.commitTrans();
+}
+
 TEST_F(ConnectionRun, AStatementOverMoreRowsThanMemoryKeepsCompletesInsideATransaction)
 {
     // A write that may stop half-way (a numeric column refusing a value)
@@ -259,17 +279,7 @@ TEST_F(ConnectionRun, AStatementOverMoreRowsThanMemoryKeepsCompletesInsideATrans
     // over 24 MiB of rows, that journal goes past what SQLite holds in
     // memory and on to a file, and the statement still completes.
     auto c = connect("Acc1");
-    c->execute("Create Table Lines(LineNo int primary key, Quantity numeric(18,4), Memo varchar(1000))");
-    c->beginTrans();
-    db::Command insert(c.get());
-    insert.setCommandText("insert into Lines values(:No, :No, :Memo)");
-    const QString memo(900, QLatin1Char('x'));
-    for (int n = 0; n < 24000; ++n) {
-        insert.parameters().set("No", n);
-        insert.parameters().set("Memo", memo);
-        insert.execute();
-    }
-    c->commitTrans();
+    fillLongLines(*c);
     c->beginTrans();
     c->execute("Update Lines Set Quantity=Quantity+1, Memo=Memo+'.'");
     c->savepoint(db::Connection::SavepointAction::Set, "lines");
@@ -279,6 +289,33 @@ TEST_F(ConnectionRun, AStatementOverMoreRowsThanMemoryKeepsCompletesInsideATrans
     EXPECT_EQ(scalar(*c, "select sum(Quantity) from Lines").toDouble(), 24000.0 * 23999 / 2 + 24000);
     EXPECT_EQ(scalar(*c, "select count(*) from Lines where Memo like '%x.'").toInt(), 24000);
     EXPECT_EQ(scalar(*c, "select count(*) from Lines where Memo like '%..'").toInt(), 0) << "the savepoint took its update back";
+}
+
+TEST_F(ConnectionRun, AProcedureWritingLineByLineInsideATransactionCompletesPastWhatMemoryKeeps)
+{
+    // Run inside the caller's transaction, a procedure writing several
+    // statements holds a savepoint over all of them, so the pages every one
+    // of its single-row updates changes pile up in one journal to take them
+    // back: past what SQLite keeps in memory it copies them to a file, the
+    // write that a cost recalculation over a million lines met as "disk full".
+    auto c = connect("Acc1");
+    fillLongLines(*c);
+    db::ProcedureRegistry::add("P_TestRevalueLines", {}, [](db::ProcedureCall& call) {
+        db::Parameters params;
+        params.set("No", 0);
+        int next = 0;
+        call.connection().executeEach("Update Lines Set Quantity=Quantity*2, Memo=Memo+'.' Where LineNo=:No", params, [&] {
+            if (next == kLongLines)
+                return false;
+            params.set("No", next++);
+            return true;
+        });
+    });
+    c->beginTrans();
+    c->execute("Exec P_TestRevalueLines");
+    c->commitTrans();
+    EXPECT_EQ(scalar(*c, "select sum(Quantity) from Lines").toDouble(), double(kLongLines) * (kLongLines - 1));
+    EXPECT_EQ(scalar(*c, "select count(*) from Lines where Memo like '%x.'").toInt(), kLongLines);
 }
 
 TEST_F(ConnectionRun, ErrorsCarryTheServersNumbersAndItsChineseWords)
