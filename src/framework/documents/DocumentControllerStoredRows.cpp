@@ -239,11 +239,17 @@ std::optional<std::vector<std::pair<int, int>>> changedCells(db::DataSet& shown,
     for (int r = 0; r < rows; ++r) {
         if (shown.rowStatus(r) != db::RowStatus::Unchanged)
             return std::nullopt;
+        // The cells compared as they are held, without a Value made of each.
+        const db::DataSetCell* was = shown.cellsOf(r);
+        const db::DataSetCell* is = fresh.cellsOf(r);
+        const auto same = [&](int c) {
+            return was && is ? db::sameCell(was[c], is[c]) : shown.value(r, c) == fresh.value(r, c);
+        };
         for (int c : keys)
-            if (!(shown.value(r, c) == fresh.value(r, c)))
+            if (!same(c))
                 return std::nullopt;
         for (int c = 0; c < columns; ++c)
-            if (!(shown.value(r, c) == fresh.value(r, c)))
+            if (!same(c))
                 changed.emplace_back(r, c);
     }
     return changed;

@@ -222,7 +222,7 @@ void postDeclaredStock(db::Connection& connection, const Posted& d, const Declar
     // the values.
     const bool audit = !d.back() && !d.red();
     if (audit)
-        valueStock(connection, {.document = document.document, .orderNo = d.orderNo});
+        valueStock(connection, {.document = document.document, .orderNo = d.orderNo, .report = false});
     for (const StockLines& s : stockLines()) {
         if (s.document.compare(document.document, Qt::CaseInsensitive) != 0)
             continue;

@@ -132,11 +132,47 @@ bool byOwnFigures(Value rule)
     return rule == Value::AtPrice || rule == Value::Own || rule == Value::AtMoment;
 }
 
+// The moving lines of one document whose row values every line at the cost
+// of its moment, at the goods' cost now, written in one statement where
+// they differ (what differed is not told): a whole-store stocktake's
+// thousands of lines are not read to be written back one by one.
+bool valueMomentLinesInPlace(db::Connection& connection, const StockLines& s, const Valuation& v, db::Parameters& params)
+{
+    if (v.report || !v.write || v.momentCosts || v.open || v.orderNo.isEmpty() || s.headerIsLine()
+        || s.valueIn != Value::AtMoment || s.valueOut != Value::AtMoment)
+        return false;
+    // Quantity × cost in doubles rounded to the cent, as a line read is
+    // valued; a line whose goods has no row is worth nothing.
+    const QString lines = s.lines;
+    const QString these = QStringLiteral("%1.OrderNo=:OrderNo And IsNull(%1.GoodsNo,'')<>''%2")
+                              .arg(lines, s.direction == StockLines::Direction::BySign
+                                              ? QStringLiteral(" And IsNull(%1.Quantity,0)<>0").arg(lines)
+                                              : QString());
+    const auto set = [&](const QString& cost) {
+        const QString amount = QStringLiteral("Round(Convert(float,IsNull(%1.Quantity,0))*Convert(float,%2),2)").arg(lines, cost);
+        return QStringLiteral("CKPrice=%1,CKAmount=%2").arg(cost, amount)
+             + QStringLiteral("|(%1.CKPrice Is Null Or Abs(%1.CKPrice-%2)>=0.00005 Or %1.CKAmount Is Null Or Abs(%1.CKAmount-%3)>=0.005)")
+                   .arg(lines, cost, amount);
+    };
+    const QStringList ofGoods = set(QStringLiteral("IsNull(g.CostPrice,0)")).split(QLatin1Char('|'));
+    connection.execute(QStringLiteral("Update %1 Set %2 From JBGoods g Where g.GoodsNo=%1.GoodsNo And %3 And %4")
+                           .arg(lines, ofGoods[0], these, ofGoods[1]),
+                       &params);
+    const QStringList without = set(QStringLiteral("0")).split(QLatin1Char('|'));
+    connection.execute(QStringLiteral("Update %1 Set %2 Where %3 And Not Exists (Select 1 From JBGoods g Where g.GoodsNo=%1.GoodsNo) "
+                                      "And %4")
+                           .arg(lines, without[0], these, without[1]),
+                       &params);
+    return true;
+}
+
 // The lines of a row valued by price, own or moment.
 void valuePlainLines(db::Connection& connection, const StockLines& s, const Valuation& v, db::Parameters& params,
                      std::vector<ValueDifference>& differences)
 {
     if (!byOwnFigures(s.valueIn) && !byOwnFigures(s.valueOut))
+        return;
+    if (valueMomentLinesInPlace(connection, s, v, params))
         return;
     const QString table = valuedTable(s);
     const bool atPrice = s.valueIn == Value::AtPrice || s.valueOut == Value::AtPrice;

@@ -107,10 +107,14 @@ struct Valuation {
     // their own figures and the totals), at the goods' cost now: what the
     // recalculation leaves them worth until their stock moves.
     bool open = false;
+    // Tell what differed. Without it (an audit, which only needs its lines
+    // valued) the lines of one document at the cost of their moment at the
+    // goods' cost now are written in one statement, unread.
+    bool report = true;
 };
 
 // Values the lines and totals, each rule as declared; what differed (and,
-// writing, was written).
+// writing, was written), as far as `report` asks.
 std::vector<ValueDifference> valueStock(db::Connection& connection, const Valuation& valuation);
 
 } // namespace posting

@@ -186,9 +186,15 @@ TEST_F(WholeStocktakeTest, AnAuditAfterTheCostMovedShowsAndTotalsWhatItStores)
     posting::postStockMovement(c, {more}, posting::withAccountOptions(QStringLiteral("frmCKInitStore"), QStringLiteral("S2")),
                                posting::Receipt, true);
     c.commitTrans();
+    // 垫圈 G3, counted as booked, moves nothing: its cost moving leaves its line as it is.
+    account.exec(QStringLiteral("Update JBGoods Set CostPrice=5 Where GoodsNo='G3'"));
 
     form->bCheck->trigger();
     ASSERT_EQ(account.scalar("Select CheckFlag From CKWholeCheck").toInt(), 1);
+    EXPECT_EQ(account.scalar("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From CKWholeCheckDetail "
+                             "Where GoodsNo='G3'")
+                  .toString(),
+              QStringLiteral("4.0000 0.00"));
     EXPECT_EQ(account.scalar("Select Convert(varchar(20),CKPrice)+' '+Convert(varchar(20),CKAmount) From CKWholeCheckDetail "
                              "Where GoodsNo='G2'")
                   .toString(),
