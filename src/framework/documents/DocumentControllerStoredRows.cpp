@@ -220,8 +220,6 @@ std::optional<StoredChanges> changedCellsRead(db::Connection& connection, const 
     const int blank = blankKey.isEmpty() ? -1 : shown.fieldIndex(blankKey);
     if (shown.rowsHeld() != held || (blank < 0 && shown.hasPendingChanges()))
         return std::nullopt;
-    if (!db::isOneReadingSelect(connection, tsql))
-        return std::nullopt;
     StoredChanges changes;
     std::vector<int> keys;
     bool same = true;   // the rows read are the rows shown, so far
@@ -260,6 +258,8 @@ std::optional<StoredChanges> changedCellsRead(db::Connection& connection, const 
             }
         });
     try {
+        if (!db::isOneReadingSelect(connection, tsql))
+            return std::nullopt;
         db::Connection::ReadingOnly reading(connection);
         connection.execute(tsql, &params, &reader);
     } catch (const std::exception&) {
