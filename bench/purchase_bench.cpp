@@ -198,11 +198,12 @@ bool auditedWithStockIn(Account& a, const QString& orderNo)
 
 // What the orders typed so far must have left, whichever side typed them:
 // each order audited and finished with an audited stock-in of its ten
-// lines of 2 at their prices, every line received, the stock of S1 and its
-// lots 2 up a line with nothing left reserved, the payable the orders'
-// amounts, each goods' cost price moved from 10 by every receipt of it in
-// turn (over its stock before, rounded as stored), and each goods bought
-// holding the price and the day of the last order that bought it.
+// lines of 2 (2 in their unit too) at their prices, every line received,
+// the stock of S1 and its lots 2 up a line with nothing left reserved, the
+// payable the orders' amounts, each goods' cost price moved from 10 by
+// every receipt of it in turn (over its stock before, rounded as stored),
+// and each goods bought holding the price and the day of the last order
+// that bought it.
 void checkOrders(benchmark::State& state, Account& a)
 {
     db::Connection& c = a.account.connection();
@@ -242,9 +243,10 @@ void checkOrders(benchmark::State& state, Account& a)
         bench::expectRow(state, c, "Select Sum(IsNull(QtyCheckFlag,0)) From JHOrder", {{"orders awaiting inspection", inspectedOrders}}) &&
         bench::expectRow(state, c, "Select Count(*),Sum(Amount),Sum(CKAmount) From CKJHCheck Where CheckFlag=1",
                          {{"stock-ins", orders}, {"stock-in amount", amount}, {"stock-in cost", amount}}) &&
-        bench::expectRow(state, c, "Select Count(*),Sum(Quantity),Sum(CKPrice*Quantity),Sum(CKAmount) From CKJHCheckDetail",
+        bench::expectRow(state, c,
+                         "Select Count(*),Sum(Quantity),Sum(CKPrice*Quantity),Sum(CKAmount),Sum(UnitQuantity) From CKJHCheckDetail",
                          {{"stock-in lines", lines}, {"stock-in quantity", 2 * lines}, {"stock-in lines at their cost prices", amount},
-                          {"stock-in lines' cost", amount}}) &&
+                          {"stock-in lines' cost", amount}, {"stock-in quantity in the lines' unit", 2 * lines}}) &&
         bench::expectRow(state, c, "Select Sum(Quantity),Sum(IsNull(WillInQty,0)) From CKCurrStore Where StoreNo='S1'",
                          {{"stock", 50.0 * goodsCount + 2 * lines}, {"reserved", 0}}) &&
         bench::expectRow(state, c, "Select Sum(Quantity),Sum(IsNull(WillInQty,0)) From CKCurrStoreDetail Where StoreNo='S1'",
@@ -360,8 +362,8 @@ struct PlainOrders {
                                      "'2024-03-05','op',0,?3,0,0)");
     sqlite3_stmt* line = p.prepare("INSERT INTO CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,DisCount,"
                                    "BuyAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,"
-                                   "UnitRate,RelatedOrderNo,OrderSerialNo) VALUES(?1,?2,?3,?4,?5,?5,100,?7,0,0,?7,?5,?7,0,0,"
-                                   "'个','',1,?6,?2)");
+                                   "UnitRate,UnitQuantity,RelatedOrderNo,OrderSerialNo) VALUES(?1,?2,?3,?4,?5,?5,100,?7,0,0,?7,"
+                                   "?5,?7,0,0,'个','',1,?4,?6,?2)");
     sqlite3_stmt* totals = p.prepare("UPDATE CKJHCheck SET CKAmount=(SELECT SUM(IFNULL(CKAmount,0)) FROM CKJHCheckDetail b "
                                      "WHERE b.OrderNo=?1),Amount=(SELECT SUM(Amount) FROM CKJHCheckDetail c WHERE c.OrderNo=?1) "
                                      "WHERE OrderNo=?1");

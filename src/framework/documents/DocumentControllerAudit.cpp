@@ -294,55 +294,55 @@ bool DocumentController::readStoredInPlace(const std::vector<int>& details, bool
 {
     if (MainSql.isEmpty() || MainKeyField.isEmpty() || !hasMasterRow())
         return false;
+    // Each table read as the window reads it, its rows compared with those
+    // shown as they arrive: only the cells that differ are kept.
     struct Read {
         int detail;   // -1: the master
         db::DataSet* shown;
-        std::unique_ptr<db::DataSet> fresh;
-        QString blankKey;
-        std::vector<std::pair<int, int>> changed;
+        StoredChanges changes;
     };
     std::vector<Read> reads;
-    try {
-        auto master = std::make_unique<db::DataSet>(&connection());
-        master->setReadingOnly(true);
-        master->setCommandText(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope());
-        master->parameters().set(QStringLiteral("OrderNo"), CurrentOrderNo);
+    {
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), CurrentOrderNo);
         if (!setup_.scopeField.isEmpty())
-            master->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
-        master->open();
-        reads.push_back({-1, dtsMain, std::move(master), {}, {}});
-        for (int i : details) {
-            auto lines = std::make_unique<db::DataSet>(&connection());
-            setDetailCommand(i, *lines);
-            lines->open();
-            reads.push_back({i, &detail(i), std::move(lines), detailLineKeyField(i), {}});
-        }
-    } catch (const std::exception&) {
-        return false;   // read again as a whole, which tells what failed
-    }
-    for (Read& read : reads) {
-        // Lines are compared with their blank rows, which the audit hid.
-        if (asOpened && read.detail >= 0)
-            read.shown->setFiltered(false);
-        auto changed = changedCells(*read.shown, *read.fresh, read.blankKey);
-        if (!changed)
+            params.set(QStringLiteral("ScopeValue"), scopeValue);
+        auto changes = changedCellsRead(connection(),
+                                        MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo")
+                                            + masterScope(),
+                                        params, *dtsMain);
+        if (!changes)
             return false;
-        read.changed = std::move(*changed);
+        reads.push_back({-1, dtsMain, std::move(*changes)});
+    }
+    for (int i : details) {
+        // The text and parameters a read of the document gives the lines.
+        db::DataSet command(&connection());
+        setDetailCommand(i, command);
+        db::DataSet& shown = detail(i);
+        // Lines are compared with their blank rows, which the audit hid.
+        if (asOpened)
+            shown.setFiltered(false);
+        auto changes = changedCellsRead(connection(), command.commandText(), command.parameters(), shown,
+                                        detailLineKeyField(i));
+        if (!changes)
+            return false;
+        reads.push_back({i, &shown, std::move(*changes)});
     }
     for (const Read& read : reads) {
         db::DataSet& shown = *read.shown;
         {
             // The master's controls shown again once, as an open shows them.
             std::optional<ControlsSuspended> once;
-            if (read.detail < 0 && !read.changed.empty())
+            if (read.detail < 0 && !read.changes.cells.empty())
                 once.emplace(shown);
-            for (const auto& [row, column] : read.changed)
-                shown.setCalculatedValue(row, column, read.fresh->value(row, column));
+            for (const auto& [row, column, value] : read.changes.cells)
+                shown.setCalculatedValue(row, column, value);
         }
         if (!asOpened || read.detail < 0)
             continue;
         // The lines as an open leaves them: the window pads them anew.
-        for (int row = shown.rowCount(); row > read.fresh->rowCount(); --row) {
+        for (int row = shown.rowCount(); row > read.changes.rows; --row) {
             shown.setRecNo(row);
             shown.deleteRecord();
         }

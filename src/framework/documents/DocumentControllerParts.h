@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -81,12 +82,20 @@ struct StoredFlag {
 bool storedInShownOrder(db::Connection& connection, const QString& table, const QString& keyField,
                         const QString& orderNo, db::DataSet& set, const QString& lineKey = {}, StoredFlag flag = {});
 
-// The cells of `fresh` that differ from those `shown` holds, where both
-// hold the same rows (by their key, in the same order) of the same columns
-// and `shown` holds nothing more: no change pending; lines (`blankKey`
-// names their key) may be followed by the blank rows an open pads them
-// with, as a read of the document pads them.
-std::optional<std::vector<std::pair<int, int>>> changedCells(db::DataSet& shown, db::DataSet& fresh,
-                                                             const QString& blankKey = {});
+// The cells a read of `tsql` stores otherwise than `shown` holds them, with
+// the stored values, and the rows read (`rows`), where both hold the same
+// rows (by their key, in the same order) of the same columns and `shown`
+// holds nothing more: no change pending; lines (`blankKey` names their key)
+// may be followed by the blank rows an open pads them with, as a read of
+// the document pads them. The rows are compared as they arrive, without a
+// data set made of them; the text runs as a data set reading only runs it
+// (one select of the account's data, nothing written). Nothing where the
+// rows are not the rows shown or the read fails.
+struct StoredChanges {
+    int rows = 0;
+    std::vector<std::tuple<int, int, db::Value>> cells;
+};
+std::optional<StoredChanges> changedCellsRead(db::Connection& connection, const QString& tsql, db::Parameters& params,
+                                              db::DataSet& shown, const QString& blankKey = {});
 
 } // namespace framework::controllerparts

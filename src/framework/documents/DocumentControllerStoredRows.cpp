@@ -7,6 +7,7 @@
 #include "platform/db/DataSetCell.h"
 #include "platform/db/Decimals.h"
 #include "platform/db/Rows.h"
+#include "platform/db/Connection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,50 +210,70 @@ bool storedInShownOrder(db::Connection& connection, const QString& table, const 
     return same && row == rowCount;
 }
 
-std::optional<std::vector<std::pair<int, int>>> changedCells(db::DataSet& shown, db::DataSet& fresh,
-                                                             const QString& blankKey)
+std::optional<StoredChanges> changedCellsRead(db::Connection& connection, const QString& tsql, db::Parameters& params,
+                                              db::DataSet& shown, const QString& blankKey)
 {
-    if (!shown.isOpen() || shown.state() != db::DataSetState::Browse || shown.hasMoreRows() || fresh.hasMoreRows())
+    if (!shown.isOpen() || shown.state() != db::DataSetState::Browse || shown.hasMoreRows())
         return std::nullopt;
-    const int rows = fresh.rowCount();
-    const int columns = fresh.fieldCount();
     const int held = shown.rowCount();
+    const int columns = shown.fieldCount();
     const int blank = blankKey.isEmpty() ? -1 : shown.fieldIndex(blankKey);
-    if (shown.rowsHeld() != held || shown.fieldCount() != columns)
+    if (shown.rowsHeld() != held || (blank < 0 && shown.hasPendingChanges()))
         return std::nullopt;
-    if (blank < 0 ? held != rows || shown.hasPendingChanges()
-                  : held != rows && !(rows < PaddedLineCount && held == PaddedLineCount))
+    StoredChanges changes;
+    std::vector<int> keys;
+    bool same = true;   // the rows read are the rows shown, so far
+    db::RowReader reader(
+        [&](const db::Row& stored) {
+            const int row = changes.rows++;
+            if (!same || row >= held || shown.rowStatus(row) != db::RowStatus::Unchanged) {
+                same = false;
+                return;
+            }
+            const db::DataSetCell* cells = shown.cellsOf(row);
+            for (int c : keys)
+                if (!(cells && stored.holds(c, cells[c])) && !(stored.value(c) == shown.value(row, c))) {
+                    same = false;
+                    return;
+                }
+            // A cell holding the stored value as it is needs no Value made.
+            for (int c = 0; c < columns; ++c) {
+                if (cells && stored.holds(c, cells[c]))
+                    continue;
+                db::Value value = stored.value(c);
+                if (!(shown.value(row, c) == value))
+                    changes.cells.emplace_back(row, c, std::move(value));
+            }
+        },
+        [&](const std::vector<db::ColumnInfo>& read) {
+            if (int(read.size()) != columns) {
+                same = false;
+                return;
+            }
+            for (int c = 0; c < columns; ++c) {
+                if (shown.field(c).name().compare(read[std::size_t(c)].name, Qt::CaseInsensitive) != 0)
+                    same = false;
+                if (read[std::size_t(c)].primaryKey)
+                    keys.push_back(c);
+            }
+        });
+    try {
+        if (!db::isOneReadingSelect(connection, tsql))
+            return std::nullopt;
+        db::Connection::ReadingOnly reading(connection);
+        connection.execute(tsql, &params, &reader);
+    } catch (const std::exception&) {
+        return std::nullopt;   // read again as a whole, which tells what failed
+    }
+    const int rows = changes.rows;
+    if (!same || (keys.empty() && rows > 1))
+        return std::nullopt;
+    if (blank < 0 ? held != rows : held != rows && !(rows < PaddedLineCount && held == PaddedLineCount))
         return std::nullopt;
     for (int r = rows; r < held; ++r)
         if (!shown.value(r, blank).toString().isEmpty())
             return std::nullopt;
-    std::vector<int> keys;
-    for (int c = 0; c < columns; ++c) {
-        if (shown.field(c).name().compare(fresh.field(c).name(), Qt::CaseInsensitive) != 0)
-            return std::nullopt;
-        if (fresh.columnInfo(c).primaryKey)
-            keys.push_back(c);
-    }
-    if (keys.empty() && rows > 1)
-        return std::nullopt;
-    std::vector<std::pair<int, int>> changed;
-    for (int r = 0; r < rows; ++r) {
-        if (shown.rowStatus(r) != db::RowStatus::Unchanged)
-            return std::nullopt;
-        // The cells compared as they are held, without a Value made of each.
-        const db::DataSetCell* was = shown.cellsOf(r);
-        const db::DataSetCell* is = fresh.cellsOf(r);
-        const auto same = [&](int c) {
-            return was && is ? db::sameCell(was[c], is[c]) : shown.value(r, c) == fresh.value(r, c);
-        };
-        for (int c : keys)
-            if (!same(c))
-                return std::nullopt;
-        for (int c = 0; c < columns; ++c)
-            if (!same(c))
-                changed.emplace_back(r, c);
-    }
-    return changed;
+    return changes;
 }
 
 } // namespace framework::controllerparts

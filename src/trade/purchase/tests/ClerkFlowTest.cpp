@@ -7,6 +7,7 @@
 #include "support/LedgerCheck.h"
 
 #include "forms/registry/FormRegistry.h"
+#include "platform/db/Rows.h"
 
 using namespace purchasetest;
 using purchase::TfrmBuyOrder;
@@ -36,6 +37,31 @@ TEST_F(ClerkFlow, OrderReceiveAndReturnOneLine)
     order->bCheck->trigger();
     const QString orderNo = order->CurrentOrderNo;
     const QString stockInNo = text("Select CKJHCheckOrderNO From JHOrder Where OrderNo='" + orderNo + "'");
+    // The window shows the order as stored once audited: its stamp, the
+    // stock-in it names, its lines received, every cell as the tables hold it.
+    EXPECT_TRUE(order->document->stamps().check);
+    EXPECT_FALSE(order->bCheck->isEnabled());
+    EXPECT_EQ(order->dtsMain->fieldByName("CKJHCheckOrderNO").asString(), stockInNo);
+    EXPECT_EQ(order->dtsMain->fieldByName("FinishFlag").asInteger(), 1);
+    EXPECT_EQ(order->dtsMain->fieldByName("CheckFlag").asInteger(), 1);
+    db::Parameters key;
+    key.set(QStringLiteral("OrderNo"), orderNo);
+    for (const auto& [table, shown] : {std::pair{"JHOrder", order->dtsMain}, std::pair{"JHOrderDetail", order->dtsDetail}}) {
+        const auto stored = db::query(account.connection(),
+                                      QStringLiteral("Select * From %1 Where OrderNo=:OrderNo Order By 1").arg(table), &key);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->rows.size(), table == std::string("JHOrder") ? 1u : 2u);
+        for (std::size_t r = 0; r < stored->rows.size(); ++r)
+            for (std::size_t c = 0; c < stored->columns.size(); ++c) {
+                const int column = shown->fieldIndex(stored->columns[c].name);
+                ASSERT_GE(column, 0) << stored->columns[c].name.toStdString();
+                EXPECT_TRUE(shown->value(int(r), column) == stored->rows[r][c])
+                    << table << " row " << r << " " << stored->columns[c].name.toStdString() << ": shown "
+                    << shown->value(int(r), column).toString().toStdString() << ", stored "
+                    << stored->rows[r][c].toString().toStdString();
+            }
+    }
+    EXPECT_EQ(order->dtsDetail->fieldByName("InStoreQty").asFloat(), 5) << "the first line received";
     auto* stockIn = open<TfrmCKJHOrder>(stockInNo);
     EXPECT_EQ(stockIn->suiCmbInStoreType->currentText(), u("进货收货"));
     EXPECT_TRUE(stockIn->document->stamps().check) << "born audited";
