@@ -133,6 +133,11 @@ private:
         std::int64_t dataVersion = -1;
         sqlite3_stmt* versionLookup = nullptr;
         bool checkedInBatch = false;   // dataVersion was read during the batch being translated
+        // The header of the file's write-ahead log index as it stood just
+        // before dataVersion was read outside a transaction: while it stays
+        // the same, nothing was committed to the file since.
+        unsigned char logHeader[48] = {};
+        bool logHeaderKnown = false;
         QHash<QString, std::shared_ptr<const tsql::CatalogTable>> tables;   // by lower-case name
         QHash<QString, QStringList> searchColumns;   // the columns of each table's search index, by lower-case name
     };
