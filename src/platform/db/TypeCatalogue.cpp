@@ -548,8 +548,7 @@ void TypeCatalogue::endBatch() const
 
 void TypeCatalogue::lookAgain() const
 {
-    for (SchemaCache& cache : caches_)
-        cache.checkedInBatch = false;
+    ++looks_;   // every schema's version is read again
 }
 
 void TypeCatalogue::dropCache() const
@@ -613,7 +612,7 @@ bool readLogIndexHeader(sqlite3* handle, const char* schema, unsigned char (&hea
 TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, const QString& schema) const
 {
     SchemaCache& cache = caches_[key];
-    if (batches_ > 0 && cache.checkedInBatch)
+    if (batches_ > 0 && cache.checkedInLook == looks_)
         return &cache;   // found standing earlier in this batch: translating it changes no file
     const QByteArray name = schema.toUtf8();
     const char* file = sqlite3_db_filename(handle_, name.constData());
@@ -624,7 +623,7 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
     const bool headerRead = file && *file && readLogIndexHeader(handle_, name.constData(), header);
     if (headerRead && cache.logHeaderKnown && cache.file == file
         && std::memcmp(header, cache.logHeader, sizeof header) == 0) {
-        cache.checkedInBatch = batches_ > 0;
+        cache.checkedInLook = batches_ > 0 ? looks_ : 0;
         return &cache;
     }
     // The header read before the version pairs with it only when the version
@@ -653,11 +652,11 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
     if (!file || version < 0) {
         cache.tables.clear();
         cache.searchColumns.clear();
-        cache.checkedInBatch = false;
+        cache.checkedInLook = 0;
         cache.logHeaderKnown = false;
         return nullptr;
     }
-    cache.checkedInBatch = batches_ > 0;
+    cache.checkedInLook = batches_ > 0 ? looks_ : 0;
     if (cache.file != file || cache.dataVersion != version) {
         cache.tables.clear();
         cache.searchColumns.clear();
@@ -684,6 +683,13 @@ bool TypeCatalogue::reach(const QString& schema) const
 
 TypeCatalogue::TableName TypeCatalogue::resolve(const QString& table) const
 {
+    // Most names are a bare table name of the current database.
+    if (!table.isEmpty() && !table.contains(QLatin1Char('.'))) {
+        const QChar first = table.front();
+        if (first != QLatin1Char('#') && first != QLatin1Char('[') && first != QLatin1Char('"') && !first.isSpace()
+            && !table.back().isSpace())
+            return {QStringLiteral("main"), table};
+    }
     QStringList parts;
     for (const QString& p : table.split(QLatin1Char('.')))
         parts << unquoteName(p);
