@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <cstring>
@@ -547,8 +548,7 @@ void TypeCatalogue::endBatch() const
 
 void TypeCatalogue::lookAgain() const
 {
-    for (SchemaCache& cache : caches_)
-        cache.checkedInBatch = false;
+    ++looks_;   // every schema's version is read again
 }
 
 void TypeCatalogue::dropCache() const
@@ -573,15 +573,63 @@ private:
     const TypeCatalogue& catalogue_;
 };
 
+// The header of the write-ahead log's index of the schema's file: the
+// first 48 bytes of the shared memory beside it, kept twice, which every
+// commit to the file rewrites (copy two, then copy one). It is read without
+// a lock, as SQLite's own readers first read it, and taken only when both
+// copies agree. False when the schema has no log open on the handle (another
+// journal mode, or not read yet), inside a write transaction (where a
+// rollback journal is open too), or when the copies differ (a commit is
+// being written): the caller then asks SQLite.
+bool readLogIndexHeader(sqlite3* handle, const char* schema, unsigned char (&header)[48])
+{
+    constexpr int kHeaderSize = 48;
+    if (sqlite3_txn_state(handle, schema) == SQLITE_TXN_WRITE)
+        return false;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(handle, schema, SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return false;   // outside a write transaction only a write-ahead log stays open
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(handle, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return false;
+    volatile void* memory = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &memory) != SQLITE_OK || !memory)
+        return false;
+    const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(memory);
+    unsigned char second[kHeaderSize];
+    for (int i = 0; i < kHeaderSize; ++i)
+        header[i] = shared[i];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (int i = 0; i < kHeaderSize; ++i)
+        second[i] = shared[kHeaderSize + i];
+    // Byte 12 is the header's "initialised" mark.
+    return header[12] != 0 && std::memcmp(header, second, kHeaderSize) == 0;
+}
+
 } // namespace
 
 TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, const QString& schema) const
 {
     SchemaCache& cache = caches_[key];
-    if (batches_ > 0 && cache.checkedInBatch)
+    if (batches_ > 0 && cache.checkedInLook == looks_)
         return &cache;   // found standing earlier in this batch: translating it changes no file
     const QByteArray name = schema.toUtf8();
     const char* file = sqlite3_db_filename(handle_, name.constData());
+    // Nothing committed to the file since its version was last read: the
+    // log index's header (shared memory) is unchanged. This spares the
+    // version's read transaction and its file locks, system calls each.
+    unsigned char header[sizeof cache.logHeader];
+    const bool headerRead = file && *file && readLogIndexHeader(handle_, name.constData(), header);
+    if (headerRead && cache.logHeaderKnown && cache.file == file
+        && std::memcmp(header, cache.logHeader, sizeof header) == 0) {
+        cache.checkedInLook = batches_ > 0 ? looks_ : 0;
+        return &cache;
+    }
+    // The header read before the version pairs with it only when the version
+    // is read in a read transaction of its own (a transaction's reads keep
+    // the file as it stood when it began).
+    const bool pairHeader = headerRead && sqlite3_txn_state(handle_, name.constData()) == SQLITE_TXN_NONE;
     // PRAGMA data_version changes when another connection (of this program
     // or another) committed a change of the file; this connection's own
     // changes of the catalogue go through its DDL, which drops the cache.
@@ -604,16 +652,20 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
     if (!file || version < 0) {
         cache.tables.clear();
         cache.searchColumns.clear();
-        cache.checkedInBatch = false;
+        cache.checkedInLook = 0;
+        cache.logHeaderKnown = false;
         return nullptr;
     }
-    cache.checkedInBatch = batches_ > 0;
+    cache.checkedInLook = batches_ > 0 ? looks_ : 0;
     if (cache.file != file || cache.dataVersion != version) {
         cache.tables.clear();
         cache.searchColumns.clear();
         cache.file = file;
         cache.dataVersion = version;
     }
+    cache.logHeaderKnown = pairHeader;
+    if (pairHeader)
+        std::memcpy(cache.logHeader, header, sizeof header);
     return &cache;
 }
 
@@ -631,6 +683,13 @@ bool TypeCatalogue::reach(const QString& schema) const
 
 TypeCatalogue::TableName TypeCatalogue::resolve(const QString& table) const
 {
+    // Most names are a bare table name of the current database.
+    if (!table.isEmpty() && !table.contains(QLatin1Char('.'))) {
+        const QChar first = table.front();
+        if (first != QLatin1Char('#') && first != QLatin1Char('[') && first != QLatin1Char('"') && !first.isSpace()
+            && !table.back().isSpace())
+            return {QStringLiteral("main"), table};
+    }
     QStringList parts;
     for (const QString& p : table.split(QLatin1Char('.')))
         parts << unquoteName(p);

@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,7 +133,12 @@ private:
         QByteArray file;
         std::int64_t dataVersion = -1;
         sqlite3_stmt* versionLookup = nullptr;
-        bool checkedInBatch = false;   // dataVersion was read during the batch being translated
+        std::uint64_t checkedInLook = 0;   // dataVersion was read during this look (see looks_); 0: not
+        // The header of the file's write-ahead log index as it stood just
+        // before dataVersion was read outside a transaction: while it stays
+        // the same, nothing was committed to the file since.
+        unsigned char logHeader[48] = {};
+        bool logHeaderKnown = false;
         QHash<QString, std::shared_ptr<const tsql::CatalogTable>> tables;   // by lower-case name
         QHash<QString, QStringList> searchColumns;   // the columns of each table's search index, by lower-case name
     };
@@ -142,6 +148,8 @@ private:
     SchemaCache* currentCache(const QString& key, const QString& schema) const;
     mutable QHash<QString, SchemaCache> caches_;
     mutable int batches_ = 0;   // batches being translated (see beginBatch)
+    // Counts the looks: the spans of open batches between two lookAgain().
+    mutable std::uint64_t looks_ = 1;
 };
 
 } // namespace db
