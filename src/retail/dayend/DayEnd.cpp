@@ -101,14 +101,15 @@ QString openSales(const QString& alias = {})
 
 // The marked till lines, sales lines (quantities of 0 and more) and returns
 // apart: the returns flagged 1 and taken back, so that both come positive.
-// Each line's list price is worked out by the server as it is stored. The
-// marked sales are read first and their lines found by their numbers.
+// The marked sales are read first and their lines found by their numbers.
+// A line's list price depends on its price and discount alone, which its
+// group shares: it is worked out once per group (setListPrices), not for
+// every line.
 QString markedLinesSql()
 {
     const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
     return QStringLiteral(" Select Case When %1 Then 1 Else 0 End As Returned,convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
-                          "      a.GoodsNo,Convert(Numeric(18,3),(Price*100/(Case IsNull(a.Discount,0) When 0 then 100 Else a.Discount End)))AS OrigPrice,"
-                          "      Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
+                          "      a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
                           "      ISNull(Case When %1 Then -Quantity Else Quantity End,0) AS Quantity,"
                           "      ISNull(Case When %1 Then -a.Amount Else a.Amount End,0)As Amount,"
                           "      IsNull(Case When %1 Then -CKAmount Else CKAmount End,0)AS CKAmount"
@@ -223,7 +224,7 @@ struct GroupKeyHash {
 
 // One group of till lines: one goods at one price, discount, cost price and
 // remark, sold (or taken back) on one day in one store by one assistant,
-// with the texts and list price of its first line.
+// with the texts of its first line and its list price.
 struct TillGroup {
     GroupKey key;
     int date = 0, store = 0, employee = -1, goods = 0, memo = 0;   // the first line's texts
@@ -246,6 +247,50 @@ struct TillGroups {
                && a.key.employee == b.key.employee;
     }
 };
+
+// Gives each group the list price of its price and discount, as the server
+// works it out from a till line's (Price*100/Discount, a discount of 0 or
+// none taken as 100, to three places): for each price and discount once,
+// as values of the till lines' types, a batch of them at a time.
+void setListPrices(db::Connection& connection, std::vector<TillGroup>& groups)
+{
+    struct PairHash {
+        std::size_t operator()(const std::pair<NumberKey, NumberKey>& p) const
+        {
+            std::size_t h = 0;
+            for (const NumberKey* n : {&p.first, &p.second})
+                h = h * 31 + (n->null ? 1 : std::hash<double>()(n->value));
+            return h;
+        }
+    };
+    std::unordered_map<std::pair<NumberKey, NumberKey>, std::size_t, PairHash> pairOf;
+    std::vector<std::pair<NumberKey, NumberKey>> pairs;
+    for (const TillGroup& group : groups)
+        if (pairOf.try_emplace({group.key.price, group.key.discount}, pairs.size()).second)
+            pairs.emplace_back(group.key.price, group.key.discount);
+    std::vector<double> listPrices(pairs.size(), 0.0);
+    const auto number = [](const NumberKey& n) { return n.null ? db::Value() : db::Value(n.value); };
+    constexpr std::size_t Batch = 200;
+    for (std::size_t first = 0; first < pairs.size(); first += Batch) {
+        db::Parameters params;
+        QStringList values;
+        for (std::size_t i = first; i < std::min(pairs.size(), first + Batch); ++i) {
+            const QString n = QString::number(i - first);
+            params.set(QStringLiteral("P") + n, number(pairs[i].first));
+            params.set(QStringLiteral("D") + n, number(pairs[i].second));
+            values << QStringLiteral("Select %1 As Pair,Convert(Numeric(18,4),:P%2) As Price,Convert(Numeric(18,2),:D%2) As Discount")
+                          .arg(i)
+                          .arg(n);
+        }
+        db::forEachRow(connection,
+                       QStringLiteral("Select p.Pair,Convert(Numeric(18,3),(p.Price*100/(Case IsNull(p.Discount,0) When 0 then 100 "
+                                      "Else p.Discount End))) From (%1) p")
+                           .arg(values.join(QStringLiteral(" Union All "))),
+                       [&](const db::Row& row) { listPrices[std::size_t(row.toInt(0))] = row.toDouble(1); }, &params);
+    }
+    for (TillGroup& group : groups)
+        group.origPrice = listPrices[pairOf.at({group.key.price, group.key.discount})];
+}
 
 TillGroups groupedTillLines(db::Connection& connection)
 {
@@ -271,7 +316,7 @@ TillGroups groupedTillLines(db::Connection& connection)
         line.store = numberOf(row, 2, till.stores, lastStore);
         line.employee = row.isNull(3) ? -1 : numberOf(row, 3, till.employees, lastEmployee);
         line.goods = numberOf(row, 4, till.goods, lastGoods);
-        line.memo = numberOf(row, 9, till.memos, lastMemo);
+        line.memo = numberOf(row, 8, till.memos, lastMemo);
         GroupKey& key = line.key;
         key.returned = row.toInt(0) != 0;
         key.date = till.dates.key(line.date);
@@ -279,19 +324,18 @@ TillGroups groupedTillLines(db::Connection& connection)
         key.employee = line.employee < 0 ? -1 : till.employees.key(line.employee);
         key.goods = till.goods.key(line.goods);
         key.memo = till.memos.key(line.memo);
-        key.price = NumberKey::of(row, 6);
-        key.discount = NumberKey::of(row, 7);
-        key.ckPrice = NumberKey::of(row, 8);
+        key.price = NumberKey::of(row, 5);
+        key.discount = NumberKey::of(row, 6);
+        key.ckPrice = NumberKey::of(row, 7);
         const auto [at, added] = byKey.try_emplace(key, till.groups.size());
-        if (added) {
-            line.origPrice = row.toDouble(5);
+        if (added)
             till.groups.push_back(line);
-        }
         TillGroup& group = till.groups[at->second];
-        group.quantity.add(row.toDouble(10));
-        group.amount.add(row.toDouble(11));
-        group.ckAmount.add(row.toDouble(12));
+        group.quantity.add(row.toDouble(9));
+        group.amount.add(row.toDouble(10));
+        group.ckAmount.add(row.toDouble(11));
     });
+    setListPrices(connection, till.groups);
     for (TextColumn* column : {&till.dates, &till.stores, &till.employees, &till.goods, &till.memos})
         column->rankKeys();
     const auto ranked = [&](const GroupKey& k) {
