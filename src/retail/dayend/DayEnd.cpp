@@ -394,6 +394,8 @@ public:
             params);
     }
     QString name(const QString& key, int which = 0) const { return names_.value(db::collatedKey(key)).value(which); }
+    // Every name of the record (none: an empty list).
+    QStringList names(const QString& key) const { return names_.value(db::collatedKey(key)); }
 
 private:
     QHash<QString, QStringList> names_;
@@ -411,16 +413,23 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
     const NamesByKey employees(connection, QStringLiteral("Select EmployeeNo,EmployeeName From JBEmployee"));
     // The goods the lines name, read by their numbers a batch at a time:
     // far fewer than the till lines they were summed from.
+    // Each goods number the lines hold is looked at once (the goods repeat
+    // from document to document), and its names found once.
     NamesByKey goods;
     QStringList goodsNos;
     QSet<QString> listed;
+    QHash<QString, QStringList> namesOf;   // by the number as the lines hold it
     for (const std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
         for (const RetailDocument& document : *documents)
-            for (const RetailLine& line : document.lines)
+            for (const RetailLine& line : document.lines) {
+                if (namesOf.contains(line.goodsNo))
+                    continue;
+                namesOf.insert(line.goodsNo, {});
                 if (QString key = db::collatedKey(line.goodsNo); !listed.contains(key)) {
                     listed.insert(std::move(key));
                     goodsNos << line.goodsNo;
                 }
+            }
     constexpr qsizetype GoodsBatch = 500;
     for (qsizetype first = 0; first < goodsNos.size(); first += GoodsBatch) {
         db::Parameters params;
@@ -428,16 +437,19 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
         goods.read(connection, QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In (%1)").arg(list),
                    &params);
     }
+    for (auto at = namesOf.begin(); at != namesOf.end(); ++at)
+        *at = goods.names(at.key());
     for (std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
         for (RetailDocument& document : *documents) {
             document.clientName = clientName;
             document.storeName = stores.name(document.storeNo);
             document.employeeName = document.employeeNo ? employees.name(*document.employeeNo) : QString();
             for (RetailLine& line : document.lines) {
-                line.goodsCode = goods.name(line.goodsNo, 0);
-                line.goodsName = goods.name(line.goodsNo, 1);
-                line.model = goods.name(line.goodsNo, 2);
-                line.unit = goods.name(line.goodsNo, 3);
+                const QStringList& names = *namesOf.constFind(line.goodsNo);
+                line.goodsCode = names.value(0);
+                line.goodsName = names.value(1);
+                line.model = names.value(2);
+                line.unit = names.value(3);
             }
         }
 }
