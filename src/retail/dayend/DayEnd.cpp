@@ -99,24 +99,24 @@ QString openSales(const QString& alias = {})
     return QStringLiteral("(%1TotalFlag=0 Or %1TotalFlag Is Null)").arg(alias);
 }
 
-// The marked till lines, sales lines (quantities of 0 and more) and returns
-// apart: the returns flagged 1 and taken back, so that both come positive.
-// The marked sales are read first and their lines found by their numbers.
-// A line's list price depends on its price and discount alone, which its
-// group shares: it is worked out once per group (setListPrices), not for
-// every line.
+// The marked till lines as the till stored them: the returns (a quantity
+// below 0) are told apart and their figures taken back, so that both come
+// positive, as the lines are summed (groupedTillLines). The marked sales
+// are read first and their lines found by their numbers. A line's list
+// price depends on its price and discount alone, which its group shares:
+// it is worked out once per group (setListPrices), not for every line.
 QString markedLinesSql()
 {
-    const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
-    return QStringLiteral(" Select Case When %1 Then 1 Else 0 End As Returned,convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
-                          "      a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
-                          "      ISNull(Case When %1 Then -Quantity Else Quantity End,0) AS Quantity,"
-                          "      ISNull(Case When %1 Then -a.Amount Else a.Amount End,0)As Amount,"
-                          "      IsNull(Case When %1 Then -CKAmount Else CKAmount End,0)AS CKAmount"
+    return QStringLiteral(" Select convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
+                          "      a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,a.Quantity,a.Amount,a.CKAmount"
                           " From QTSaleORder b Join QTSaleORderDetail a On a.OrderNo=b.OrderNo"
-                          " Where %2 And b.Memo=1 ")
-        .arg(returned, openSales(QStringLiteral("b.")));
+                          " Where %1 And b.Memo=1 ")
+        .arg(openSales(QStringLiteral("b.")));
 }
+
+// The columns of markedLinesSql.
+enum TillColumn { TillDate, TillStore, TillEmployee, TillGoods, TillPrice, TillDiscount, TillCKPrice, TillMemo, TillQuantity,
+                  TillAmount, TillCKAmount };
 
 // A sum of quantities or amounts as a decimal column sums them: exactly,
 // in ten-thousandths, while every value has no more places than that.
@@ -312,28 +312,31 @@ TillGroups groupedTillLines(db::Connection& connection)
     };
     db::forEachRow(connection, markedLinesSql(), [&](const db::Row& row) {
         TillGroup line;
-        line.date = numberOf(row, 1, till.dates, lastDate);
-        line.store = numberOf(row, 2, till.stores, lastStore);
-        line.employee = row.isNull(3) ? -1 : numberOf(row, 3, till.employees, lastEmployee);
-        line.goods = numberOf(row, 4, till.goods, lastGoods);
-        line.memo = numberOf(row, 8, till.memos, lastMemo);
+        line.date = numberOf(row, TillDate, till.dates, lastDate);
+        line.store = numberOf(row, TillStore, till.stores, lastStore);
+        line.employee = row.isNull(TillEmployee) ? -1 : numberOf(row, TillEmployee, till.employees, lastEmployee);
+        line.goods = numberOf(row, TillGoods, till.goods, lastGoods);
+        line.memo = numberOf(row, TillMemo, till.memos, lastMemo);
+        // a null figure reads as 0; a return's figures are taken back
+        const double quantity = row.toDouble(TillQuantity);
         GroupKey& key = line.key;
-        key.returned = row.toInt(0) != 0;
+        key.returned = quantity < 0;
+        const auto figure = [&](double value) { return key.returned ? -value : value; };
         key.date = till.dates.key(line.date);
         key.store = till.stores.key(line.store);
         key.employee = line.employee < 0 ? -1 : till.employees.key(line.employee);
         key.goods = till.goods.key(line.goods);
         key.memo = till.memos.key(line.memo);
-        key.price = NumberKey::of(row, 5);
-        key.discount = NumberKey::of(row, 6);
-        key.ckPrice = NumberKey::of(row, 7);
+        key.price = NumberKey::of(row, TillPrice);
+        key.discount = NumberKey::of(row, TillDiscount);
+        key.ckPrice = NumberKey::of(row, TillCKPrice);
         const auto [at, added] = byKey.try_emplace(key, till.groups.size());
         if (added)
             till.groups.push_back(line);
         TillGroup& group = till.groups[at->second];
-        group.quantity.add(row.toDouble(9));
-        group.amount.add(row.toDouble(10));
-        group.ckAmount.add(row.toDouble(11));
+        group.quantity.add(figure(quantity));
+        group.amount.add(figure(row.toDouble(TillAmount)));
+        group.ckAmount.add(figure(row.toDouble(TillCKAmount)));
     });
     setListPrices(connection, till.groups);
     for (TextColumn* column : {&till.dates, &till.stores, &till.employees, &till.goods, &till.memos})
