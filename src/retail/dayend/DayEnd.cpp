@@ -885,18 +885,10 @@ void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockO
     // The stock the run moved is the stock-outs': their sales lines are
     // worth the goods' cost when it moved (which the run does not move),
     // and each records its moment, as every stock document whose stock
-    // moves.
+    // moves. The valuation leaves each stock-out's cost its lines'; its
+    // amount is its lines' as written (PostRetailDocuments: the lines of
+    // a goods kept in lots share their line's amount to the cent).
     posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), stockOutNos);
-    constexpr qsizetype Batch = 500;
-    for (qsizetype first = 0; first < stockOutNos.size(); first += Batch) {
-        db::Parameters params;
-        const QString list = db::inListParameters(params, stockOutNos, first, Batch);
-        connection.executeWrite(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
-                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
-                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo In (%1)")
-                               .arg(list),
-                           &params);
-    }
 }
 
 void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)
