@@ -433,7 +433,9 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
                     goodsNos << line.goodsNo;
                 }
             }
-    constexpr qsizetype GoodsBatch = 500;
+    // A hundred at a time: each parameter is set by its name, found among
+    // those set before it, so a batch costs as the square of its size.
+    constexpr qsizetype GoodsBatch = 100;
     for (qsizetype first = 0; first < goodsNos.size(); first += GoodsBatch) {
         db::Parameters params;
         const QString list = db::inListParameters(params, goodsNos, first, GoodsBatch);
