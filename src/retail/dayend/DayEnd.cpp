@@ -99,23 +99,24 @@ QString openSales(const QString& alias = {})
     return QStringLiteral("(%1TotalFlag=0 Or %1TotalFlag Is Null)").arg(alias);
 }
 
-// The marked till lines, sales lines (quantities of 0 and more) and returns
-// apart: the returns flagged 1 and taken back, so that both come positive.
-// Each line's list price is worked out by the server as it is stored. The
-// marked sales are read first and their lines found by their numbers.
+// The marked till lines as the till stored them: the returns (a quantity
+// below 0) are told apart and their figures taken back, so that both come
+// positive, as the lines are summed (groupedTillLines). The marked sales
+// are read first and their lines found by their numbers. A line's list
+// price depends on its price and discount alone, which its group shares:
+// it is worked out once per group (setListPrices), not for every line.
 QString markedLinesSql()
 {
-    const QString returned = QStringLiteral("IsNull(a.Quantity,0)<0");
-    return QStringLiteral(" Select Case When %1 Then 1 Else 0 End As Returned,convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
-                          "      a.GoodsNo,Convert(Numeric(18,3),(Price*100/(Case IsNull(a.Discount,0) When 0 then 100 Else a.Discount End)))AS OrigPrice,"
-                          "      Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
-                          "      ISNull(Case When %1 Then -Quantity Else Quantity End,0) AS Quantity,"
-                          "      ISNull(Case When %1 Then -a.Amount Else a.Amount End,0)As Amount,"
-                          "      IsNull(Case When %1 Then -CKAmount Else CKAmount End,0)AS CKAmount"
+    return QStringLiteral(" Select convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
+                          "      a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,a.Quantity,a.Amount,a.CKAmount"
                           " From QTSaleORder b Join QTSaleORderDetail a On a.OrderNo=b.OrderNo"
-                          " Where %2 And b.Memo=1 ")
-        .arg(returned, openSales(QStringLiteral("b.")));
+                          " Where %1 And b.Memo=1 ")
+        .arg(openSales(QStringLiteral("b.")));
 }
+
+// The columns of markedLinesSql.
+enum TillColumn { TillDate, TillStore, TillEmployee, TillGoods, TillPrice, TillDiscount, TillCKPrice, TillMemo, TillQuantity,
+                  TillAmount, TillCKAmount };
 
 // A sum of quantities or amounts as a decimal column sums them: exactly,
 // in ten-thousandths, while every value has no more places than that.
@@ -223,7 +224,7 @@ struct GroupKeyHash {
 
 // One group of till lines: one goods at one price, discount, cost price and
 // remark, sold (or taken back) on one day in one store by one assistant,
-// with the texts and list price of its first line.
+// with the texts of its first line and its list price.
 struct TillGroup {
     GroupKey key;
     int date = 0, store = 0, employee = -1, goods = 0, memo = 0;   // the first line's texts
@@ -247,6 +248,50 @@ struct TillGroups {
     }
 };
 
+// Gives each group the list price of its price and discount, as the server
+// works it out from a till line's (Price*100/Discount, a discount of 0 or
+// none taken as 100, to three places): for each price and discount once,
+// as values of the till lines' types, a batch of them at a time.
+void setListPrices(db::Connection& connection, std::vector<TillGroup>& groups)
+{
+    struct PairHash {
+        std::size_t operator()(const std::pair<NumberKey, NumberKey>& p) const
+        {
+            std::size_t h = 0;
+            for (const NumberKey* n : {&p.first, &p.second})
+                h = h * 31 + (n->null ? 1 : std::hash<double>()(n->value));
+            return h;
+        }
+    };
+    std::unordered_map<std::pair<NumberKey, NumberKey>, std::size_t, PairHash> pairOf;
+    std::vector<std::pair<NumberKey, NumberKey>> pairs;
+    for (const TillGroup& group : groups)
+        if (pairOf.try_emplace({group.key.price, group.key.discount}, pairs.size()).second)
+            pairs.emplace_back(group.key.price, group.key.discount);
+    std::vector<double> listPrices(pairs.size(), 0.0);
+    const auto number = [](const NumberKey& n) { return n.null ? db::Value() : db::Value(n.value); };
+    constexpr std::size_t Batch = 200;
+    for (std::size_t first = 0; first < pairs.size(); first += Batch) {
+        db::Parameters params;
+        QStringList values;
+        for (std::size_t i = first; i < std::min(pairs.size(), first + Batch); ++i) {
+            const QString n = QString::number(i - first);
+            params.set(QStringLiteral("P") + n, number(pairs[i].first));
+            params.set(QStringLiteral("D") + n, number(pairs[i].second));
+            values << QStringLiteral("Select %1 As Pair,Convert(Numeric(18,4),:P%2) As Price,Convert(Numeric(18,2),:D%2) As Discount")
+                          .arg(i)
+                          .arg(n);
+        }
+        db::forEachRow(connection,
+                       QStringLiteral("Select p.Pair,Convert(Numeric(18,3),(p.Price*100/(Case IsNull(p.Discount,0) When 0 then 100 "
+                                      "Else p.Discount End))) From (%1) p")
+                           .arg(values.join(QStringLiteral(" Union All "))),
+                       [&](const db::Row& row) { listPrices[std::size_t(row.toInt(0))] = row.toDouble(1); }, &params);
+    }
+    for (TillGroup& group : groups)
+        group.origPrice = listPrices[pairOf.at({group.key.price, group.key.discount})];
+}
+
 TillGroups groupedTillLines(db::Connection& connection)
 {
     TillGroups till;
@@ -267,31 +312,33 @@ TillGroups groupedTillLines(db::Connection& connection)
     };
     db::forEachRow(connection, markedLinesSql(), [&](const db::Row& row) {
         TillGroup line;
-        line.date = numberOf(row, 1, till.dates, lastDate);
-        line.store = numberOf(row, 2, till.stores, lastStore);
-        line.employee = row.isNull(3) ? -1 : numberOf(row, 3, till.employees, lastEmployee);
-        line.goods = numberOf(row, 4, till.goods, lastGoods);
-        line.memo = numberOf(row, 9, till.memos, lastMemo);
+        line.date = numberOf(row, TillDate, till.dates, lastDate);
+        line.store = numberOf(row, TillStore, till.stores, lastStore);
+        line.employee = row.isNull(TillEmployee) ? -1 : numberOf(row, TillEmployee, till.employees, lastEmployee);
+        line.goods = numberOf(row, TillGoods, till.goods, lastGoods);
+        line.memo = numberOf(row, TillMemo, till.memos, lastMemo);
+        // a null figure reads as 0; a return's figures are taken back
+        const double quantity = row.toDouble(TillQuantity);
         GroupKey& key = line.key;
-        key.returned = row.toInt(0) != 0;
+        key.returned = quantity < 0;
+        const auto figure = [&](double value) { return key.returned ? -value : value; };
         key.date = till.dates.key(line.date);
         key.store = till.stores.key(line.store);
         key.employee = line.employee < 0 ? -1 : till.employees.key(line.employee);
         key.goods = till.goods.key(line.goods);
         key.memo = till.memos.key(line.memo);
-        key.price = NumberKey::of(row, 6);
-        key.discount = NumberKey::of(row, 7);
-        key.ckPrice = NumberKey::of(row, 8);
+        key.price = NumberKey::of(row, TillPrice);
+        key.discount = NumberKey::of(row, TillDiscount);
+        key.ckPrice = NumberKey::of(row, TillCKPrice);
         const auto [at, added] = byKey.try_emplace(key, till.groups.size());
-        if (added) {
-            line.origPrice = row.toDouble(5);
+        if (added)
             till.groups.push_back(line);
-        }
         TillGroup& group = till.groups[at->second];
-        group.quantity.add(row.toDouble(10));
-        group.amount.add(row.toDouble(11));
-        group.ckAmount.add(row.toDouble(12));
+        group.quantity.add(figure(quantity));
+        group.amount.add(figure(row.toDouble(TillAmount)));
+        group.ckAmount.add(figure(row.toDouble(TillCKAmount)));
     });
+    setListPrices(connection, till.groups);
     for (TextColumn* column : {&till.dates, &till.stores, &till.employees, &till.goods, &till.memos})
         column->rankKeys();
     const auto ranked = [&](const GroupKey& k) {
@@ -350,6 +397,8 @@ public:
             params);
     }
     QString name(const QString& key, int which = 0) const { return names_.value(db::collatedKey(key)).value(which); }
+    // Every name of the record (none: an empty list).
+    QStringList names(const QString& key) const { return names_.value(db::collatedKey(key)); }
 
 private:
     QHash<QString, QStringList> names_;
@@ -367,33 +416,45 @@ void nameDocuments(db::Connection& connection, RetailDocuments& built)
     const NamesByKey employees(connection, QStringLiteral("Select EmployeeNo,EmployeeName From JBEmployee"));
     // The goods the lines name, read by their numbers a batch at a time:
     // far fewer than the till lines they were summed from.
+    // Each goods number the lines hold is looked at once (the goods repeat
+    // from document to document), and its names found once.
     NamesByKey goods;
     QStringList goodsNos;
     QSet<QString> listed;
+    QHash<QString, QStringList> namesOf;   // by the number as the lines hold it
     for (const std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
         for (const RetailDocument& document : *documents)
-            for (const RetailLine& line : document.lines)
+            for (const RetailLine& line : document.lines) {
+                if (namesOf.contains(line.goodsNo))
+                    continue;
+                namesOf.insert(line.goodsNo, {});
                 if (QString key = db::collatedKey(line.goodsNo); !listed.contains(key)) {
                     listed.insert(std::move(key));
                     goodsNos << line.goodsNo;
                 }
-    constexpr qsizetype GoodsBatch = 500;
+            }
+    // A hundred at a time: each parameter is set by its name, found among
+    // those set before it, so a batch costs as the square of its size.
+    constexpr qsizetype GoodsBatch = 100;
     for (qsizetype first = 0; first < goodsNos.size(); first += GoodsBatch) {
         db::Parameters params;
         const QString list = db::inListParameters(params, goodsNos, first, GoodsBatch);
         goods.read(connection, QStringLiteral("Select GoodsNo,GoodsCode,GoodsName,Model,BaseUnit From JBGoods Where GoodsNo In (%1)").arg(list),
                    &params);
     }
+    for (auto at = namesOf.begin(); at != namesOf.end(); ++at)
+        *at = goods.names(at.key());
     for (std::vector<RetailDocument>* documents : {&built.sales, &built.returns})
         for (RetailDocument& document : *documents) {
             document.clientName = clientName;
             document.storeName = stores.name(document.storeNo);
             document.employeeName = document.employeeNo ? employees.name(*document.employeeNo) : QString();
             for (RetailLine& line : document.lines) {
-                line.goodsCode = goods.name(line.goodsNo, 0);
-                line.goodsName = goods.name(line.goodsNo, 1);
-                line.model = goods.name(line.goodsNo, 2);
-                line.unit = goods.name(line.goodsNo, 3);
+                const QStringList& names = *namesOf.constFind(line.goodsNo);
+                line.goodsCode = names.value(0);
+                line.goodsName = names.value(1);
+                line.model = names.value(2);
+                line.unit = names.value(3);
             }
         }
 }
@@ -826,18 +887,10 @@ void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockO
     // The stock the run moved is the stock-outs': their sales lines are
     // worth the goods' cost when it moved (which the run does not move),
     // and each records its moment, as every stock document whose stock
-    // moves.
+    // moves. The valuation leaves each stock-out's cost its lines'; its
+    // amount is its lines' as written (PostRetailDocuments: the lines of
+    // a goods kept in lots share their line's amount to the cent).
     posting::recordDeclaredStock(connection, QStringLiteral("CKXSCheck"), stockOutNos);
-    constexpr qsizetype Batch = 500;
-    for (qsizetype first = 0; first < stockOutNos.size(); first += Batch) {
-        db::Parameters params;
-        const QString list = db::inListParameters(params, stockOutNos, first, Batch);
-        connection.executeWrite(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
-                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
-                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo In (%1)")
-                               .arg(list),
-                           &params);
-    }
 }
 
 void PostRetailStock(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)

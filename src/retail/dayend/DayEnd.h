@@ -113,8 +113,8 @@ void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDo
 QStringList PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents);
 // Records the stock the run's stock-outs moved, in their order, as every
 // stock document records its own (posting::recordDeclaredStock: the sales
-// lines worth the goods' cost, each stock-out its moment), and sums each
-// stock-out's amount and cost from its lines.
+// lines worth the goods' cost, each stock-out its moment, its cost the sum
+// of its lines'); each stock-out's amount is its lines' as written.
 void RecordRetailStockOuts(db::Connection& connection, const QStringList& stockOutNos);
 // The run's stock, moved by the stock book at once: each store's book
 // quantity and its default lot's (a goods kept in lots: its lots', a sale

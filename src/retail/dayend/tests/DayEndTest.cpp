@@ -177,6 +177,24 @@ TEST_F(Till, TheStockCheckFindsTheRunAsItsStockOutsSay)
     EXPECT_EQ(number("Select CKAmount From CKXSCheck Where InOutTypeNo=1 And EmployeeNo='E1' And OrderDate='2024-03-04'"), 33);
 }
 
+// A line's list price is its price before its discount, to three places (a
+// discount of 0 or none: the price), the same in every document whose lines
+// share the price and discount: 10 at 30 % lists at 33.333.
+TEST_F(Till, TheListPriceIsThePriceBeforeTheDiscountToThreePlaces)
+{
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0);
+    line("T1", 1, "G1", "1", 10, "30", 10);
+    line("T1", 2, "G2", "1", 7, "0", 5);
+    line("T1", 3, "G1", "1", 10, "Null", 10);
+    sale("T2", "2024-03-04 10:00:00", "W1", "", 0);
+    line("T2", 1, "G1", "-1", 10, "30", 10);
+    dayend::RunDayEnd(account.connection());
+    EXPECT_EQ(account.column("Select GoodsNo+'|'+Convert(varchar(20),Price)+'|'+IsNull(Convert(varchar(20),DisCount),'-')+'|'"
+                             "+Convert(varchar(20),OrigPrice) From XSOrderDetail Order By SerialNo"),
+              (QStringList{"G1|10.0000|-|10.0000", "G1|10.0000|30.00|33.3330", "G2|7.0000|0.00|7.0000"}));
+    EXPECT_EQ(account.column("Select GoodsNo+'|'+Convert(varchar(20),OrigPrice) From XSReOrderDetail"), QStringList{"G1|33.3330"});
+}
+
 // A goods kept in lots goes out on a line per lot it was drawn from, each
 // with its share of the line's money to the cent, and comes back into the
 // lot it went into; the stock check then finds every lot row as the lines
